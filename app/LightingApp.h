@@ -1,0 +1,132 @@
+#pragma once
+// The application object of Ovelta.
+#include "app/CfgData.h"
+#include "platform/WorkerThread.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+class CLightingDoc;
+class CMultiDocTemplate;
+class CChildFrame;
+class CMainFrame;
+class CDriverListView;
+class CPorjectView;
+class CTimeControl;
+class CTimeListTab;
+class CSquCtrlView;
+class CTestDialog;
+class CGatewayView;
+class CScanMaster;
+class CScanSlave;
+class CUserLogin;
+class CSetUser;
+class CDeviceUpdataDlg;
+class CWifiMacControl;
+class CSetUdpPort;
+class CPropertySheet;
+class CSoftProperGeneral;
+
+// How a start-up step ended.
+enum class StartResult {
+    Continue,    // go on with the next step
+    ExitProcess, // the process ends at once with exit code 0
+    Fail,        // InitInstance returns FALSE
+};
+
+class CLightingApp {
+    Q_DECLARE_TR_FUNCTIONS(CLightingApp)
+public:
+    CLightingApp();
+
+    CCfgData deviceTypeCache;
+    CCfgData eventCache;
+    std::atomic<int> deviceTypeCacheLoaded{0};
+    std::atomic<int> eventCacheLoaded{0};
+    // Set when a catalogue file exists but could not be read by the loader.
+    std::atomic<int> catalogueLoadFailed{0};
+    int importExportCommand = 0;
+    int restartPending = 0;
+    CLightingDoc* document = nullptr;
+    CMultiDocTemplate* deviceListTemplate = nullptr;
+    CMultiDocTemplate* projectTemplate = nullptr;
+    CMultiDocTemplate* timeControlTemplate = nullptr;
+    CMultiDocTemplate* timeListTemplate = nullptr;
+    CMultiDocTemplate* sequenceTemplate = nullptr;
+    CChildFrame* deviceListFrame = nullptr;
+    CChildFrame* projectFrame = nullptr;
+    CChildFrame* timeControlFrame = nullptr;
+    CChildFrame* timeListFrame = nullptr;
+    CChildFrame* sequenceFrame = nullptr;
+    CDriverListView* deviceListView = nullptr;
+    CPorjectView* projectView = nullptr;
+    CTimeControl* timeControl = nullptr;
+    CTimeListTab* timeListTab = nullptr;
+    CSquCtrlView* sequenceView = nullptr;
+    CTestDialog* testDialog = nullptr;
+    CGatewayView* gatewayView = nullptr;
+    CScanMaster* scanMaster = nullptr;
+    CScanSlave* scanSlave = nullptr;
+    CUserLogin* loginDialog = nullptr;
+    CSetUser* userDialog = nullptr;
+    CDeviceUpdataDlg* updateDialog = nullptr;
+    CWifiMacControl* wifiMacDialog = nullptr;
+    CSetUdpPort* portDialog = nullptr;
+    CPropertySheet* propertiesSheet = nullptr;
+    CSoftProperGeneral* generalPage = nullptr;
+    int activeViewKind = 5;
+    QString basePath;
+    QString userName;
+    QString userPassword;
+    std::uint8_t userRights = 255;
+    int appLook = 0;
+    int hiColourIcons = 1;
+    int newDocumentCount = 0;
+
+    // The whole start-up; false ends the program without a main window.
+    bool InitInstance();
+    int ExitInstance();
+    void LoadSettings();
+    void StopWorkerThreads();
+
+    // Steps 1 to 5 of the start-up: paths, settings, the catalogue check, the loader.
+    StartResult StartCatalogues();
+    // Step 14: waits until both caches are loaded (every 100 ms). Exit when a catalogue
+    // could not be read.
+    StartResult WaitForCatalogues();
+
+    // Settings and catalogue reads. out receives the text (the default when not found)
+    // cut to at most size - 1 bytes of the file, never inside a character. Returns the
+    // value's length in the file's bytes when found; a missing key gives 0 from a loaded
+    // catalogue cache and the default's length from a file.
+    int ReadIniString(const char* section, const char* key, const char* def, QString& out,
+                      int size, const QString& path);
+    // Byte form: the text as UTF-8 into buffer.
+    int ReadIniString(const char* section, const char* key, const char* def, char* buffer,
+                      int size, const QString& path);
+    // A null value removes the key, a null key the whole section.
+    void WriteIniString(const char* section, const char* key, const char* value, const QString& path);
+    void WriteIniString(const char* section, const char* key, const QString& value, const QString& path);
+
+    // Shorthands for section SOFTWARE of softset.ini.
+    QString ReadSetting(const char* key, const char* def = nullptr);
+    int ReadSettingInt(const char* key, int def);
+    void WriteSetting(const char* key, const char* value);
+};
+
+extern CLightingApp theApp;
+
+extern QString g_softsetPath;
+extern QString g_deviceTypePath;
+extern QString g_resourceEventPath;
+extern std::atomic<int> g_chineseUi;
+extern std::atomic<int> g_comTimeout;
+extern CMainFrame* g_mainFrame;
+extern platform::WorkerPtr g_iniLoaderThread;
+
+// The process entry: brings Ovelta up and runs its event loop.
+int RunOvelta(int argc, char** argv);

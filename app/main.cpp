@@ -1,0 +1,6 @@
+#include "app/LightingApp.h"
+
+int main(int argc, char** argv)
+{
+    return RunOvelta(argc, argv);
+}

@@ -1,0 +1,18 @@
+// Test entry point: one QApplication (offscreen) for the whole test program, the
+// dispatcher bound to the main thread, and message boxes answered by script.
+#include "platform/Dispatcher.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    platform::InitDispatcher();
+    platform::SetMessageBoxScripted(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
