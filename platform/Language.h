@@ -12,7 +12,7 @@ namespace platform {
 bool SetChineseTranslator(bool chinese);
 bool IsChineseTranslatorInstalled();
 
-// The resource path of the compiled Chinese translation.
+// The resource folder of the compiled Chinese translations (one file per area).
 QString ChineseTranslationPath();
 
 } // namespace platform
