@@ -1,11 +1,36 @@
 #include "link/core/Crc16.h"
 
+#include <array>
+
+namespace {
+// The register after four zero bits fed into register value i (0..15): the nibble table of
+// the reflected polynomial 0xA001.
+constexpr std::array<std::uint16_t, 16> MakeNibbleTable()
+{
+    std::array<std::uint16_t, 16> table{};
+    for (unsigned i = 0; i < 16; ++i) {
+        unsigned crc = i;
+        for (int bit = 0; bit < 4; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+        table[i] = static_cast<std::uint16_t>(crc);
+    }
+    return table;
+}
+constexpr std::array<std::uint16_t, 16> kNibbleTable = MakeNibbleTable();
+} // namespace
+
 std::uint16_t Crc16UpdateByte(std::uint16_t crc, std::uint8_t byte)
 {
-    crc ^= byte;
-    for (int i = 0; i < 8; ++i)
-        crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+    // Low nibble first, then high nibble.
+    crc = static_cast<std::uint16_t>((crc >> 4) ^ kNibbleTable[(crc ^ byte) & 0x0F]);
+    crc = static_cast<std::uint16_t>((crc >> 4) ^ kNibbleTable[(crc ^ (byte >> 4)) & 0x0F]);
     return crc;
+}
+
+std::uint16_t Crc16UpdateWord(std::uint16_t crc, std::uint16_t word)
+{
+    crc = Crc16UpdateByte(crc, static_cast<std::uint8_t>(word & 0xFF));
+    return Crc16UpdateByte(crc, static_cast<std::uint8_t>(word >> 8));
 }
 
 std::uint16_t Crc16Update(std::uint16_t crc, const std::uint8_t* data, std::size_t length)
