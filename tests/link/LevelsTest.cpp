@@ -40,6 +40,7 @@ TEST(Levels, ArcLevelToPercentCases)
     } cases[] = {
         {0, 0},    {1, 1},    {85, 1},   {86, 1},   {97, 1},   {98, 2},  {110, 2},
         {227, 47}, {228, 49}, {229, 50}, {254, 100}, {255, 100}, {253, 97}, {248, 84},
+        {153, 6},  // halfway between 150 (6 %) and 156 (7 %): the lower percent
     };
     for (const Case& c : cases)
         EXPECT_EQ(ArcLevelToPercent(static_cast<std::uint8_t>(c.level)), c.percent) << c.level;
