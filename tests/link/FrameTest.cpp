@@ -129,6 +129,7 @@ TEST(Frame, EveryDataLengthFromZeroTo66)
     CommandRecord largest{0, 0x0101, ADDRESS_PC, 0x10, 65, data.data()};
     EXPECT_EQ(Datagram(BuildFrame(largest)).size(), 106u);
     data.push_back(1);
+    largest.data = data.data();
     largest.length = 66;
     EXPECT_EQ(Datagram(BuildFrame(largest)).size(), 107u);
 }
