@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
-#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 CCfgData::~CCfgData()
@@ -30,16 +32,44 @@ std::string Trimmed(const std::string& s)
     return s.substr(b, e - b);
 }
 
+// The bytes of a regular file; false when it cannot be opened or read (a folder of that
+// name, no permission, a read error).
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& data)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a FIFO must not block
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    data.clear();
+    data.reserve(static_cast<size_t>(st.st_size));
+    unsigned char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        data.insert(data.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 bool CCfgData::Load(const std::string& path)
 {
     Clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::vector<unsigned char> data;
+    if (!ReadWholeFile(path, data))
         return false;
 
     enum Buffer { KEY, VALUE, SECTION };
@@ -165,69 +195,99 @@ bool CCfgData::Set(const std::string& section, const char* key, const char* valu
 
 namespace {
 
-std::string Convert(const std::string& in, const char* to, const char* from)
+// One conversion direction, opened once per thread.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (ok())
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// Converts in; a sequence that cannot be converted becomes one replacement (in UTF-8 output
+// U+FFFD, else '?'). From code page 936 a lead byte is skipped together with the byte that
+// follows it, as the catalogue parser keeps them together.
+std::string Convert(const Converter& c, const std::string& in, bool fromGbk, const char* replacement)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (!c.ok())
         return in;
+    iconv(c.get(), nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.resize(in.size() * 4 + 8);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
     char* dst = out.data();
     size_t dstLeft = out.size();
+    const size_t replacementLen = std::strlen(replacement);
     while (srcLeft > 0) {
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        size_t r = iconv(c.get(), &src, &srcLeft, &dst, &dstLeft);
         if (r != static_cast<size_t>(-1))
             break;
-        if (errno == EILSEQ || errno == EINVAL) {
-            // An unmappable or cut sequence: show a replacement and go on.
-            ++src;
-            --srcLeft;
-            if (dstLeft >= 1) {
-                *dst++ = '?';
-                --dstLeft;
-            }
-            continue;
+        if (errno != EILSEQ && errno != EINVAL)
+            break; // E2BIG cannot happen with the room reserved above
+        size_t skip = 1;
+        if (fromGbk && static_cast<unsigned char>(*src) >= 0x81 && srcLeft >= 2)
+            skip = 2;
+        src += skip;
+        srcLeft -= skip;
+        if (dstLeft >= replacementLen) {
+            std::memcpy(dst, replacement, replacementLen);
+            dst += replacementLen;
+            dstLeft -= replacementLen;
         }
-        break;
     }
     out.resize(out.size() - dstLeft);
-    iconv_close(cd);
     return out;
+}
+
+bool IsAscii(const std::string& bytes)
+{
+    for (unsigned char c : bytes)
+        if (c >= 0x80)
+            return false;
+    return true;
 }
 
 } // namespace
 
 QString GbkToUnicode(const std::string& bytes)
 {
-    bool ascii = true;
-    for (unsigned char c : bytes)
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+    if (IsAscii(bytes))
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    std::string utf8 = Convert(bytes, "UTF-8", "GBK");
+    thread_local Converter fromGbk("UTF-8", "GBK");
+    std::string utf8 = Convert(fromGbk, bytes, true, "\xEF\xBF\xBD");
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::string UnicodeToGbk(const QString& text)
 {
     QByteArray u = text.toUtf8();
-    return Convert(std::string(u.constData(), static_cast<size_t>(u.size())), "GBK", "UTF-8");
+    std::string in(u.constData(), static_cast<size_t>(u.size()));
+    if (IsAscii(in))
+        return in;
+    thread_local Converter toGbk("GBK", "UTF-8");
+    return Convert(toGbk, in, false, "?");
 }
 
 std::string CutGbk(const std::string& bytes, size_t maxBytes)
 {
-    if (bytes.size() <= maxBytes)
-        return bytes;
+    // Walk the characters from the start: a lead byte (0x81 and above) takes the byte after
+    // it, so a cut never separates the two, and a lead byte without its second byte is dropped.
     size_t i = 0;
-    while (i < maxBytes) {
+    const size_t limit = bytes.size() < maxBytes ? bytes.size() : maxBytes;
+    while (i < limit) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
         size_t len = c >= 0x81 ? 2 : 1;
-        if (i + len > maxBytes)
+        if (i + len > limit)
             break;
         i += len;
     }

@@ -18,7 +18,8 @@ public:
     virtual bool GetString(const std::string& section, const std::string& key, QString& out) const;
     virtual bool GetInt(const std::string& section, const std::string& key, int& out) const;
 
-    // Clears the cache and parses the file. False when the file cannot be read.
+    // Clears the cache and parses the file. False (and an empty cache) when the file cannot
+    // be read: missing, not a regular file, no permission, a read error.
     bool Load(const std::string& path);
     void Clear();
     // TRUE and out = the value when section and key exist; else FALSE and out = default.
@@ -35,10 +36,12 @@ private:
     std::unordered_map<std::string, Section> sections_;
 };
 
-// Code page 936 text to Unicode, and back.
+// Code page 936 text to Unicode, and back. A sequence that cannot be converted becomes one
+// replacement character (a double-byte pair counts as one).
 QString GbkToUnicode(const std::string& bytes);
 std::string UnicodeToGbk(const QString& text);
-// The longest prefix of at most maxBytes bytes that does not cut a double-byte character.
+// The longest prefix of at most maxBytes bytes that does not cut a double-byte character;
+// a lead byte whose second byte is missing is dropped.
 std::string CutGbk(const std::string& bytes, size_t maxBytes);
 
 // Field n of a catalogue descriptor: field 0 is the text before the first '|', field n the

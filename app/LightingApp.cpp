@@ -44,6 +44,22 @@ QByteArray CutUtf8(const QString& s, int maxBytes)
     return u.left(n);
 }
 
+// bytes without an unfinished UTF-8 sequence at their end (a cut by the buffer size).
+QByteArray CutUtf8Bytes(const std::string& bytes)
+{
+    size_t n = bytes.size();
+    size_t lead = n;
+    while (lead > 0 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80 && n - lead < 3)
+        --lead;
+    if (lead > 0) {
+        unsigned char c = static_cast<unsigned char>(bytes[lead - 1]);
+        size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (c >= 0x80 && n - (lead - 1) < need)
+            n = lead - 1;
+    }
+    return QByteArray(bytes.data(), static_cast<qsizetype>(n));
+}
+
 } // namespace
 
 CLightingApp::CLightingApp() = default;
@@ -58,7 +74,7 @@ void CLightingApp::LoadSettings()
 
     QString timeout;
     ReadIniString(settings::SECTION_SOFTWARE, "COMTIMEOUT", "1500", timeout, 128, g_softsetPath);
-    int value = std::atoi(timeout.toLatin1().constData());
+    int value = settings::DecimalValue(timeout.toStdString());
     if (value >= settings::COMTIMEOUT_MIN && value <= settings::COMTIMEOUT_MAX)
         g_comTimeout = value;
 }
@@ -72,7 +88,11 @@ StartResult CLightingApp::StartCatalogues()
     g_deviceTypePath = basePath + QStringLiteral("DeviceType.ini");
     g_resourceEventPath = basePath + QStringLiteral("ResourceEvent-En.ini");
 
-    // 2.
+    // 2. A loader of an earlier start (only in tests) must not fill the caches any more.
+    if (g_iniLoaderThread) {
+        g_iniLoaderThread->Join(-1);
+        g_iniLoaderThread.reset();
+    }
     deviceTypeCacheLoaded = 0;
     eventCacheLoaded = 0;
     catalogueLoadFailed = 0;
@@ -133,14 +153,21 @@ StartResult CLightingApp::WaitForCatalogues()
     return StartResult::Continue;
 }
 
+bool CLightingApp::IsCataloguePath(const QString& path)
+{
+    return path == g_deviceTypePath || path == g_resourceEventPath;
+}
+
 int CLightingApp::ReadIniString(const char* section, const char* key, const char* def, QString& out,
                                 int size, const QString& path)
 {
+    // A default is the program's own text (UTF-8); what a catalogue holds is code page 936.
     const char* d = def ? def : "";
     if (size <= 0) {
         out.clear();
         return 0;
     }
+    const size_t limit = static_cast<size_t>(size - 1);
     const CCfgData* cache = nullptr;
     if (path == g_deviceTypePath && deviceTypeCacheLoaded)
         cache = &deviceTypeCache;
@@ -149,22 +176,39 @@ int CLightingApp::ReadIniString(const char* section, const char* key, const char
     if (cache) {
         const std::string* raw = section && key ? cache->FindRaw(section, key) : nullptr;
         if (!raw) {
-            out = GbkToUnicode(CutGbk(d, static_cast<size_t>(size - 1)));
+            out = QString::fromUtf8(CutUtf8(QString::fromUtf8(d), static_cast<int>(limit)));
             return 0;
         }
-        std::string cut = CutGbk(*raw, static_cast<size_t>(size - 1));
+        std::string cut = CutGbk(*raw, limit);
         out = GbkToUnicode(cut);
-        return static_cast<int>(raw->size() < cut.size() ? raw->size() : cut.size());
+        return static_cast<int>(cut.size());
     }
+
     std::vector<char> buffer(static_cast<size_t>(size), '\0');
     int n = platform::GetPrivateProfileString(section, key, d, buffer.data(), size, Local(path));
-    std::string bytes(buffer.data(), static_cast<size_t>(n));
-    if (path == g_deviceTypePath || path == g_resourceEventPath) {
-        bytes = CutGbk(bytes, static_cast<size_t>(size - 1));
-        out = GbkToUnicode(bytes);
-    } else {
-        out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    std::string bytes(buffer.data(), static_cast<size_t>(n < 0 ? 0 : n));
+    if (!IsCataloguePath(path)) {
+        // softset.ini is UTF-8: a cut never leaves half a character behind.
+        out = QString::fromUtf8(CutUtf8Bytes(bytes));
+        return n;
     }
+    // A catalogue not loaded yet, read from the file. When the text could be the default,
+    // ask again with another default to tell a missing key from a value equal to it.
+    bool fromDefault = false;
+    const std::string defaultText(d);
+    bool asciiDefault = true;
+    for (unsigned char c : defaultText)
+        asciiDefault = asciiDefault && c < 0x80;
+    if (!asciiDefault && bytes == defaultText.substr(0, limit)) {
+        const char* probe = d[0] == '\x01' ? "\x02" : "\x01";
+        char check[4] = {};
+        int m = platform::GetPrivateProfileString(section, key, probe, check, sizeof check, Local(path));
+        fromDefault = m == 1 && check[0] == probe[0];
+    }
+    if (fromDefault)
+        out = QString::fromUtf8(CutUtf8Bytes(bytes));
+    else
+        out = GbkToUnicode(CutGbk(bytes, limit));
     return n;
 }
 
@@ -183,11 +227,18 @@ int CLightingApp::ReadIniString(const char* section, const char* key, const char
 
 void CLightingApp::WriteIniString(const char* section, const char* key, const char* value, const QString& path)
 {
+    // value is the program's text (UTF-8); a catalogue keeps code page 936.
+    std::string stored;
+    const char* v = value;
+    if (value && IsCataloguePath(path)) {
+        stored = UnicodeToGbk(QString::fromUtf8(value));
+        v = stored.c_str();
+    }
     if (path == g_deviceTypePath && deviceTypeCacheLoaded)
-        deviceTypeCache.Set(section, key, value);
+        deviceTypeCache.Set(section ? section : "", key, v);
     else if (path == g_resourceEventPath && eventCacheLoaded)
-        eventCache.Set(section, key, value);
-    platform::WritePrivateProfileString(section, key, value, Local(path));
+        eventCache.Set(section ? section : "", key, v);
+    platform::WritePrivateProfileString(section, key, v, Local(path));
 }
 
 void CLightingApp::WriteIniString(const char* section, const char* key, const QString& value, const QString& path)
@@ -207,7 +258,7 @@ QString CLightingApp::ReadSetting(const char* key, const char* def)
 int CLightingApp::ReadSettingInt(const char* key, int def)
 {
     QString s = ReadSetting(key, std::to_string(def).c_str());
-    return std::atoi(s.toLatin1().constData());
+    return settings::DecimalValue(s.toStdString());
 }
 
 void CLightingApp::WriteSetting(const char* key, const char* value)
@@ -233,8 +284,11 @@ bool CLightingApp::InitInstance()
         return false;
 
     r = WaitForCatalogues();
-    if (r == StartResult::ExitProcess)
+    if (r == StartResult::ExitProcess) {
+        // The loader has given up; let it end before the statics it used go away.
+        StopWorkerThreads();
         std::exit(0);
+    }
     if (r == StartResult::Fail)
         return false;
 

@@ -100,9 +100,10 @@ public:
     StartResult WaitForCatalogues();
 
     // Settings and catalogue reads. out receives the text (the default when not found)
-    // cut to at most size - 1 bytes of the file, never inside a character. Returns the
-    // value's length in the file's bytes when found; a missing key gives 0 from a loaded
-    // catalogue cache and the default's length from a file.
+    // cut to at most size - 1 bytes of the file, never inside a character; catalogue texts
+    // are converted from code page 936, defaults and softset.ini are UTF-8. Returns the
+    // number of the value's bytes taken (its length in the file when it fits); a missing key
+    // gives 0 from a loaded catalogue cache and the default's length from a file.
     int ReadIniString(const char* section, const char* key, const char* def, QString& out,
                       int size, const QString& path);
     // Byte form: the text as UTF-8 into buffer.
@@ -111,6 +112,9 @@ public:
     // A null value removes the key, a null key the whole section.
     void WriteIniString(const char* section, const char* key, const char* value, const QString& path);
     void WriteIniString(const char* section, const char* key, const QString& value, const QString& path);
+
+    // True for the paths of the two catalogues (compared as texts).
+    static bool IsCataloguePath(const QString& path);
 
     // Shorthands for section SOFTWARE of softset.ini.
     QString ReadSetting(const char* key, const char* def = nullptr);

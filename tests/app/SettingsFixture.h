@@ -1,0 +1,73 @@
+#pragma once
+// A program folder of its own for each test, with the application's path globals, language
+// and time-out saved and restored, and the current directory put back afterwards.
+#include "app/LightingApp.h"
+#include "platform/Language.h"
+#include "platform/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class SettingsFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        savedCwd_ = QDir::currentPath();
+        savedSoftset_ = g_softsetPath;
+        savedDeviceType_ = g_deviceTypePath;
+        savedEvents_ = g_resourceEventPath;
+        savedChinese_ = g_chineseUi;
+        savedTimeout_ = g_comTimeout;
+        g_softsetPath = Path("softset.ini");
+        g_deviceTypePath = Path("DeviceType.ini");
+        g_resourceEventPath = Path("ResourceEvent-En.ini");
+        platform::TakeShownMessageBoxes();
+        app_ = std::make_unique<CLightingApp>();
+    }
+
+    void TearDown() override
+    {
+        if (g_iniLoaderThread) {
+            g_iniLoaderThread->Join(-1);
+            g_iniLoaderThread.reset();
+        }
+        QDir::setCurrent(savedCwd_);
+        g_softsetPath = savedSoftset_;
+        g_deviceTypePath = savedDeviceType_;
+        g_resourceEventPath = savedEvents_;
+        g_chineseUi = savedChinese_;
+        g_comTimeout = savedTimeout_;
+        platform::SetChineseTranslator(savedChinese_ != 0);
+        platform::TakeShownMessageBoxes();
+    }
+
+    QString Path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+
+    void Write(const QString& name, const std::string& bytes) const
+    {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+    }
+
+    // Loads a catalogue file into the application's cache as the start-up loader does.
+    void LoadDeviceTypeCache()
+    {
+        ASSERT_TRUE(app_->deviceTypeCache.Load(QFile::encodeName(g_deviceTypePath).toStdString()));
+        app_->deviceTypeCacheLoaded = 1;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<CLightingApp> app_;
+
+private:
+    QString savedCwd_, savedSoftset_, savedDeviceType_, savedEvents_;
+    int savedChinese_ = 0;
+    int savedTimeout_ = 0;
+};
