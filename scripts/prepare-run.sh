@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Prepares a program folder: the shipped catalogues, a settings file and the project
-# database, copied only where the folder does not have them yet (a user's files stay).
+# Prepares a program folder (the current directory Ovelta and Brivane start in): the shipped
+# catalogues, a settings file and whatever else the installation ships.
+# The catalogues belong to the installation and are brought up to date; every other file
+# (the settings, the project database) is copied only where the folder lacks it, so what a
+# user changed stays.
 set -euo pipefail
 build="${1:-build}"
 dir="${2:-run}"
@@ -9,7 +12,12 @@ mkdir -p "$dir"
 for f in "$src"/*; do
   [ -e "$f" ] || continue
   name="$(basename "$f")"
-  [ -e "$dir/$name" ] || cp "$f" "$dir/$name"
+  case "$name" in
+    DeviceType.ini|ResourceEvent-En.ini|ResourceEvent.ini)
+      cmp -s "$f" "$dir/$name" || cp "$f" "$dir/$name" ;;
+    *)
+      [ -e "$dir/$name" ] || cp "$f" "$dir/$name" ;;
+  esac
 done
 if [ -x "$build/companion/Brivane" ] && [ ! -e "$dir/Brivane" ]; then
   ln -s "$(cd "$build/companion" && pwd)/Brivane" "$dir/Brivane"
