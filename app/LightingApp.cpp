@@ -195,7 +195,11 @@ int CLightingApp::ReadIniString(const char* section, const char* key, const char
     // A catalogue not loaded yet, read from the file. When the text could be the default,
     // ask again with another default to tell a missing key from a value equal to it.
     bool fromDefault = false;
-    const std::string defaultText(d);
+    // The profile read hands the default on with its blanks trimmed.
+    const std::string all(d);
+    const size_t first = all.find_first_not_of(" \t");
+    const std::string defaultText =
+        first == std::string::npos ? std::string() : all.substr(first, all.find_last_not_of(" \t") - first + 1);
     bool asciiDefault = true;
     for (unsigned char c : defaultText)
         asciiDefault = asciiDefault && c < 0x80;

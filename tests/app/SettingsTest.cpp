@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct ParseCase {
     std::string key;
     std::optional<std::string> value; // nullopt: the key does not exist
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CfgDataParse : public ::testing::TestWithParam<ParseCase> {};
 
