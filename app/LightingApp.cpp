@@ -1,6 +1,8 @@
 #include "app/LightingApp.h"
 
 #include "app/Settings.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/output/OutputWnd.h"
 #include "platform/Dispatcher.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
@@ -9,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QThread>
 
 #include <cstdlib>
@@ -296,13 +297,17 @@ bool CLightingApp::InitInstance()
     if (r == StartResult::Fail)
         return false;
 
-    // Until the main frame exists, a plain window stands in for it.
-    auto* window = new QMainWindow();
-    window->setObjectName("mainWindow");
-    window->setWindowTitle(QStringLiteral("Ovelta"));
-    window->resize(1024, 700);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    // The main frame with its panes (the views and the rest of the start-up follow).
+    auto* frame = new CMainFrame();
+    if (!frame->LoadFrame()) {
+        delete frame;
+        return false;
+    }
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    g_mainFrame = frame;
+    frame->UpdatePaneCaptions();
+    frame->outputWnd->UpdateFonts();
+    frame->showMaximized();
     return true;
 }
 

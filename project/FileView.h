@@ -1,0 +1,29 @@
+#pragma once
+// CFileView: the project tree pane ("Project View", control id 133). Its tree (control id 4)
+// holds the project nodes; the output lists take this tree's font.
+#include "app/mainframe/DockablePane.h"
+
+class CViewTree;
+class QTreeWidgetItem;
+
+class CFileView : public CDockablePane {
+    Q_OBJECT
+public:
+    explicit CFileView(QWidget* parent = nullptr);
+
+    bool Create() override;
+    CViewTree* tree = nullptr;
+
+    // NodeId of the selected item (item data, 0 the root); remembers the item's text as the
+    // selected node name. Without a selection: the value kept last (initially -1).
+    int GetSelectedNodeId();
+    QString selectedNodeName;
+    // Loads the children of the selected node on demand (filled by the project tree).
+    void ExpandSelectedNode();
+
+    // Item data role of the node id.
+    static constexpr int NodeIdRole = Qt::UserRole;
+
+private:
+    int lastNodeId_ = -1;
+};
