@@ -1,5 +1,7 @@
 #include "app/mainframe/ChildFrame.h"
 
+#include "app/mainframe/Icons.h"
+
 #include <QCloseEvent>
 #include <QMdiArea>
 
@@ -7,6 +9,7 @@ CChildFrame::CChildFrame(QWidget* view, QWidget* parent) : QMdiSubWindow(parent)
 {
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
     setWidget(view);
+    setWindowIcon(AppIcon());
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 

@@ -210,6 +210,20 @@ QIcon Make(int id)
 
 } // namespace
 
+QIcon AppIcon()
+{
+    return Draw([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        p.setBrush(QColor(255, 220, 80));
+        p.drawEllipse(QRectF(9, 5, 14, 14));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(12.5, 19, 7, 3));
+        p.drawRect(QRectF(13.5, 23, 5, 3));
+    });
+}
+
 QIcon CommandIcon(int commandId)
 {
     return Make(commandId);

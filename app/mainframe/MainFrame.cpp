@@ -160,6 +160,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     correctionTime.clear();
     // The caption never changes (no document name is added to it).
     setWindowTitle(FrameTitle());
+    setWindowIcon(AppIcon());
 }
 
 CMainFrame::~CMainFrame()
