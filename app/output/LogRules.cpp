@@ -1,5 +1,7 @@
 #include "app/output/LogRules.h"
 
+#include "app/Settings.h"
+
 namespace output {
 
 QString EventLinePrefix(const QDateTime& time)
@@ -55,25 +57,8 @@ QByteArray DayFileBytes(const QStringList& lines)
 
 int PurgeDays(const QString& setting)
 {
-    // Read like atoi: blanks, a sign, then the leading digits.
-    const QString s = setting.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
-        negative = s[i] == QLatin1Char('-');
-        ++i;
-    }
-    long long value = 0;
-    bool digits = false;
-    for (; i < s.size() && s[i].isDigit() && s[i].unicode() < 128; ++i) {
-        digits = true;
-        value = value * 10 + (s[i].unicode() - '0');
-        if (value > 1000000)
-            value = 1000000;
-    }
-    if (!digits || negative || value == 0)
-        return DEFAULT_PURGE_DAYS;
-    return static_cast<int>(value);
+    const int days = settings::DecimalValue(setting.toStdString());
+    return days <= 0 ? DEFAULT_PURGE_DAYS : days;
 }
 
 QStringList SelectLogsToPurge(const QVector<LogFileEntry>& entries, const QDateTime& now, int days)

@@ -1,6 +1,7 @@
 #include "app/output/OutputWnd.h"
 
 #include "app/LightingApp.h"
+#include "app/Settings.h"
 #include "app/mainframe/CommandIds.h"
 #include "app/output/LogClock.h"
 #include "app/output/XListBox.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
-#include <cstdlib>
 
 using output::LogKind;
 
@@ -57,7 +57,7 @@ bool COutputWnd::Create()
     setWidget(tabs);
 
     const QString display = theApp.ReadSetting("CAPTUREDISPLAY", "0");
-    if (std::atoi(display.toLatin1().constData()) == 0) {
+    if (settings::DecimalValue(display.toStdString()) == 0) {
         tabs->setTabVisible(2, false);
         captureShown = 0;
     } else {
