@@ -165,6 +165,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
+    // The client area reports its windows going while the base class tears them down.
+    if (mdiArea)
+        disconnect(mdiArea, nullptr, this, nullptr);
     if (FrameHooks().beginLinkStop)
         FrameHooks().beginLinkStop();
     if (!destroyed_)
