@@ -148,7 +148,8 @@ void CScanDlg::InitDialog()
     scanIpLabel_->setText(tr("Specify scan IP"));
     // 9. The scan target: all gateways.
     scanIp_->SetAddress(ParseDottedLoose(Config().broadcastTarget));
-    // 10. The socket.
+    // 10. The socket; the port text shows 1500 until a bind succeeds.
+    g_localPort = DEVICE_SETUP_PORT;
     ShowLamp(false);
     if (OpenSocket())
         ShowLamp(true);

@@ -36,7 +36,7 @@ CUploadDlg::CUploadDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, QWid
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setObjectName(QStringLiteral("path"));
     pathEdit_->setReadOnly(true);
-    auto* browse = new QPushButton(tr("..."), this);
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setObjectName(QStringLiteral("browseButton"));
     browse->setAutoDefault(false);
     progress_ = new QProgressBar(this);

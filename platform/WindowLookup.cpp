@@ -94,21 +94,19 @@ bool WindowEndpoint::Listen()
 {
     Stop();
     const QString path = WindowLookupSocketPath(caption_);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-        if (server->serverError() != QAbstractSocket::AddressInUseError) {
-            delete server;
-            return false;
-        }
-        // Someone answers there, or a program left its endpoint behind when it ended.
+    {
+        // A running endpoint answers there: leave it alone. A file that refuses the
+        // connection was left behind by a program that ended abruptly and is replaced.
         QLocalSocket probe;
         probe.connectToServer(path);
         if (probe.waitForConnected(500)) {
             probe.abort();
-            delete server;
             return false;
         }
+    }
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
         QLocalServer::removeServer(path);
         if (!server->listen(path)) {
             delete server;
