@@ -170,15 +170,16 @@ void CUploadDlg::OnOK()
     const UploadTiming timing = Timing();
     const std::string deviceIp = deviceIp_;
     const std::shared_ptr<SetupLink> link = main_->Link();
+    const int port = Config().setupPort;
     session->worker = platform::WorkerThread::Create(
-        [session, job, timing, deviceIp, link](platform::WorkerThread& self) {
+        [session, job, timing, deviceIp, link, port](platform::WorkerThread& self) {
             UploadPorts ports;
             ports.shouldRun = [&self] { return self.ShouldRun(); };
-            ports.send = [&self, session, link, deviceIp](const std::vector<std::uint8_t>& frame) {
+            ports.send = [&self, session, link, deviceIp, port](const std::vector<std::uint8_t>& frame) {
                 if (!self.ShouldRun())
                     return false;
                 session->token.Reset();
-                return link->SendDatagram(TAG_UPLOAD, frame.data(), frame.size(), deviceIp, Config().setupPort);
+                return link->SendDatagram(TAG_UPLOAD, frame.data(), frame.size(), deviceIp, port);
             };
             ports.waitAck = [session](int ms) { return session->token.Wait(ms); };
             ports.setImagePresent = [session](bool present) { session->imagePresent = present; };

@@ -200,6 +200,29 @@ TEST_F(ScanDlgTest, OwnAddressAndOtherPortsAreNeverListed)
     EXPECT_EQ(d->RowCount(), 1);
 }
 
+TEST_F(ScanDlgTest, DatagramsOfMoreThan256BytesAreNotReceived)
+{
+    auto d = Open();
+    ClickScan(*d);
+    // A peer on the set-up port of its own loopback address.
+    platform::UdpSocket peer;
+    platform::UdpSocket::Options o;
+    o.reuseAddress = true;
+    ASSERT_EQ(peer.Open(RandomLoopback(), sim_->Port(), o), platform::UdpOpenStatus::Ok);
+    auto big = ReplyFor(MakeGateway("Big"));
+    big.resize(257, 0);
+    ASSERT_TRUE(peer.SendTo(localIp_, d->Link()->LocalPort(), big.data(), big.size()));
+    auto fits = ReplyFor(MakeGateway("Fits"));
+    fits.resize(256, 0);
+    ASSERT_TRUE(peer.SendTo(localIp_, d->Link()->LocalPort(), fits.data(), fits.size()));
+    ASSERT_TRUE(WaitForRows(*d, 1));
+    Serve(100);
+    EXPECT_EQ(d->RowCount(), 1);
+    Mac mac;
+    std::memcpy(mac.data(), fits.data(), mac.size());
+    EXPECT_EQ(d->Row(0)[1], QString::fromStdString(FormatMacColumn(mac)));
+}
+
 TEST_F(ScanDlgTest, EmptyNetMacIsReportedAndTheProbeCarriesFF)
 {
     WriteSetting("NETMAC", "");
