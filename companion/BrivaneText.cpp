@@ -44,39 +44,6 @@ bool IsAscii(const std::string& s)
 
 } // namespace
 
-std::uint8_t HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<std::uint8_t>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<std::uint8_t>(c - 'a' + 10);
-    return 0xFF;
-}
-
-std::size_t HexTextToBytes(const std::string& text, std::uint8_t* out, std::size_t capacity)
-{
-    std::size_t count = 0;
-    std::size_t i = 0;
-    auto skipBlanks = [&] {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-    };
-    while (count < capacity) {
-        skipBlanks();
-        if (i + 1 >= text.size())
-            break;
-        std::uint8_t hi = HexDigitValue(text[i]);
-        std::uint8_t lo = HexDigitValue(text[i + 1]);
-        if (hi > 15 || lo > 15)
-            break;
-        out[count++] = static_cast<std::uint8_t>((hi << 4) | lo);
-        i += 2;
-    }
-    return count;
-}
-
 QString GbkToText(const std::string& bytes)
 {
     if (IsAscii(bytes))

@@ -2,6 +2,7 @@
 
 #include "companion/BrivaneApp.h"
 #include "companion/BrivaneText.h"
+#include "link/core/TextHelpers.h"
 #include "companion/IpAddressEdit.h"
 
 #include <QDialogButtonBox>

@@ -2,6 +2,7 @@
 
 #include "companion/BrivaneText.h"
 #include "link/core/Crc16.h"
+#include "link/core/TextHelpers.h"
 #include "link/core/Firmware.h"
 
 #include <cstdio>

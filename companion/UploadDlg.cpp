@@ -1,7 +1,7 @@
 #include "companion/UploadDlg.h"
 
 #include "companion/BrivaneApp.h"
-#include "companion/BrivaneText.h"
+#include "link/core/TextHelpers.h"
 #include "companion/SetupProtocol.h"
 #include "platform/Dispatcher.h"
 

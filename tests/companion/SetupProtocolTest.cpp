@@ -261,18 +261,3 @@ TEST(SetupProtocol, DottedTextsAsTheDialogsSplitThem)
     for (const auto& c : cases)
         EXPECT_EQ(FormatDotted(ParseDottedLoose(c.text)), c.dotted) << c.text;
 }
-
-TEST(SetupProtocol, HexText)
-{
-    std::uint8_t out[8] = {};
-    EXPECT_EQ(HexTextToBytes("001A2b", out, 8), 3u);
-    EXPECT_EQ(out[1], 0x1A);
-    EXPECT_EQ(out[2], 0x2B);
-    EXPECT_EQ(HexTextToBytes(" B1 ", out, 8), 1u);
-    EXPECT_EQ(out[0], 0xB1);
-    EXPECT_EQ(HexTextToBytes("00zz11", out, 8), 1u) << "stops at an invalid pair";
-    EXPECT_EQ(HexTextToBytes("0011223344", out, 2), 2u) << "never more than the buffer";
-    EXPECT_EQ(HexTextToBytes("ABC", out, 8), 1u) << "a lone digit is no pair";
-    EXPECT_EQ(HexDigitValue('g'), 0xFF);
-    EXPECT_EQ(HexDigitValue('f'), 15);
-}
