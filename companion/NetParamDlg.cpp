@@ -127,7 +127,8 @@ void CNetParamDlg::OnOK()
     const auto packet = BuildNetParamPacket(Params());
     // Always to all gateways, whatever the gateway's IP.
     main_->SendDatagram(TAG_SETTINGS, packet.data(), static_cast<int>(packet.size()),
-                        QString::fromStdString(Config().broadcastTarget), Config().setupPort);
+                        QString::fromStdString(BroadcastTargetFor(main_->LocalIpText().toStdString())),
+                        Config().setupPort);
     Inform(tr("Settings , wait two seconds , then scan again, to confirm whether successfully."));
     accept();
 }

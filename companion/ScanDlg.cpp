@@ -146,8 +146,6 @@ void CScanDlg::InitDialog()
     updateButton_->setText(tr("Update"));
     exitButton_->setText(tr("Exit"));
     scanIpLabel_->setText(tr("Specify scan IP"));
-    // 9. The scan target: all gateways.
-    scanIp_->SetAddress(ParseDottedLoose(Config().broadcastTarget));
     // 10. The socket; the port text shows 1500 until a bind succeeds.
     g_localPort = DEVICE_SETUP_PORT;
     ShowLamp(false);
@@ -155,6 +153,8 @@ void CScanDlg::InitDialog()
         ShowLamp(true);
     else
         CloseSocket();
+    // 9. The scan target: all gateways (set once NETIP is known).
+    scanIp_->SetAddress(ParseDottedLoose(BroadcastTargetFor(localIpText_.toStdString())));
     // 11.
     portLabel_->setText(QStringLiteral("Port:%1").arg(g_localPort.load()));
 

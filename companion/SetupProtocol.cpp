@@ -46,6 +46,14 @@ SetupConfig& Config()
     return config;
 }
 
+std::string BroadcastTargetFor(const std::string& localIpText)
+{
+    const std::string& target = Config().broadcastTarget;
+    if (target == "255.255.255.255" && localIpText.rfind("127.", 0) == 0)
+        return "127.255.255.255";
+    return target;
+}
+
 Mac ParseMacSetting(const std::string& text)
 {
     Mac mac{};

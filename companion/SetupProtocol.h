@@ -41,6 +41,11 @@ struct SetupConfig {
     std::string broadcastTarget = "255.255.255.255";
 };
 SetupConfig& Config();
+// The address for "all gateways" from a socket bound to localIpText: the configured one,
+// except that a socket on a loopback address reaches only the loopback network, whose
+// broadcast is 127.255.255.255 (the limited broadcast would leave by another adapter
+// with a loopback source).
+std::string BroadcastTargetFor(const std::string& localIpText);
 
 // The MAC of the NETMAC setting: hex pairs at character positions 0-1, 3-4, ... 15-16,
 // high digit first. A pair with a character that is no hex digit (also a missing one)

@@ -161,6 +161,23 @@ TEST_F(ScanDlgTest, BroadcastReplyModeIsHeardOnTheWildcardSocket)
     EXPECT_EQ(d->StatusText(), "Find:2");
 }
 
+TEST_F(ScanDlgTest, ProgramFolderOnLoopbackScansAndSetsTheLoopbackNetwork)
+{
+    // The product's own target for "all gateways"; NETIP is a loopback address.
+    Config().broadcastTarget = SetupConfig{}.broadcastTarget;
+    ASSERT_EQ(BroadcastTargetFor(Dotted(localIp_)), "127.255.255.255");
+    const auto g = MakeGateway("Hall");
+    ASSERT_GE(sim_->AddGateway(g), 0);
+    auto d = Open();
+    ASSERT_EQ(d->findChild<CIpAddressEdit*>("scanIp")->Text(), "127.255.255.255");
+    ClickScan(*d);
+    ASSERT_TRUE(WaitForRows(*d, 1));
+    CNetParamDlg dlg(d.get(), d->Row(0), d.get());
+    dlg.findChild<QLineEdit*>("name")->setText("Renamed");
+    dlg.OnOK();
+    EXPECT_TRUE(WaitFor([&] { return sim_->Gateway(0).name == "Renamed"; }));
+}
+
 TEST_F(ScanDlgTest, DuplicateMacIsListedOnceAndShortRepliesAreDropped)
 {
     auto g = MakeGateway("Twin");

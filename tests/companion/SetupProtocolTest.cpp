@@ -261,3 +261,14 @@ TEST(SetupProtocol, DottedTextsAsTheDialogsSplitThem)
     for (const auto& c : cases)
         EXPECT_EQ(FormatDotted(ParseDottedLoose(c.text)), c.dotted) << c.text;
 }
+
+TEST(SetupProtocol, AllGatewaysFromALoopbackSocketIsTheLoopbackBroadcast)
+{
+    const SetupConfig saved = Config();
+    Config() = SetupConfig{};
+    EXPECT_EQ(BroadcastTargetFor("192.168.0.6"), "255.255.255.255");
+    EXPECT_EQ(BroadcastTargetFor("127.0.0.1"), "127.255.255.255");
+    Config().broadcastTarget = "10.1.255.255";
+    EXPECT_EQ(BroadcastTargetFor("127.0.0.1"), "10.1.255.255") << "a configured target stays";
+    Config() = saved;
+}

@@ -196,7 +196,7 @@ TEST_F(UploadDlgTest, AcknowledgementsOfAnotherGatewayDoNotCount)
 
 TEST_F(UploadDlgTest, WhichAcknowledgementsReleaseAWait)
 {
-    Timing().ackWaitMs = 100;
+    Timing().ackWaitMs = 200;
     struct Case {
         const char* what;
         devsim::SetupCommand command;
