@@ -1,6 +1,7 @@
 #include "app/LightingApp.h"
 
 #include "app/Settings.h"
+#include "app/db/Database.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/output/OutputWnd.h"
 #include "platform/Dispatcher.h"
@@ -288,6 +289,10 @@ bool CLightingApp::InitInstance()
     if (r == StartResult::Fail)
         return false;
 
+    // 8, 9. The project database, opened and brought to the current schema.
+    if (!OpenProjectDatabase() || !UpgradeDatabase())
+        return false;
+
     r = WaitForCatalogues();
     if (r == StartResult::ExitProcess) {
         // The loader has given up; let it end before the statics it used go away.
@@ -314,6 +319,7 @@ bool CLightingApp::InitInstance()
 int CLightingApp::ExitInstance()
 {
     StopWorkerThreads();
+    g_connection.Close();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application object of Ovelta.
 #include "app/CfgData.h"
+#include "app/db/DbValue.h"
 #include "platform/WorkerThread.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,26 @@ public:
 
     // True for the paths of the two catalogues (compared as texts).
     static bool IsCataloguePath(const QString& path);
+
+    // The project database (app/db/): step 8 of the start-up (false after the
+    // connection-failure message), the shared queries, the schema upgrade, the compaction.
+    bool OpenProjectDatabase();
+    int ExecuteSql(const QString& sql, const db::Params& params = {});
+    int RecordExists(const QString& sql, const db::Params& params = {});
+    int ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceType, std::uint8_t values[7]);
+    int ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceType, int values[7]);
+    QString ReadResourceField(const QString& table, const QString& ctrId, std::uint8_t resource,
+                              const QString& column);
+    QString GetResourceName(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource);
+    QString MakeCtrId(std::uint8_t bus, std::uint8_t master, std::uint8_t slave) const;
+    QString GetTypeTableName(std::uint8_t deviceType) const;
+    QString GetTypeTableNameFromModel(const QString& model) const;
+    QString GetResourceVarTableName(const QString& keyword) const;
+    int GetSlaveImageIndex(std::uint8_t deviceType) const;
+    QString DescribeColourFeatures(std::uint8_t flags, std::uint8_t out[4]) const;
+    bool UpgradeDatabase();
+    bool CompactProjectDatabase();
+    void OnCompactDatabase();
 
     // Shorthands for section SOFTWARE of softset.ini.
     QString ReadSetting(const char* key, const char* def = nullptr);

@@ -22,3 +22,4 @@ done
 if [ -x "$build/companion/Brivane" ] && [ ! -e "$dir/Brivane" ]; then
   ln -s "$(cd "$build/companion" && pwd)/Brivane" "$dir/Brivane"
 fi
+"$build/tools/dbcreate/ovelta-dbcreate" "$dir" > /dev/null  # secrets.ini and qrdb.mdb where missing

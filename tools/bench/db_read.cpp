@@ -1,0 +1,163 @@
+// Reading a maximal installation's MachineTab (32 bus controllers, 1,024 controllers,
+// 65,536 gear) through the database layer, against a bare sqlite3_step loop over the same
+// query that reads every column as text, in the same run. Prints the ratio at the end.
+#include "app/db/Database.h"
+#include "app/db/Schema.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+const QByteArray KEY = QByteArrayLiteral("bench-key");
+const char* const QUERY = "SELECT * FROM MachineTab ORDER BY BusId, MasterId, SlaveId";
+
+QTemporaryDir* g_dir = nullptr;
+QString g_path;
+
+bool Populate()
+{
+    g_dir = new QTemporaryDir();
+    g_path = g_dir->path() + QStringLiteral("/qrdb.mdb");
+    QString error;
+    if (!db::CreateProjectDatabase(g_path, KEY, db::SCHEMA_VERSION, std::nullopt, &error)) {
+        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
+        return false;
+    }
+    if (g_connection.Open(g_path, KEY) != db::OpenStatus::Ok)
+        return false;
+    db::Transaction tx;
+    const QString machine = QStringLiteral(
+        "INSERT INTO MachineTab (BusId, MasterId, SlaveId, CtrId, CtrlModel, CtrlVersion, CtrlTree, CtrlName, CtrlMAC, "
+        "CtrlLocation, CtrlResource, CtrlSubModel1, CtrlFeatures1, CtrlSubModel2, CtrlFeatures2, CtrlSubModel3, "
+        "CtrlFeatures3) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (int b = 0; b < 32; ++b) {
+        const QString bus = QStringLiteral("B%1").arg(b);
+        g_connection.Execute(machine, {b, 126, 255, bus, "A0", "2.1", 1, QStringLiteral("Gateway %1").arg(b),
+                                       QStringLiteral("192.168.1.%1").arg(10 + b), "Floor", db::Value(), db::Value(),
+                                       db::Value(), db::Value(), db::Value(), db::Value(), db::Value()});
+        g_connection.Execute(QStringLiteral("INSERT INTO Tab_A0 (CtrId, BusId) VALUES (?, ?)"), {bus, b});
+        for (int m = 0; m < 32; ++m) {
+            const QString ctl = QStringLiteral("B%1M%2").arg(b).arg(m);
+            g_connection.Execute(machine, {b, m, 255, ctl, "A1", "3.0", 2, QStringLiteral("Controller %1-%2").arg(b).arg(m),
+                                           QStringLiteral("SN%1").arg(b * 32 + m, 8, 10, QLatin1Char('0')), "Room",
+                                           db::Value(), db::Value(), db::Value(), db::Value(), db::Value(), db::Value(),
+                                           db::Value()});
+            g_connection.Execute(QStringLiteral("INSERT INTO Tab_A1 (CtrId, BusId, MasterId) VALUES (?, ?, ?)"), {ctl, b, m});
+            for (int s = 0; s < 64; ++s) {
+                const QString gear = QStringLiteral("B%1M%2A%3").arg(b).arg(m).arg(s);
+                g_connection.Execute(machine, {b, m, s, gear, "08", "1.2", 3, QStringLiteral("Light %1").arg(s),
+                                               QStringLiteral("%1").arg((b * 2048 + m * 64 + s) * 97 % 16777216, 6, 16,
+                                                                        QLatin1Char('0')),
+                                               "Corridor", 1, 6, 2, 0, 0, 0, 0});
+                g_connection.Execute(
+                    QStringLiteral("INSERT INTO Tab_DALI_BALLAST (CtrId, BusId, MasterId, SlaveID) VALUES (?, ?, ?, ?)"),
+                    {gear, b, m, s});
+            }
+        }
+    }
+    return tx.Commit();
+}
+
+void BM_BareStepAsText(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(g_path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(h, KEY.constData(), static_cast<int>(KEY.size()));
+    size_t rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, QUERY, -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        size_t bytes = 0;
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i) {
+                const unsigned char* t = sqlite3_column_text(st, i);
+                bytes += static_cast<size_t>(sqlite3_column_bytes(st, i)) + (t ? 1 : 0);
+            }
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    sqlite3_close_v2(h);
+}
+
+// The layer as the program uses it: open the recordset, walk it, read every field by its
+// column name as text.
+void BM_LayerByName(benchmark::State& state)
+{
+    size_t rows = 0;
+    for (auto _ : state) {
+        db::Recordset rs;
+        rs.Open(QString::fromLatin1(QUERY));
+        std::vector<QByteArray> names;
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            names.push_back(rs.FieldName(i).toUtf8());
+        size_t chars = 0;
+        rows = 0;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            for (const QByteArray& name : names)
+                chars += static_cast<size_t>(rs.GetString(name).size());
+            ++rows;
+        }
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// Opening alone: the rows read into the recordset.
+void BM_LayerOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        db::Recordset rs;
+        rs.Open(QString::fromLatin1(QUERY));
+        benchmark::DoNotOptimize(rs.RecordCount());
+    }
+}
+
+BENCHMARK(BM_BareStepAsText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerOpen)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration to print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!Populate())
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bare = reporter.times["BM_BareStepAsText"];
+    if (bare > 0) {
+        for (const char* name : {"BM_LayerByName", "BM_LayerOpen"})
+            if (reporter.times.count(name))
+                std::printf("%s / BM_BareStepAsText = %.2f (limit 2.00)\n", name, reporter.times[name] / bare);
+    }
+    g_connection.Close();
+    delete g_dir;
+    benchmark::Shutdown();
+    return 0;
+}
