@@ -135,9 +135,11 @@ extern db::Connection g_connection;
 
 namespace db {
 
-// A transaction: holds the connection for the calling thread from its start to its end.
-// Nested transactions of the same thread are savepoints of the outer one. Destroyed
-// without Commit, it rolls back.
+// A transaction: holds the connection for the calling thread from its start to its end,
+// so statements of other threads (the user-interface thread among them) wait meanwhile.
+// Keep it short: never across a send, a wait, Invoke or a message box. Nested
+// transactions of the same thread are savepoints of the outer one. Destroyed without
+// Commit, it rolls back.
 class Transaction {
 public:
     explicit Transaction(Connection& connection = g_connection);
@@ -157,7 +159,7 @@ private:
     int level_ = 0;  // 1 for the outermost transaction
 };
 
-// One query, with all its rows.
+// One query, with all its rows. A recordset belongs to the thread that uses it.
 class Recordset {
 public:
     explicit Recordset(Connection& connection = g_connection);

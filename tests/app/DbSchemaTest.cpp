@@ -15,7 +15,7 @@ const QString WRONG_DATABASE = QStringLiteral("使用的数据库错误!");
 
 } // namespace
 
-// ---- Limits enforced as the provider of the original did ----------------------------------
+// ---- Limits the provider enforces: a refused value stores nothing --------------------------
 
 class DbLimits : public DbTest {};
 
