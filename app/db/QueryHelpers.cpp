@@ -4,39 +4,10 @@
 #include "app/db/Database.h"
 #include "app/db/ProjectDatabase.h"
 #include "app/db/Schema.h"
+#include "link/core/TextHelpers.h"
 
 #include <cstdio>
-
-namespace {
-
-int HexDigit(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    return -1;
-}
-
-// The first byte of a hex text, by the rules of the link's hex text conversion (blanks
-// skipped, a pair of hex digits makes a byte); nullopt when the text gives none.
-std::optional<std::uint8_t> FirstHexByte(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    if (i + 1 >= text.size())
-        return std::nullopt;
-    int high = HexDigit(text[i]);
-    int low = HexDigit(text[i + 1]);
-    if (high < 0 || low < 0)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(high * 16 + low);
-}
-
-} // namespace
+#include <string>
 
 int CLightingApp::ExecuteSql(const QString& sql, const db::Params& params)
 {
@@ -171,10 +142,11 @@ QString CLightingApp::GetTypeTableName(std::uint8_t deviceType) const
 
 QString CLightingApp::GetTypeTableNameFromModel(const QString& model) const
 {
-    std::optional<std::uint8_t> type = FirstHexByte(model);
-    if (!type)
+    const std::string text = model.toStdString();
+    std::uint8_t type = 0;
+    if (HexTextToBytes(text, &type, 1) == 0)
         return QStringLiteral("Tab_DALI_BALLAST");
-    return GetTypeTableName(*type);
+    return GetTypeTableName(type);
 }
 
 QString CLightingApp::GetResourceVarTableName(const QString& keyword) const
