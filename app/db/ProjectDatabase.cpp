@@ -2,6 +2,8 @@
 
 #include "app/LightingApp.h"
 #include "app/db/Schema.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MainFrameHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 
@@ -13,7 +15,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,7 +93,6 @@ void FsyncFolder(const QString& folder)
 
 std::mutex g_hookMutex;
 DevicePresenceLookup g_presenceLookup;
-std::map<std::string, std::function<void()>> g_pendingSaves;
 std::function<void()> g_restartHook;
 
 } // namespace
@@ -326,27 +326,6 @@ DevicePresence LookUpDevicePresence(std::uint8_t bus, std::uint8_t master, std::
     return lookup ? lookup(bus, master, slave, level) : DevicePresence{};
 }
 
-void SetPendingSave(const std::string& name, std::function<void()> save)
-{
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    if (save)
-        g_pendingSaves[name] = std::move(save);
-    else
-        g_pendingSaves.erase(name);
-}
-
-void RunPendingSaves()
-{
-    std::vector<std::function<void()>> saves;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        for (auto& entry : g_pendingSaves)
-            saves.push_back(entry.second);
-    }
-    for (auto& save : saves)
-        save();
-}
-
 void SetRestartProgramHook(std::function<void()> restart)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -362,6 +341,8 @@ void RestartProgram()
     }
     if (restart)
         restart();
+    else if (g_mainFrame)
+        g_mainFrame->RestartProgram();
 }
 
 } // namespace db
@@ -387,8 +368,9 @@ bool CLightingApp::OpenProjectDatabase()
 
 bool CLightingApp::CompactProjectDatabase()
 {
-    // Saves still pending in open views go in before the connection closes.
-    db::RunPendingSaves();
+    // A calendar save still pending goes in before the connection closes.
+    if (FrameHooks().saveCalendar)
+        FrameHooks().saveCalendar();
     g_connection.Close();
     QString error;
     bool ok = false;

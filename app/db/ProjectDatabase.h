@@ -1,7 +1,7 @@
 #pragma once
 // The project database of an installation: where its password lives, the compaction of
-// the file, and the call sites into windows and services that other parts of the program
-// provide (the device model, the main frame's restart, saves pending in open views).
+// the file, and the call sites into parts of the program built on their own (the device
+// model, the main frame's restart).
 #include "app/db/Database.h"
 
 #include <QByteArray>
@@ -55,13 +55,8 @@ using DevicePresenceLookup =
 void SetDevicePresenceLookup(DevicePresenceLookup lookup);
 DevicePresence LookUpDevicePresence(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, int level);
 
-// Work that must reach the database before its connection closes for a compaction or an
-// import (the calendar's pending save). Each part that keeps such work registers one
-// function under its own name; a later registration under the same name replaces it.
-void SetPendingSave(const std::string& name, std::function<void()> save);
-void RunPendingSaves();
-
-// The main frame's restart (close without the exit question, start a new instance).
+// The main frame's restart (close without the exit question, start a new instance):
+// CMainFrame::RestartProgram of g_mainFrame, or the hook when one is set (tests).
 void SetRestartProgramHook(std::function<void()> restart);
 void RestartProgram();
 

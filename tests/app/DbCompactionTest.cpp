@@ -1,6 +1,8 @@
 // Compaction of the project database and the command that runs it.
 #include "DbTestSupport.h"
 
+#include "app/mainframe/MainFrameHooks.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -138,11 +140,11 @@ TEST_F(DbCompaction, TheCommandSavesFirstSaysOkAndRestartsEitherWay)
     int restarts = 0;
     bool openAtSave = false;
     db::SetRestartProgramHook([&] { ++restarts; });
-    db::SetPendingSave("calendar", [&] {
+    FrameHooks().saveCalendar = [&] {
         openAtSave = g_connection.IsOpen();
         theApp.ExecuteSql(QStringLiteral("UPDATE TimeControlTab SET MonthDate=? WHERE MonthId=1"),
                           {QStringLiteral("1|").repeated(31)});
-    });
+    };
     theApp.restartPending = 0;
     theApp.OnCompactDatabase();
     EXPECT_TRUE(openAtSave);
@@ -156,7 +158,7 @@ TEST_F(DbCompaction, TheCommandSavesFirstSaysOkAndRestartsEitherWay)
 
     // A failed compaction: no success message, the restart all the same.
     g_connection.Close();
-    db::SetPendingSave("calendar", nullptr);
+    ResetFrameHooks();
     ASSERT_TRUE(QFile::remove(folder_.DatabasePath()));
     theApp.restartPending = 0;
     theApp.OnCompactDatabase();
