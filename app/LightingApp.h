@@ -2,6 +2,7 @@
 // The application object of Ovelta.
 #include "app/CfgData.h"
 #include "app/db/DbValue.h"
+#include "app/print/PrintInfo.h"
 #include "platform/WorkerThread.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,13 @@ public:
     QString ReadSetting(const char* key, const char* def = nullptr);
     int ReadSettingInt(const char* key, int def);
     void WriteSetting(const char* key, const char* value);
+
+    // Commands of the Project menu (app/print, app/options, app/importexport).
+    void OnPrint();
+    void PrintList(QWidget* listWindow, const PrintPageProc& routine);
+    void OnProperties();
+    void OnImportProjectData();
+    void OnExportProjectData();
 };
 
 extern CLightingApp theApp;
