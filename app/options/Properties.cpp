@@ -1,0 +1,20 @@
+// Command 33137 "Properties...": the "Properties" sheet with its one page.
+#include "app/LightingApp.h"
+#include "app/options/PropertySheet.h"
+#include "app/options/SoftProperGeneral.h"
+
+#include <QApplication>
+
+void CLightingApp::OnProperties()
+{
+    propertiesSheet = nullptr;
+    generalPage = nullptr;
+    CPropertySheet sheet(tr("Properties"), QApplication::activeWindow());
+    auto* page = new CSoftProperGeneral;
+    sheet.AddPage(page);
+    propertiesSheet = &sheet;
+    generalPage = page;
+    sheet.exec();
+    propertiesSheet = nullptr;
+    generalPage = nullptr;
+}
