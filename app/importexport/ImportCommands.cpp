@@ -1,0 +1,56 @@
+// Commands 32880 "Import Project data..." and 32881 "Export Project data...".
+#include "app/LightingApp.h"
+#include "app/importexport/Import.h"
+#include "app/importexport/ProjectCopy.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+
+namespace importexport {
+namespace {
+std::function<void()>& RestartHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void SetRestartProgramHook(std::function<void()> restart)
+{
+    RestartHook() = std::move(restart);
+}
+
+void RestartProgram()
+{
+    if (RestartHook())
+        RestartHook()();
+}
+
+} // namespace importexport
+
+void CLightingApp::OnImportProjectData()
+{
+    // For administrators only (the menu entry is greyed for everybody else).
+    if (!ImportProjectDataEnabled()) {
+        platform::ShowMessageBox(tr("No operation privileges, please to administrator login."), tr("Warning"),
+                                 platform::MbIcon::Warning);
+        return;
+    }
+    platform::ShowMessageBox(tr("Before you import your data, back up the original data!"));
+    importExportCommand = COMMAND_IMPORT_PROJECT_DATA;
+    restartPending = 0;
+    {
+        CImport dialog(QApplication::activeWindow());
+        dialog.exec();
+    }
+    if (restartPending == 1)
+        importexport::RestartProgram();
+}
+
+void CLightingApp::OnExportProjectData()
+{
+    importExportCommand = COMMAND_EXPORT_PROJECT_DATA;
+    restartPending = 0;
+    CImport dialog(QApplication::activeWindow());
+    dialog.exec();
+}
