@@ -2,6 +2,7 @@
 #include "app/LightingApp.h"
 #include "app/importexport/Import.h"
 #include "app/importexport/ProjectCopy.h"
+#include "app/mainframe/MainFrame.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -24,9 +25,18 @@ void RestartProgram()
 {
     if (RestartHook())
         RestartHook()();
+    else if (g_mainFrame)
+        g_mainFrame->RestartProgram();
 }
 
 } // namespace importexport
+
+namespace {
+QWidget* Owner()
+{
+    return g_mainFrame ? static_cast<QWidget*>(g_mainFrame) : QApplication::activeWindow();
+}
+} // namespace
 
 void CLightingApp::OnImportProjectData()
 {
@@ -40,7 +50,7 @@ void CLightingApp::OnImportProjectData()
     importExportCommand = COMMAND_IMPORT_PROJECT_DATA;
     restartPending = 0;
     {
-        CImport dialog(QApplication::activeWindow());
+        CImport dialog(Owner());
         dialog.exec();
     }
     if (restartPending == 1)
@@ -51,6 +61,6 @@ void CLightingApp::OnExportProjectData()
 {
     importExportCommand = COMMAND_EXPORT_PROJECT_DATA;
     restartPending = 0;
-    CImport dialog(QApplication::activeWindow());
+    CImport dialog(Owner());
     dialog.exec();
 }

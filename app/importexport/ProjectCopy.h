@@ -35,8 +35,8 @@ struct DatabaseAccess {
 void SetDatabaseAccess(DatabaseAccess access);
 const DatabaseAccess& GetDatabaseAccess();
 
-// The main frame's restart (close without the exit question, start a new instance) after a
-// complete import; set by the main frame.
+// The restart after a complete import: CMainFrame::RestartProgram (close without the exit
+// question, start a new instance). A hook set here runs instead (tests).
 void SetRestartProgramHook(std::function<void()> restart);
 void RestartProgram();
 

@@ -2,6 +2,7 @@
 
 #include "app/LightingApp.h"
 #include "app/Settings.h"
+#include "app/mainframe/MainFrame.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
@@ -56,6 +57,8 @@ int ResourceReportMinutes()
 {
     if (ResourceReportMinutesHook())
         return ResourceReportMinutesHook()();
+    if (g_mainFrame)
+        return g_mainFrame->resourceReportMinutes;
     // As the main frame reads it: the number, held in 8 bits.
     return static_cast<unsigned char>(theApp.ReadSettingInt("RESOURSREPORTEVENTIME", 1) & 0xFF);
 }

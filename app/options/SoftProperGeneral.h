@@ -22,12 +22,13 @@ class QTimeEdit;
 namespace options {
 
 // The main frame's re-read of the link options (CMainFrame::LoadCommOptions); set by the
-// main frame. Unset: nothing to re-read.
+// device link when it comes up. Unset: nothing to re-read.
 void SetLoadCommOptionsHook(std::function<void()> hook);
 void LoadCommOptions();
 // The period of the resource-report request as the main frame last read it
-// (CMainFrame::resourceReportMinutes); set by the main frame. Unset: RESOURSREPORTEVENTIME
-// as the main frame would read it (default "1", as 8 bits).
+// (CMainFrame::resourceReportMinutes of g_mainFrame). A hook set here answers instead (tests);
+// without a main frame: RESOURSREPORTEVENTIME as the main frame would read it (default "1",
+// as 8 bits).
 void SetResourceReportMinutesHook(std::function<int()> hook);
 int ResourceReportMinutes();
 

@@ -1,6 +1,7 @@
 #include "app/print/PrintRegistry.h"
 
 #include "app/LightingApp.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/print/PreParent.h"
 #include "platform/MessageBox.h"
 
@@ -81,7 +82,7 @@ void CLightingApp::PrintList(QWidget* listWindow, const PrintPageProc& routine)
 
     PrintInfo info;
     info.listWindow = listWindow;
-    info.mainWindow = QApplication::activeWindow();
+    info.mainWindow = g_mainFrame ? static_cast<QWidget*>(g_mainFrame) : QApplication::activeWindow();
     info.printing = 0;
     info.currentPage = 1;
     info.rowCount = rows;

@@ -494,3 +494,52 @@ TEST_F(ImportExportTest, ImportCommandChecksRightsAndRestartsAfterTheDialog)
 }
 
 } // namespace
+
+#include "MainFrameFixture.h"
+
+#include <QTest>
+
+namespace {
+
+TEST(ImportWithMainFrameTest, CompleteImportRestartsThroughTheMainFrame)
+{
+    FrameEnv env;
+    QTemporaryDir backups;
+    MakeProjectDatabase(theApp.basePath + QStringLiteral("qrdb.mdb"), KEY);
+    WriteFile(g_softsetPath, "[SOFTWARE]\r\nLANGUAGE=0\r\n");
+    importexport::SetDatabaseAccess({[]() -> std::optional<QByteArray> { return KEY; }, [] {}, [] { return true; }});
+    const QString folder = backups.filePath(QStringLiteral("bak"));
+    ASSERT_EQ(importexport::ExportProject(theApp.basePath, folder + QLatin1Char('/'), importexport::GetDatabaseAccess()).status,
+              importexport::ExportOutcome::Ok);
+
+    CMainFrame* frame = env.MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    QStringList started;
+    FrameHooks().startProcess = [&](const QString& program, const QString& where) {
+        started << program << where;
+        return true;
+    };
+    const std::uint8_t savedRights = theApp.userRights;
+    theApp.userRights = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CImport*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->parentWidget(), frame);
+        dialog->PathEdit()->setText(folder);
+        platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
+        dialog->OnAction();
+        dialog->reject();
+    });
+    theApp.OnImportProjectData();
+    theApp.userRights = savedRights;
+    importexport::SetDatabaseAccess({});
+
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0], QCoreApplication::applicationFilePath());
+    QTest::qWait(20);
+    EXPECT_FALSE(frame->isVisible()); // closed without the exit question
+    for (const auto& box : platform::TakeShownMessageBoxes())
+        EXPECT_NE(box.text, QStringLiteral("Are you sure to exit?"));
+}
+
+} // namespace

@@ -316,3 +316,23 @@ TEST_F(OptionsPageTest, ChineseModeCaptionsThePageTab)
 }
 
 } // namespace
+
+#include "MainFrameFixture.h"
+
+namespace {
+
+TEST(OptionsWithMainFrameTest, ReportPeriodIsTheMainFramesCopy)
+{
+    FrameEnv env;
+    env.SetSetting("RESOURSREPORTEVENTIME", "9");
+    CMainFrame* frame = env.MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->resourceReportMinutes = 4; // as the link last read it
+    CPropertySheet sheet(QStringLiteral("Properties"));
+    auto* page = new CSoftProperGeneral;
+    sheet.AddPage(page);
+    sheet.show();
+    EXPECT_EQ(page->reportPeriodCombo->currentText(), QStringLiteral("4.0M"));
+}
+
+} // namespace
