@@ -1,35 +1,12 @@
 // Commands 32880 "Import Project data..." and 32881 "Export Project data...".
 #include "app/LightingApp.h"
+#include "app/db/ProjectDatabase.h"
 #include "app/importexport/Import.h"
 #include "app/importexport/ProjectCopy.h"
 #include "app/mainframe/MainFrame.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
-
-namespace importexport {
-namespace {
-std::function<void()>& RestartHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-} // namespace
-
-void SetRestartProgramHook(std::function<void()> restart)
-{
-    RestartHook() = std::move(restart);
-}
-
-void RestartProgram()
-{
-    if (RestartHook())
-        RestartHook()();
-    else if (g_mainFrame)
-        g_mainFrame->RestartProgram();
-}
-
-} // namespace importexport
 
 namespace {
 QWidget* Owner()
@@ -54,7 +31,7 @@ void CLightingApp::OnImportProjectData()
         dialog.exec();
     }
     if (restartPending == 1)
-        importexport::RestartProgram();
+        db::RestartProgram(); // CMainFrame::RestartProgram
 }
 
 void CLightingApp::OnExportProjectData()

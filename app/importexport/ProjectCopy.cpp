@@ -1,26 +1,56 @@
 #include "app/importexport/ProjectCopy.h"
 
-#include <sqlcipher/sqlite3.h>
+#include "app/db/Database.h"
+#include "app/db/ProjectDatabase.h"
+#include "app/db/Schema.h"
+#include "app/LightingApp.h"
+#include "app/mainframe/MainFrameHooks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sodium.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace importexport {
 namespace {
 
-DatabaseAccess& Access()
+DatabaseAccess DefaultAccess()
 {
-    static DatabaseAccess access;
+    DatabaseAccess access;
+    access.password = [] { return db::ReadDatabasePassword(theApp.basePath); };
+    access.close = [] {
+        // A calendar save still pending goes in before the connection closes.
+        if (FrameHooks().saveCalendar)
+            FrameHooks().saveCalendar();
+        g_connection.Close();
+    };
+    access.reopen = [] { return theApp.OpenProjectDatabase(); };
     return access;
 }
+
+DatabaseAccess& Access()
+{
+    static DatabaseAccess access = DefaultAccess();
+    return access;
+}
+
+// The database password, wiped when it goes out of scope.
+struct Password {
+    explicit Password(const DatabaseAccess& access) : key(access.password ? access.password() : std::nullopt) {}
+    ~Password()
+    {
+        if (key)
+            sodium_memzero(key->data(), static_cast<size_t>(key->size()));
+    }
+    std::optional<QByteArray> key;
+};
 
 QByteArray Local(const QString& path)
 {
@@ -57,81 +87,6 @@ void RemoveWithJournals(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// An encrypted database opened with key; the key is checked by the first read.
-class Database {
-public:
-    // asUri: path is opened as "file:" URI with mode=rw (the file must exist) while flags
-    // may allow the files the connection attaches to be created.
-    Database(const QString& path, const QByteArray& key, int flags, bool asUri = false)
-    {
-        if (key.isEmpty() || !QFileInfo(path).isFile())
-            return;
-        QByteArray name = Local(path);
-        if (asUri) {
-            name = "file:" + QByteArray(name).toPercentEncoding("/") + "?mode=rw";
-            flags |= SQLITE_OPEN_URI;
-        }
-        const bool opened = sqlite3_open_v2(name.constData(), &db_, flags, nullptr) == SQLITE_OK &&
-                            sqlite3_key(db_, key.constData(), static_cast<int>(key.size())) == SQLITE_OK &&
-                            sqlite3_busy_timeout(db_, 10000) == SQLITE_OK &&
-                            sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!opened) {
-            Fail();
-            return;
-        }
-        ok_ = true;
-    }
-    ~Database()
-    {
-        if (db_)
-            sqlite3_close_v2(db_);
-    }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    bool Ok() const { return ok_; }
-    sqlite3* Handle() const { return db_; }
-    QString Error() const { return error_; }
-
-    bool Exec(const char* sql)
-    {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-            return true;
-        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
-        return false;
-    }
-
-private:
-    void Fail()
-    {
-        if (db_) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
-            sqlite3_close_v2(db_);
-            db_ = nullptr;
-        }
-    }
-    sqlite3* db_ = nullptr;
-    bool ok_ = false;
-    QString error_;
-};
-
-// One statement with bound parameters; returns the first column of the first row as an
-// integer in *first when asked.
-bool Run(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& bind, long long* first = nullptr)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    if (bind)
-        bind(st);
-    int rc = sqlite3_step(st);
-    if (first)
-        *first = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-    bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-    sqlite3_finalize(st);
-    return ok;
-}
-
 // Where a file of the program folder goes aside while its replacement comes in: a hard
 // link (or a copy) beside it, so that the file itself is never missing.
 bool KeepAside(const QString& path, const QString& aside)
@@ -151,6 +106,11 @@ void SetDatabaseAccess(DatabaseAccess access)
     Access() = std::move(access);
 }
 
+void ResetDatabaseAccess()
+{
+    Access() = DefaultAccess();
+}
+
 const DatabaseAccess& GetDatabaseAccess()
 {
     return Access();
@@ -163,38 +123,51 @@ bool CopyDatabase(const QString& source, const QString& target, const QByteArray
             *error = text;
         return false;
     };
-    const QString temp = target + QStringLiteral(".tmp");
+    const QString temp = QFileInfo(target + QStringLiteral(".tmp")).absoluteFilePath();
     RemoveWithJournals(temp);
+    if (!QFileInfo(source).isFile())
+        return fail(QStringLiteral("unable to open database file"));
     {
-        // The source must exist; the attached copy is made by the export.
-        if (!QFileInfo(source).isFile())
-            return fail(QStringLiteral("unable to open database file"));
-        Database from(QFileInfo(source).absoluteFilePath(), key,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, true);
-        if (!from.Ok())
-            return fail(from.Error());
-        const QByteArray tempPath = Local(QFileInfo(temp).absoluteFilePath());
-        bool ok = Run(from.Handle(), "ATTACH DATABASE ?1 AS backup KEY ?2", [&](sqlite3_stmt* st) {
-            sqlite3_bind_text(st, 1, tempPath.constData(), static_cast<int>(tempPath.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(st, 2, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        });
-        if (!ok) {
-            QString why = QString::fromUtf8(sqlite3_errmsg(from.Handle()));
+        // The new file first, keyed: an attached database opens with the flags of the main
+        // one, which never create a file.
+        db::Connection target;
+        target.SetShowErrors(false);
+        QString createError;
+        if (target.Create(temp, key, &createError) != db::OpenStatus::Ok)
+            return fail(createError);
+        target.Close();
+    }
+    {
+        db::Connection from;
+        from.SetShowErrors(false);
+        QString openError;
+        if (from.Open(source, key, &openError) != db::OpenStatus::Ok) {
+            RemoveWithJournals(temp);
+            return fail(openError);
+        }
+        if (!from.Execute(QStringLiteral("ATTACH DATABASE ? AS backup KEY ?"), {db::Value(temp), db::Value::Blob(key)})) {
+            QString why = db::Connection::LastError();
             RemoveWithJournals(temp);
             return fail(why);
         }
-        // One read transaction: the copy is the database as of one moment.
+        // One read transaction (deferred: a writer of the program may hold its lock
+        // meanwhile), so that the copy is the database as of one moment.
+        bool ok = from.Execute(QStringLiteral("BEGIN"));
         long long userVersion = 0;
-        ok = from.Exec("BEGIN") && Run(from.Handle(), "PRAGMA main.user_version", nullptr, &userVersion) &&
-             from.Exec("SELECT sqlcipher_export('backup')");
         if (ok) {
-            const QByteArray pragma = "PRAGMA backup.user_version = " + QByteArray::number(userVersion);
-            ok = from.Exec(pragma.constData()) && from.Exec("COMMIT");
+            db::Recordset version(from);
+            ok = version.Open(QStringLiteral("PRAGMA main.user_version")) && !version.IsEOF();
+            if (ok)
+                userVersion = version.GetInt(0);
         }
-        QString why = from.Error();
+        ok = ok && from.Execute(QStringLiteral("SELECT sqlcipher_export('backup')")) &&
+             from.Execute(QStringLiteral("PRAGMA backup.user_version = %1").arg(userVersion)) &&
+             from.Execute(QStringLiteral("COMMIT"));
+        QString why = db::Connection::LastError();
         if (!ok)
-            from.Exec("ROLLBACK");
-        from.Exec("DETACH DATABASE backup");
+            from.Execute(QStringLiteral("ROLLBACK"));
+        from.Execute(QStringLiteral("DETACH DATABASE backup"));
+        from.Close();
         if (!ok) {
             RemoveWithJournals(temp);
             return fail(why);
@@ -202,14 +175,14 @@ bool CopyDatabase(const QString& source, const QString& target, const QByteArray
     }
     {
         // The copy must open with the key and be whole.
-        Database check(temp, key, SQLITE_OPEN_READONLY);
+        db::Connection check;
+        check.SetShowErrors(false);
         bool whole = false;
-        sqlite3_stmt* st = nullptr;
-        if (check.Ok() && sqlite3_prepare_v2(check.Handle(), "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK) {
-            const unsigned char* text = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_text(st, 0) : nullptr;
-            whole = text && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+        if (check.Open(temp, key) == db::OpenStatus::Ok) {
+            db::Recordset rs(check);
+            whole = rs.Open(QStringLiteral("PRAGMA quick_check")) && !rs.IsEOF() && rs.GetString(0) == QLatin1String("ok");
         }
-        sqlite3_finalize(st);
+        check.Close();
         if (!whole) {
             RemoveWithJournals(temp);
             return fail(QStringLiteral("The copy is not whole."));
@@ -225,14 +198,19 @@ bool CopyDatabase(const QString& source, const QString& target, const QByteArray
 
 bool IsProjectDatabase(const QString& path, const QByteArray& key)
 {
-    Database db(path, key, SQLITE_OPEN_READONLY);
-    if (!db.Ok())
+    if (!QFileInfo(path).isFile())
         return false;
-    long long rows = 0;
-    bool ok = Run(db.Handle(), "SELECT count(*) FROM SoftwazeTab WHERE SoftwazeUse = ?1", [](sqlite3_stmt* st) {
-        sqlite3_bind_text(st, 1, "Ovelta", -1, SQLITE_STATIC);
-    }, &rows);
-    return ok && rows > 0;
+    db::Connection c;
+    c.SetShowErrors(false);
+    if (c.Open(path, key) != db::OpenStatus::Ok)
+        return false;
+    db::Recordset rs(c);
+    const bool ours = rs.Open(QStringLiteral("SELECT count(*) FROM SoftwazeTab WHERE SoftwazeUse = ?"),
+                              {db::Value(db::PROGRAM_ROW)}) &&
+                      !rs.IsEOF() && rs.GetInt(0) > 0;
+    rs.Close();
+    c.Close();
+    return ours;
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target)
@@ -285,7 +263,8 @@ ExportOutcome ExportProject(const QString& programFolder, const QString& folder,
     const QString database = programFolder + QLatin1String(DATABASE_FILE);
     if (!QFileInfo::exists(database))
         return {ExportOutcome::SourceMissing, QLatin1String(DATABASE_FILE)};
-    std::optional<QByteArray> key = access.password ? access.password() : std::nullopt;
+    Password password(access);
+    const std::optional<QByteArray>& key = password.key;
     if (!key || !CopyDatabase(database, folder + QLatin1String(DATABASE_FILE) + QLatin1String(BACKUP_SUFFIX), *key))
         return {ExportOutcome::CopyFailed, QLatin1String(DATABASE_FILE)};
 
@@ -307,7 +286,8 @@ ImportOutcome ImportProject(const QString& programFolder, const QString& folder,
         return {ImportOutcome::SourceMissing, {}};
 
     // The database copy must be one of this installation.
-    std::optional<QByteArray> key = access.password ? access.password() : std::nullopt;
+    Password password(access);
+    const std::optional<QByteArray>& key = password.key;
     if (!key || !IsProjectDatabase(sourceDatabase, *key))
         return {ImportOutcome::Failed, sourceDatabase};
 

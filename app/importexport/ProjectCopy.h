@@ -31,14 +31,12 @@ struct DatabaseAccess {
     // Opens it again as at start-up; false when it could not be opened.
     std::function<bool()> reopen;
 };
-// The access the commands use. Until the project database sets it, nothing is available.
+// The access the commands use: by default the installation's password (db::
+// ReadDatabasePassword), the calendar's pending save and g_connection.Close(), and
+// CLightingApp::OpenProjectDatabase. Tests set their own.
 void SetDatabaseAccess(DatabaseAccess access);
+void ResetDatabaseAccess();
 const DatabaseAccess& GetDatabaseAccess();
-
-// The restart after a complete import: CMainFrame::RestartProgram (close without the exit
-// question, start a new instance). A hook set here runs instead (tests).
-void SetRestartProgramHook(std::function<void()> restart);
-void RestartProgram();
 
 // A consistent copy of the database at source into target (a file there is replaced), keyed
 // with key. The source may be open elsewhere.

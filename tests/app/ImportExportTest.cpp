@@ -1,5 +1,7 @@
 // Export of the project into a dated folder and its import back.
+#include "DbTestSupport.h"
 #include "app/LightingApp.h"
+#include "app/db/ProjectDatabase.h"
 #include "app/importexport/Import.h"
 #include "app/importexport/ProjectCopy.h"
 #include "platform/Language.h"
@@ -22,12 +24,6 @@
 
 #include <string>
 #include <vector>
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -123,13 +119,13 @@ protected:
                 return true;
             },
         });
-        importexport::SetRestartProgramHook([this] { ++restarts_; });
+        db::SetRestartProgramHook([this] { ++restarts_; });
         platform::TakeShownMessageBoxes();
     }
     void TearDown() override
     {
-        importexport::SetDatabaseAccess({});
-        importexport::SetRestartProgramHook(nullptr);
+        importexport::ResetDatabaseAccess();
+        db::SetRestartProgramHook(nullptr);
         CImport::SetFolderBrowserHook(nullptr);
         theApp.basePath = savedBase_;
         g_softsetPath = savedSoftset_;
@@ -532,7 +528,7 @@ TEST(ImportWithMainFrameTest, CompleteImportRestartsThroughTheMainFrame)
     });
     theApp.OnImportProjectData();
     theApp.userRights = savedRights;
-    importexport::SetDatabaseAccess({});
+    importexport::ResetDatabaseAccess();
 
     ASSERT_EQ(started.size(), 2);
     EXPECT_EQ(started[0], QCoreApplication::applicationFilePath());
@@ -540,6 +536,83 @@ TEST(ImportWithMainFrameTest, CompleteImportRestartsThroughTheMainFrame)
     EXPECT_FALSE(frame->isVisible()); // closed without the exit question
     for (const auto& box : platform::TakeShownMessageBoxes())
         EXPECT_NE(box.text, QStringLiteral("Are you sure to exit?"));
+}
+
+} // namespace
+
+namespace {
+
+QString LastText(const std::vector<platform::MessageBoxRecord>& boxes)
+{
+    return boxes.empty() ? QString() : boxes.back().text;
+}
+
+// As a user would: export, add a user, import the export, and find after the restart the
+// project as it was at the export; with the program's own connection and password.
+TEST(ImportExportProgramTest, ImportBringsBackTheProjectOfTheExport)
+{
+    dbtest::ProgramFolder folder;
+    folder.MakeDatabase();
+    QTemporaryDir backups;
+    const QString savedBase = theApp.basePath;
+    const QString savedSoftset = g_softsetPath;
+    theApp.basePath = folder.Path();
+    g_softsetPath = folder.File(QStringLiteral("softset.ini"));
+    WriteFile(g_softsetPath, "[SOFTWARE]\r\nCOMTIMEOUT=2000\r\n");
+    importexport::ResetDatabaseAccess();
+    platform::TakeShownMessageBoxes();
+    ASSERT_TRUE(theApp.OpenProjectDatabase());
+
+    auto addUser = [](const char* name) {
+        return theApp.ExecuteSql(QStringLiteral("INSERT INTO UserTab (UserName, UserPassWord, Sex, Properties) "
+                                                "VALUES (?, ?, 0, 1)"),
+                                 {db::Value(name), db::Value("$argon2id$hash")});
+    };
+    auto users = [] {
+        std::vector<QString> names;
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT UserName FROM UserTab ORDER BY UserName"));
+        for (; !rs.IsEOF(); rs.MoveNext())
+            names.push_back(rs.GetString(QStringLiteral("UserName")));
+        return names;
+    };
+    ASSERT_TRUE(addUser("Zhang San"));
+    const std::vector<QString> atExport = users();
+
+    theApp.importExportCommand = COMMAND_EXPORT_PROJECT_DATA;
+    {
+        CImport dialog;
+        dialog.PathEdit()->setText(backups.filePath(QStringLiteral("bak")));
+        dialog.OnAction();
+    }
+    EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("Export project data OK!")});
+    EXPECT_TRUE(g_connection.IsOpen());
+
+    ASSERT_TRUE(addUser("Li Si"));
+    WriteFile(g_softsetPath, "[SOFTWARE]\r\nCOMTIMEOUT=3000\r\n");
+    theApp.importExportCommand = COMMAND_IMPORT_PROJECT_DATA;
+    theApp.restartPending = 0;
+    {
+        CImport dialog;
+        dialog.PathEdit()->setText(backups.filePath(QStringLiteral("bak")));
+        platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
+        dialog.OnAction();
+    }
+    EXPECT_EQ(LastText(platform::TakeShownMessageBoxes()), QStringLiteral("Import project data OK!"));
+    EXPECT_EQ(theApp.restartPending, 1);
+    EXPECT_FALSE(g_connection.IsOpen()); // closed until the program starts again
+
+    // The new start opens the imported project.
+    ASSERT_TRUE(theApp.OpenProjectDatabase());
+    EXPECT_EQ(users(), atExport);
+    EXPECT_EQ(theApp.ReadSetting("COMTIMEOUT"), QStringLiteral("2000"));
+    g_connection.Close();
+
+    theApp.restartPending = 0;
+    theApp.importExportCommand = 0;
+    theApp.basePath = savedBase;
+    g_softsetPath = savedSoftset;
+    platform::TakeShownMessageBoxes();
 }
 
 } // namespace
