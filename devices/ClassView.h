@@ -1,10 +1,45 @@
 #pragma once
 // CClassView: the device tree pane ("Devices List", control id 134). Its tree (control id 2)
-// is the installation as the project stores it; the selected item is the program's current
-// device. The device tree fills the tree, the selection and the path.
+// is the installation as the project stores it: the root, the buses, their controllers and
+// the controllers' gear. The selected item is the program's current device: `selection`
+// and `selectedPath` are what every other window reads. The rebuild also rebuilds the
+// structural part of the device model and the gateway table.
+#include "app/mainframe/CmdUI.h"
 #include "app/mainframe/DockablePane.h"
+#include "link/core/Address.h"
+
+#include <QIcon>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
 
 class CViewTree;
+class QMenu;
+class QTreeWidgetItem;
+
+// What an add or edit dialog of a controller or gear is opened for: the device's CtrId and
+// the purpose (2: edit).
+struct AddDeviceRequest {
+    QString text;
+    int purpose = 0;
+};
+extern AddDeviceRequest g_addMasterRequest;
+extern AddDeviceRequest g_addSlaveRequest;
+
+// Windows the tree's commands open that are built on their own. Each is empty until its
+// window registers; an empty hook does nothing.
+struct DeviceTreeHooks {
+    std::function<void()> showGatewayView;  // CGatewayView, modal
+    std::function<void()> showAddMaster;    // CAddingMaster, modal (g_addMasterRequest set)
+    std::function<void()> showAddSlave;     // CAddSlave, modal (g_addSlaveRequest set)
+    std::function<void()> showProperties;   // CLightingApp::OnProperties
+    // CDriverListView::RefreshList(TRUE) of the open device list. Default: the list of
+    // theApp.deviceListView.
+    std::function<void()> refreshDeviceList;
+};
+DeviceTreeHooks& TreeHooks();
 
 class CClassView : public CDockablePane {
     Q_OBJECT
@@ -16,6 +51,53 @@ public:
 
     // The path of codes of the selected item (a single blank until the first update).
     QString selectedPath = QStringLiteral(" ");
+    // The selected device.
+    DeviceTarget selection;
+    QTreeWidgetItem* rootItem = nullptr;
     // Text of the root item ("Devices").
     QString rootText;
+
+    // Full rebuild of the tree, the structural device model and the gateway table.
+    void FillDeviceTree();
+    // Rebuild of the bus level only; controller and gear items stay.
+    void RefreshBusItems();
+    // The gear items of one controller of the selected bus, read again.
+    void ReloadMasterSlaves(int master, bool expand);
+    QString GetSelectedNodeCode() const;
+    QString ParseSelectedPath(bool includeSelf);
+    void UpdateSelection();
+    void RenameSelectedItem(const QString& name);
+
+    // Commands of the pane's context menu and their update rules.
+    void OnEditDevice();
+    void OnDeleteDevice();
+    void OnDeviceProperties();
+    void OnResource();
+    void OnUpdateEditDevice(CCmdUI& ui) const;
+    void OnUpdateDeleteDevice(CCmdUI& ui) const;
+    void OnUpdateDeviceProperties(CCmdUI& ui) const;
+
+    // The context menu with its entries' states (the tests read it without showing it).
+    QMenu* BuildContextMenu();
+    // A right click at pos (tree coordinates); (-1, -1) keeps the selection.
+    void OnContextMenu(const QPoint& pos);
+
+    // Image i of the tree's image list (0 root .. 6 four-key panel).
+    static const QVector<QIcon>& Images();
+    // The item data of an item as the tree stores it.
+    static std::uint32_t ItemDataOf(const QTreeWidgetItem* item);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& text, int image, std::uint32_t data);
+    void AddSlaveRow(int bus, int master, int slave, const QString& name, const QString& model);
+    bool IsAdministrator() const;
+    bool RefuseOperator() const;
+    QString SelectedCode() const;
 };
+
+// The selection-changed command of the device tree (32790): the selection and path are read
+// again and the device list refills without force.
+void OnDeviceTreeSelectionChanged();

@@ -410,6 +410,28 @@ int CXListctrl::InsertColumn(int column, const QString& heading, int format, int
         -1);
 }
 
+bool CXListctrl::SetColumnHeading(int column, const QString& heading)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            if (column < 0 || column >= model_->columnCount())
+                return false;
+            model_->headings[column] = heading;
+            emit model_->headerDataChanged(Qt::Horizontal, column, column);
+            return true;
+        },
+        false);
+}
+
+QString CXListctrl::GetColumnHeading(int column) const
+{
+    return controls::OnUiThread(
+        [&]() -> QString {
+            return column >= 0 && column < model_->columnCount() ? model_->headings[column] : QString();
+        },
+        QString());
+}
+
 int CXListctrl::GetColumnCount() const
 {
     return controls::OnUiThread([&] { return model_->columnCount(); }, 0);

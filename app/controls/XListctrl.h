@@ -73,6 +73,8 @@ public:
 
     int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
     int GetColumnCount() const;
+    bool SetColumnHeading(int column, const QString& heading);
+    QString GetColumnHeading(int column) const;
 
     int InsertItem(int row, const QString& text);
     int GetItemCount() const;

@@ -1,0 +1,340 @@
+#include "devices/DeviceModelAccess.h"
+
+#include "link/core/Address.h"
+
+#include <atomic>
+#include <string>
+
+#if __has_include("link/model/DeviceModel.h")
+#include "link/model/DeviceModel.h"
+#define OVELTA_HAS_DEVICE_MODEL 1
+#else
+#define OVELTA_HAS_DEVICE_MODEL 0
+#endif
+
+#if __has_include("link/GatewayTable.h")
+#include "link/GatewayTable.h"
+#define OVELTA_HAS_GATEWAY_TABLE 1
+#else
+#define OVELTA_HAS_GATEWAY_TABLE 0
+#endif
+
+#include <mutex>
+
+namespace {
+
+#if !OVELTA_HAS_DEVICE_MODEL
+// The structural part of the device model, kept here until the link's model is built in.
+struct SlaveState {
+    std::atomic<std::uint8_t> flags{0};
+    std::uint8_t deviceType = 0;
+    std::uint8_t dt8Features = 0;
+    std::atomic<std::uint8_t> status{0};
+    void* treeItem = nullptr;
+};
+struct MasterState {
+    std::atomic<std::uint8_t> flags{0};
+    std::uint8_t deviceType = 0;
+    std::uint8_t version = 0;
+    std::uint8_t slaveCount = 0;
+    std::atomic<std::uint8_t> status{0};
+    SlaveState slaves[SLAVE_COUNT];
+    void* treeItem = nullptr;
+};
+struct BusState {
+    std::atomic<std::uint8_t> flags{0};
+    std::uint8_t deviceType = 0;
+    std::uint8_t version = 0;
+    std::uint8_t masterCount = 0;
+    std::atomic<std::uint8_t> status{0};
+    MasterState masters[MASTER_COUNT];
+    void* treeItem = nullptr;
+};
+struct DeviceModel {
+    std::uint8_t busCount = 0;
+    BusState buses[BUS_COUNT];
+};
+DeviceModel* LocalModel()
+{
+    static DeviceModel* model = new DeviceModel;
+    return model;
+}
+#define g_deviceModel (*LocalModel())
+constexpr std::uint8_t FLAG_PRESENT = 0x01;
+
+void SetBusItemText(int, const QString&) {}
+void SetMasterItemText(int, int, const QString&) {}
+void SetSlaveItemText(int, int, int, const QString&) {}
+#endif
+
+bool ValidBus(int bus) { return bus >= 0 && bus < BUS_COUNT; }
+bool ValidMaster(int bus, int master) { return ValidBus(bus) && master >= 0 && master < MASTER_COUNT; }
+bool ValidSlave(int bus, int master, int slave)
+{
+    return ValidMaster(bus, master) && slave >= 0 && slave < SLAVE_COUNT;
+}
+
+void ZeroSlave(SlaveState& s)
+{
+    s.flags.store(0);
+    s.deviceType = 0;
+    s.dt8Features = 0;
+    s.status.store(0);
+    s.treeItem = nullptr;
+#if OVELTA_HAS_DEVICE_MODEL
+    s.liveCountdown.store(0);
+    for (auto& r : s.resources)
+        r = ResourceState{};
+#endif
+}
+
+void ZeroMaster(MasterState& m)
+{
+    m.flags.store(0);
+    m.deviceType = 0;
+    m.version = 0;
+    m.slaveCount = 0;
+    m.status.store(0);
+    m.treeItem = nullptr;
+    for (auto& s : m.slaves)
+        ZeroSlave(s);
+#if OVELTA_HAS_DEVICE_MODEL
+    m.liveCountdown.store(0);
+    for (auto& r : m.resources)
+        r = ResourceState{};
+#endif
+}
+
+void ClearFlag(std::atomic<std::uint8_t>& flags)
+{
+    flags.fetch_and(static_cast<std::uint8_t>(~FLAG_PRESENT));
+}
+void SetFlag(std::atomic<std::uint8_t>& flags)
+{
+    flags.fetch_or(FLAG_PRESENT);
+}
+
+} // namespace
+
+namespace devtree {
+
+void ResetStructure()
+{
+    g_deviceModel.busCount = 0;
+    for (int b = 0; b < BUS_COUNT; ++b) {
+        BusState& bus = g_deviceModel.buses[b];
+        bus.treeItem = nullptr;
+        ClearFlag(bus.flags);
+        if (Gateways().resetGateway)
+            Gateways().resetGateway(b);
+        bus.masterCount = 0;
+        SetBusItemText(b, QString());
+        for (int m = 0; m < MASTER_COUNT; ++m) {
+            MasterState& master = bus.masters[m];
+            master.treeItem = nullptr;
+            ClearFlag(master.flags);
+            master.slaveCount = 0;
+            SetMasterItemText(b, m, QString());
+            for (int s = 0; s < SLAVE_COUNT; ++s) {
+                ClearFlag(master.slaves[s].flags);
+                master.slaves[s].treeItem = nullptr;
+                SetSlaveItemText(b, m, s, QString());
+            }
+        }
+    }
+}
+
+void SetBusCount(int count) { g_deviceModel.busCount = static_cast<std::uint8_t>(count); }
+int BusCount() { return g_deviceModel.busCount; }
+
+void ClearBusConfigured()
+{
+    g_deviceModel.busCount = 0;
+    for (int b = 0; b < BUS_COUNT; ++b) {
+        ClearFlag(g_deviceModel.buses[b].flags);
+        if (Gateways().resetGateway)
+            Gateways().resetGateway(b);
+    }
+}
+
+void SetBusFound(int bus, std::uint8_t deviceType, std::uint8_t version, TreeItem item, const QString& text)
+{
+    if (!ValidBus(bus))
+        return;
+    BusState& b = g_deviceModel.buses[bus];
+    b.treeItem = item;
+    b.deviceType = deviceType;
+    b.version = version;
+    SetFlag(b.flags);
+    SetBusItemText(bus, text);
+    g_deviceModel.busCount = static_cast<std::uint8_t>(g_deviceModel.busCount + 1);
+}
+
+bool IsBusConfigured(int bus)
+{
+    return ValidBus(bus) && (g_deviceModel.buses[bus].flags.load() & FLAG_PRESENT) != 0;
+}
+
+TreeItem BusItem(int bus) { return ValidBus(bus) ? g_deviceModel.buses[bus].treeItem : nullptr; }
+
+void ClearBusItem(int bus)
+{
+    if (!ValidBus(bus))
+        return;
+    BusState& b = g_deviceModel.buses[bus];
+    b.treeItem = nullptr;
+    SetBusItemText(bus, QString());
+    for (int m = 0; m < MASTER_COUNT; ++m) {
+        b.masters[m].treeItem = nullptr;
+        SetMasterItemText(bus, m, QString());
+        for (int s = 0; s < SLAVE_COUNT; ++s) {
+            b.masters[m].slaves[s].treeItem = nullptr;
+            SetSlaveItemText(bus, m, s, QString());
+        }
+    }
+}
+
+void SetMasterFound(int bus, int master, std::uint8_t deviceType, std::uint8_t version, TreeItem item,
+                    const QString& text)
+{
+    if (!ValidMaster(bus, master))
+        return;
+    BusState& b = g_deviceModel.buses[bus];
+    MasterState& m = b.masters[master];
+    m.treeItem = item;
+    SetFlag(m.flags);
+    b.masterCount = static_cast<std::uint8_t>(b.masterCount + 1);
+    m.deviceType = deviceType;
+    m.version = version;
+    SetMasterItemText(bus, master, text);
+}
+
+TreeItem MasterItem(int bus, int master)
+{
+    return ValidMaster(bus, master) ? g_deviceModel.buses[bus].masters[master].treeItem : nullptr;
+}
+
+void DeleteMaster(int bus, int master)
+{
+    if (!ValidMaster(bus, master))
+        return;
+    BusState& b = g_deviceModel.buses[bus];
+    if (b.masterCount > 0)
+        --b.masterCount;
+    ZeroMaster(b.masters[master]);
+    SetMasterItemText(bus, master, QString());
+    for (int s = 0; s < SLAVE_COUNT; ++s)
+        SetSlaveItemText(bus, master, s, QString());
+}
+
+void SetSlaveFound(int bus, int master, int slave, std::uint8_t deviceType, std::uint8_t dt8Features,
+                   TreeItem item, const QString& text)
+{
+    if (!ValidSlave(bus, master, slave))
+        return;
+    MasterState& m = g_deviceModel.buses[bus].masters[master];
+    SlaveState& s = m.slaves[slave];
+    s.deviceType = deviceType;
+    s.dt8Features = dt8Features;
+    if (!item)
+        return;
+    s.treeItem = item;
+    SetFlag(s.flags);
+    m.slaveCount = static_cast<std::uint8_t>(m.slaveCount + 1);
+    SetSlaveItemText(bus, master, slave, text);
+}
+
+void ClearSlaves(int bus, int master)
+{
+    if (!ValidMaster(bus, master))
+        return;
+    MasterState& m = g_deviceModel.buses[bus].masters[master];
+    m.slaveCount = 0;
+    for (int s = 0; s < SLAVE_COUNT; ++s) {
+        ClearFlag(m.slaves[s].flags);
+        m.slaves[s].treeItem = nullptr;
+        SetSlaveItemText(bus, master, s, QString());
+    }
+}
+
+void DeleteSlave(int bus, int master, int slave)
+{
+    if (!ValidSlave(bus, master, slave))
+        return;
+    ZeroSlave(g_deviceModel.buses[bus].masters[master].slaves[slave]);
+    SetSlaveItemText(bus, master, slave, QString());
+}
+
+void SetItemText(int bus, int master, int slave, int level, const QString& text)
+{
+    if (level == 1 && ValidBus(bus))
+        SetBusItemText(bus, text);
+    else if (level == 2 && ValidMaster(bus, master))
+        SetMasterItemText(bus, master, text);
+    else if (level == 3 && ValidSlave(bus, master, slave))
+        SetSlaveItemText(bus, master, slave, text);
+}
+
+std::uint8_t BusStatus(int bus) { return ValidBus(bus) ? g_deviceModel.buses[bus].status.load() : 0; }
+std::uint8_t MasterStatus(int bus, int master)
+{
+    return ValidMaster(bus, master) ? g_deviceModel.buses[bus].masters[master].status.load() : 0;
+}
+std::uint8_t SlaveStatus(int bus, int master, int slave)
+{
+    return ValidSlave(bus, master, slave) ? g_deviceModel.buses[bus].masters[master].slaves[slave].status.load() : 0;
+}
+std::uint8_t SlaveDeviceType(int bus, int master, int slave)
+{
+    return ValidSlave(bus, master, slave) ? g_deviceModel.buses[bus].masters[master].slaves[slave].deviceType : 0;
+}
+std::uint8_t SlaveDt8Features(int bus, int master, int slave)
+{
+    return ValidSlave(bus, master, slave) ? g_deviceModel.buses[bus].masters[master].slaves[slave].dt8Features : 0;
+}
+std::uint8_t MasterDeviceType(int bus, int master)
+{
+    return ValidMaster(bus, master) ? g_deviceModel.buses[bus].masters[master].deviceType : 0;
+}
+bool IsMasterPresent(int bus, int master)
+{
+    return ValidMaster(bus, master) && (g_deviceModel.buses[bus].masters[master].flags.load() & FLAG_PRESENT);
+}
+bool IsSlavePresent(int bus, int master, int slave)
+{
+    return ValidSlave(bus, master, slave) &&
+           (g_deviceModel.buses[bus].masters[master].slaves[slave].flags.load() & FLAG_PRESENT);
+}
+int MasterCount(int bus) { return ValidBus(bus) ? g_deviceModel.buses[bus].masterCount : 0; }
+int SlaveCount(int bus, int master)
+{
+    return ValidMaster(bus, master) ? g_deviceModel.buses[bus].masters[master].slaveCount : 0;
+}
+
+void SetStatusForTest(int bus, int master, int slave, int level, std::uint8_t status)
+{
+    if (level == 1 && ValidBus(bus))
+        g_deviceModel.buses[bus].status.store(status);
+    else if (level == 2 && ValidMaster(bus, master))
+        g_deviceModel.buses[bus].masters[master].status.store(status);
+    else if (level == 3 && ValidSlave(bus, master, slave))
+        g_deviceModel.buses[bus].masters[master].slaves[slave].status.store(status);
+}
+
+GatewayHooks& Gateways()
+{
+    static GatewayHooks hooks = [] {
+        GatewayHooks h;
+#if OVELTA_HAS_GATEWAY_TABLE
+        h.resetGateway = [](int bus) { ResetGateway(bus); };
+        h.setGateway = [](int bus, std::uint32_t port, const QString& ip) {
+            const std::string text = ip.toStdString();
+            SetGateway(bus, port, text);
+        };
+#endif
+        return h;
+    }();
+    return hooks;
+}
+
+} // namespace devtree

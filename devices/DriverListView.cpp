@@ -1,0 +1,545 @@
+#include "devices/DriverListView.h"
+
+#include "app/LightingApp.h"
+#include "app/controls/ViewTree.h"
+#include "app/controls/XListctrl.h"
+#include "app/db/Database.h"
+#include "app/mainframe/MainFrame.h"
+#include "devices/ClassView.h"
+#include "devices/DeviceModelAccess.h"
+#include "devices/DeviceTreeLogic.h"
+#include "link/core/TextHelpers.h"
+#include "platform/Dispatcher.h"
+#include "platform/MessageBox.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+DeviceTarget g_listTarget;
+platform::WorkerPtr g_deviceListCommandThread;
+std::atomic<int> g_deviceListCommandRun{0};
+platform::WorkerPtr g_groupColumnThread;
+std::atomic<int> g_groupColumnRun{0};
+platform::WorkerPtr g_rowRefreshThread;
+std::atomic<int> g_rowRefreshRun{0};
+
+int CDriverListView::groupColumnDelayMs = 50;
+int CDriverListView::rowRefreshTickMs = 250;
+int CDriverListView::rowRefreshPauseMs = 10;
+
+namespace {
+
+// The level of the rows shown, for the workers (g_listTarget belongs to the UI thread).
+std::atomic<int> g_listLevel{0};
+
+bool IsRunning(const platform::WorkerPtr& worker) { return worker && worker->IsActive(); }
+
+void StopAndWait(platform::WorkerPtr& worker, std::atomic<int>& run, int ms)
+{
+    if (IsRunning(worker)) {
+        run.store(0);
+        worker->RequestStop();
+        platform::WaitForThreadEnd(worker, ms);
+    }
+    worker.reset();
+    run.store(0);
+}
+
+std::uint8_t ModelByte(const QString& model)
+{
+    std::uint8_t type = 0;
+    const std::string text = model.toStdString();
+    HexTextToBytes(text, &type, 1);
+    return type;
+}
+
+QString CatalogueModel(const QString& model)
+{
+    const QByteArray section = (QStringLiteral("DEV-") + model).toUtf8();
+    QString out;
+    theApp.ReadIniString(section.constData(), "MODEL", "unknown", out, 256, g_deviceTypePath);
+    return out;
+}
+
+// Reads a row's cell on the UI thread; empty when the list is gone.
+QString CellText(const QPointer<CXListctrl>& list, int row, int column)
+{
+    QString text;
+    platform::Invoke([&] {
+        if (list)
+            text = list->GetItemText(row, column);
+    });
+    return text;
+}
+
+int RowCount(const QPointer<CXListctrl>& list)
+{
+    int count = 0;
+    platform::Invoke([&] {
+        if (list)
+            count = list->GetItemCount();
+    });
+    return count;
+}
+
+struct RefreshedRow {
+    QString id;
+    bool found = false;
+    QString name, version, location, groups;
+    devtree::StatusCell status;
+    int level = 0;
+};
+
+// What one row should show, read off the UI thread (database and model only).
+RefreshedRow ReadRow(const QString& id, int selectionLevel)
+{
+    RefreshedRow r;
+    r.id = id;
+    std::uint8_t bus = 0, master = 0, slave = 0;
+    r.level = devtree::ParseRowId(id, &bus, &master, &slave);
+    if (r.level == 0)
+        return r;
+    std::uint8_t status = 0;
+    if (r.level == 1)
+        status = devtree::BusStatus(bus);
+    else if (r.level == 2)
+        status = devtree::MasterStatus(bus, master);
+    else
+        status = devtree::SlaveStatus(bus, master, slave);
+    db::Recordset rs;
+    if (!rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrId=?"), {id}))
+        return r;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        r.found = true;
+        r.name = rs.GetString("CtrlName");
+        r.version = rs.GetString("CtrlVersion");
+        r.location = rs.GetString("CtrlLocation");
+        if (r.level == 3) {
+            r.status = devtree::RefreshedGearStatusCell(status, devtree::SlaveDeviceType(bus, master, slave));
+            r.groups = CDriverListView::GetGroupText(id, selectionLevel);
+        } else {
+            r.status = devtree::DeviceStatusCell(status);
+        }
+    }
+    return r;
+}
+
+// Writes the cells that differ, only while the row still shows the device it was read for.
+void WriteRow(CXListctrl* list, int row, const RefreshedRow& r)
+{
+    if (!list || row >= list->GetItemCount() || list->GetItemText(row, 0) != r.id || !r.found)
+        return;
+    auto set = [&](int column, const QString& text) {
+        if (list->GetItemText(row, column) != text)
+            list->SetItemText(row, column, text);
+    };
+    set(1, r.name);
+    if (list->GetItemText(row, 4) != r.status.text)
+        list->SetItemTextColour(row, 4, &r.status.text, 0, r.status.back);
+    set(5, r.version);
+    set(7, r.location);
+    if (r.level == 3)
+        set(3, r.groups);
+}
+
+} // namespace
+
+CDriverListView::CDriverListView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("deviceListView"));
+    listCtrl = new CXListctrl(this);
+    listCtrl->setObjectName(QStringLiteral("deviceList"));
+    listCtrl->installEventFilter(this);
+    listCtrl->setContextMenuPolicy(Qt::DefaultContextMenu);
+    timer3_ = new QTimer(this);
+    timer3_->setSingleShot(false);
+    connect(timer3_, &QTimer::timeout, this, [this] { OnTimer(TIMER_GROUP_COLUMN); });
+    timer4_ = new QTimer(this);
+    connect(timer4_, &QTimer::timeout, this, [this] { OnTimer(TIMER_ROW_REFRESH); });
+    g_groupColumnThread.reset();
+    g_rowRefreshThread.reset();
+    g_rowRefreshRun.store(0);
+}
+
+CDriverListView::~CDriverListView() { OnDestroy(); }
+
+CClassView* CDriverListView::ClassView() const
+{
+    if (classView_)
+        return classView_;
+    return g_mainFrame ? g_mainFrame->classView : nullptr;
+}
+
+void CDriverListView::OnInitialUpdate()
+{
+    theApp.deviceListView = this;
+    rowRefreshArmed = 0;
+    listCtrl->SetFullRowSelect(true);
+    listCtrl->SetShowSelectionAlways(true);
+    SetupColumns();
+    listCtrl->EnableToolTips(true);
+    listCtrl->setToolTip(tr("Can be used with the Shift or\nCtrl key to select multiple rows.Ctrl+A select all."));
+}
+
+void CDriverListView::SetupColumns()
+{
+    if (listCtrl->GetColumnCount() > 0)
+        return;
+    struct Column {
+        const char* text;
+        int width;
+    };
+    static const Column columns[] = {{"ID", 80},     {"Name", 100},   {"Model/Type", 150}, {"Value", 100},
+                                     {"Status", 80}, {"Version", 80}, {"MAC", 120},        {"Location", 150}};
+    int i = 0;
+    for (const Column& c : columns)
+        listCtrl->InsertColumn(i++, tr(c.text), CXListctrl::LVCFMT_CENTER, c.width);
+    listCtrl->SubclassHeader();
+}
+
+void CDriverListView::RefreshList(bool force)
+{
+    listCtrl->setUpdatesEnabled(false);
+    FillList(force);
+    listCtrl->setUpdatesEnabled(true);
+    listCtrl->viewport()->update();
+}
+
+void CDriverListView::FillList(bool force)
+{
+    CClassView* view = ClassView();
+    if (!view || !view->tree)
+        return;
+    const QTreeWidgetItem* item = view->tree->currentItem();
+    if (!item)
+        return;
+    const QString code = devtree::ItemCode(item->text(0));
+    int level = 0;
+    QString key;
+    if (code.startsWith(QLatin1Char('B'))) {
+        level = 2;
+        key = code;
+    } else if (code.startsWith(QLatin1Char('M')) || code.startsWith(QLatin1Char('A'))) {
+        level = 3;
+        const bool includeSelf = code.startsWith(QLatin1Char('M'));
+        key = view->ParseSelectedPath(includeSelf);
+    } else if (code == view->rootText) {
+        level = 1;
+        key = code;
+    } else {
+        return;
+    }
+    g_listTarget.level = static_cast<DeviceLevel>(level);
+    g_listLevel.store(level);
+    if (key == shownPath && !force)
+        return;
+    shownPath = key;
+    listCtrl->SetColumnHeading(3, devtree::ValueColumnHeading(level));
+
+    StopAndWait(g_groupColumnThread, g_groupColumnRun, -1);
+    listCtrl->DeleteAllItems();
+
+    const DeviceTarget sel = view->selection;
+    db::Recordset rs;
+    bool opened = false;
+    if (level == 1)
+        opened = rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? ORDER BY BusId"), {1});
+    else if (level == 2)
+        opened = rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? AND BusId=? ORDER BY MasterId"),
+                         {2, sel.bus});
+    else
+        opened = rs.Open(
+            QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? AND BusId=? AND MasterId=? ORDER BY SlaveId"),
+            {3, sel.bus, sel.master});
+    if (opened) {
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const int row = listCtrl->InsertItem(listCtrl->GetItemCount(), rs.GetString("CtrId"));
+            listCtrl->SetItemText(row, 1, rs.GetString("CtrlName"));
+            const QString model = rs.GetString("CtrlModel");
+            QString modelText = CatalogueModel(model);
+            if (level == 3) {
+                std::uint8_t values[7] = {};
+                const int slave = int(rs.GetInt("SlaveId"));
+                if (theApp.ReadDeviceFeatures(
+                        theApp.MakeCtrId(sel.bus, sel.master, static_cast<std::uint8_t>(slave)), ModelByte(model),
+                        values))
+                    modelText += devtree::ModelSuffixes(values);
+            }
+            listCtrl->SetItemText(row, 2, modelText);
+            devtree::StatusCell status;
+            if (level == 1) {
+                const int bus = int(rs.GetInt("BusId"));
+                listCtrl->SetItemText(row, 3, QString::number(devtree::MasterCount(bus)));
+                status = devtree::DeviceStatusCell(devtree::BusStatus(bus));
+            } else if (level == 2) {
+                const int master = int(rs.GetInt("MasterId"));
+                listCtrl->SetItemText(row, 3, QString::number(devtree::SlaveCount(sel.bus, master)));
+                status = devtree::DeviceStatusCell(devtree::MasterStatus(sel.bus, master));
+            } else {
+                status = devtree::GearStatusCell(devtree::SlaveStatus(sel.bus, sel.master, int(rs.GetInt("SlaveId"))));
+            }
+            listCtrl->SetItemTextColour(row, 4, &status.text, 0, status.back);
+            listCtrl->SetItemText(row, 5, rs.GetString("CtrlVersion"));
+            listCtrl->SetItemText(row, 6, rs.GetString("CtrlMAC"));
+            listCtrl->SetItemText(row, 7, rs.GetString("CtrlLocation"));
+        }
+    }
+    if (level == 3)
+        timer3_->start(groupColumnDelayMs);
+}
+
+QString CDriverListView::GetGroupText(const QString& ctrId, int selectionLevel)
+{
+    if (selectionLevel != 2 && selectionLevel != 3)
+        return QString();
+    db::Recordset rs;
+    if (!rs.Open(QStringLiteral("SELECT * FROM Tab_DALI_BALLAST WHERE CtrId=?"), {ctrId}))
+        return QString();
+    QString text;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        std::uint16_t flags = 0;
+        for (int g = 0; g < 16; ++g)
+            if (rs.GetInt(QStringLiteral("SG%1Use").arg(g)) != 0)
+                flags = static_cast<std::uint16_t>(flags | (1u << g));
+        const QString groups = devtree::GroupText(flags);
+        if (!groups.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\\")) + groups;
+    }
+    return text;
+}
+
+QString CDriverListView::GetGroupText(const QString& ctrId) const
+{
+    const CClassView* view = ClassView();
+    return GetGroupText(ctrId, view ? int(view->selection.level) : 0);
+}
+
+void CDriverListView::StartGroupColumnWorker()
+{
+    StopAndWait(g_groupColumnThread, g_groupColumnRun, -1);
+    if (g_listLevel.load() != 3 || listCtrl->GetItemCount() == 0)
+        return;
+    const CClassView* view = ClassView();
+    const int selectionLevel = view ? int(view->selection.level) : 0;
+    QPointer<CXListctrl> list(listCtrl);
+    g_groupColumnRun.store(1);
+    g_groupColumnThread = platform::WorkerThread::Create(
+        [list, selectionLevel](platform::WorkerThread& self) {
+            const int count = RowCount(list);
+            for (int row = 0; row < count; ++row) {
+                if (!g_groupColumnRun.load() || !self.ShouldRun() || g_listLevel.load() != 3)
+                    break;
+                const QString id = CellText(list, row, 0);
+                if (id.isEmpty())
+                    break;
+                const QString groups = GetGroupText(id, selectionLevel);
+                platform::Invoke([&] {
+                    if (list && row < list->GetItemCount() && list->GetItemText(row, 0) == id)
+                        list->SetItemText(row, 3, groups);
+                });
+            }
+        },
+        "group column");
+    g_groupColumnThread->Start();
+}
+
+bool CDriverListView::IsWorkerBusy() const
+{
+    return (IsRunning(g_deviceListCommandThread)) || (IsRunning(g_groupColumnThread));
+}
+
+int CDriverListView::StartRowRefreshWorker()
+{
+    if (g_rowRefreshRun.load() && IsRunning(g_rowRefreshThread))
+        return 0;
+    g_rowRefreshThread.reset();
+    g_rowRefreshRun.store(0);
+    if (listCtrl->GetItemCount() == 0)
+        return 1;
+    const CClassView* view = ClassView();
+    const int selectionLevel = view ? int(view->selection.level) : 0;
+    QPointer<CXListctrl> list(listCtrl);
+    const int pauseMs = rowRefreshPauseMs;
+    g_rowRefreshRun.store(1);
+    g_rowRefreshThread = platform::WorkerThread::Create(
+        [list, selectionLevel, pauseMs](platform::WorkerThread& self) {
+            const int count = RowCount(list);
+            for (int row = 0; row < count; ++row) {
+                if (!g_rowRefreshRun.load() || !self.ShouldRun())
+                    return;
+                const QString id = CellText(list, row, 0);
+                if (!id.isEmpty()) {
+                    const RefreshedRow r = ReadRow(id, selectionLevel);
+                    platform::Invoke([&] { WriteRow(list.data(), row, r); });
+                }
+                if (pauseMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            }
+            g_rowRefreshRun.store(0);
+        },
+        "row refresh");
+    g_rowRefreshThread->Start();
+    return 1;
+}
+
+void CDriverListView::StartRowRefresh()
+{
+    if (rowRefreshArmed != 0)
+        return;
+    timer4_->start(rowRefreshTickMs);
+    rowRefreshArmed = 1;
+}
+
+void CDriverListView::OnTimer(int id)
+{
+    if (id == TIMER_GROUP_COLUMN) {
+        timer3_->stop();
+        StartGroupColumnWorker();
+    } else if (id == TIMER_ROW_REFRESH) {
+        if (IsWorkerBusy())
+            return;
+        if (StartRowRefreshWorker() == 1) {
+            rowRefreshArmed = 0;
+            timer4_->stop();
+        }
+    }
+}
+
+bool CDriverListView::IsTimerActive(int id) const
+{
+    if (id == TIMER_GROUP_COLUMN)
+        return timer3_->isActive();
+    if (id == TIMER_ROW_REFRESH)
+        return timer4_->isActive();
+    return false;
+}
+
+int CDriverListView::FindRowById(const QString& id) const
+{
+    const int count = listCtrl->GetItemCount();
+    for (int row = 0; row < count; ++row)
+        if (listCtrl->GetItemText(row, 0) == id)
+            return row;
+    return -1;
+}
+
+void CDriverListView::StopWorkers()
+{
+    const int ms = 2 * g_comTimeout.load();
+    StopAndWait(g_deviceListCommandThread, g_deviceListCommandRun, ms);
+    StopAndWait(g_groupColumnThread, g_groupColumnRun, ms);
+    StopAndWait(g_rowRefreshThread, g_rowRefreshRun, ms);
+}
+
+QMenu* CDriverListView::BuildContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("DRIVERCONTORL"));
+    struct Entry {
+        int id;
+        const char* text;
+    };
+    static const Entry entries[] = {{32960, "Check Status"},
+                                    {32796, "Read Version"},
+                                    {33148, "Query Group "},
+                                    {32795, "Read Time"},
+                                    {32970, "Check management control"},
+                                    {33143, "Check Sequence Control"},
+                                    {33144, "Check Timing Control"},
+                                    {0, nullptr},
+                                    {32961, "Correction time"},
+                                    {32969, "Clear Management Control Data"},
+                                    {0, nullptr},
+                                    {32956, "Reset Device"},
+                                    {32957, "Restore default Values Settings"}};
+    for (const Entry& e : entries) {
+        if (!e.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(tr(e.text));
+        a->setObjectName(QStringLiteral("command%1").arg(e.id));
+        // The device-list commands are not built yet.
+        a->setEnabled(false);
+    }
+    return menu;
+}
+
+void CDriverListView::OnContextMenu(const QPoint& pos)
+{
+    if (listCtrl->GetItemCount() == 0)
+        return;
+    if (pos != QPoint(-1, -1)) {
+        const int anchor = listCtrl->GetSelectionMark();
+        listCtrl->SetSelectionMark(anchor >= 0 ? anchor : 0);
+    }
+    listCtrl->setFocus();
+    QMenu* menu = BuildContextMenu();
+    menu->exec(pos == QPoint(-1, -1) ? QCursor::pos() : listCtrl->mapToGlobal(pos));
+    menu->deleteLater();
+}
+
+void CDriverListView::OnListKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_A && (modifiers & Qt::ControlModifier))
+        listCtrl->selectAll();
+}
+
+void CDriverListView::OnDeleteRow()
+{
+    const int anchor = listCtrl->GetSelectionMark();
+    if (anchor < 0)
+        return;
+    if (platform::ShowMessageBox(QStringLiteral("Are you sure to delete?"), std::nullopt, platform::MbIcon::None,
+                                 platform::MbButtons::OkCancel) != platform::MbAnswer::Ok)
+        return;
+    listCtrl->setUpdatesEnabled(false);
+    listCtrl->DeleteItem(anchor);
+    listCtrl->setUpdatesEnabled(true);
+    listCtrl->viewport()->update();
+}
+
+void CDriverListView::OnDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    timer3_->stop();
+    timer4_->stop();
+    StopWorkers();
+    if (theApp.deviceListView == this)
+        theApp.deviceListView = nullptr;
+}
+
+bool CDriverListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == listCtrl) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
+                OnListKeyDown(key->key(), key->modifiers());
+                return true;
+            }
+        } else if (event->type() == QEvent::ContextMenu) {
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            OnContextMenu(menu->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : menu->pos());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDriverListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    listCtrl->setGeometry(0, 0, width(), height());
+}

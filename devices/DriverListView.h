@@ -1,0 +1,93 @@
+#pragma once
+// CDriverListView: the device list, a view in the main window's client area. It lists the
+// devices one level below the device tree's selection (bus controllers for the root,
+// controllers for a bus, gear for a controller or a gear) with what the project stores and
+// their live status from the device model. The group column of gear rows is filled by a
+// worker after each fill; rows are refreshed in the background when devices report.
+//
+// Workers touch the list only through the UI dispatcher, and a refreshed row is written only
+// while its column 0 still holds the ID the worker read.
+#include "link/core/Address.h"
+#include "platform/WorkerThread.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class CClassView;
+class CXListctrl;
+class QMenu;
+class QTimer;
+
+// The rows' level and the device the device-list commands act on.
+extern DeviceTarget g_listTarget;
+
+// Worker slots, one of each kind for the whole program. A slot is "busy" while its worker
+// exists and has not ended; the user-interface thread clears a slot's pointer.
+extern platform::WorkerPtr g_deviceListCommandThread;
+extern std::atomic<int> g_deviceListCommandRun;
+extern platform::WorkerPtr g_groupColumnThread;
+extern std::atomic<int> g_groupColumnRun;
+extern platform::WorkerPtr g_rowRefreshThread;
+extern std::atomic<int> g_rowRefreshRun;
+
+inline constexpr int DEVICE_LIST_ID = 1036;
+inline constexpr int TIMER_GROUP_COLUMN = 3;
+inline constexpr int TIMER_ROW_REFRESH = 4;
+
+class CDriverListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CDriverListView(QWidget* parent = nullptr);
+    ~CDriverListView() override;
+
+    CXListctrl* listCtrl = nullptr;
+    int rowRefreshArmed = 0;
+    QString shownPath;
+
+    void OnInitialUpdate();
+    void SetupColumns();
+    void RefreshList(bool force);
+    void FillList(bool force);
+    void StartRowRefresh();
+    int FindRowById(const QString& id) const;
+    // The DALI groups of one gear, for the selection level given (empty unless 2 or 3).
+    static QString GetGroupText(const QString& ctrId, int selectionLevel);
+    QString GetGroupText(const QString& ctrId) const;
+    bool IsWorkerBusy() const;
+    void StopWorkers();
+    void StartGroupColumnWorker();
+    int StartRowRefreshWorker();
+    void OnTimer(int id);
+    bool IsTimerActive(int id) const;
+
+    void OnContextMenu(const QPoint& pos);
+    // The list's context menu (the device-list commands, greyed until they are built).
+    QMenu* BuildContextMenu();
+    void OnListKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void OnDeleteRow();
+    void OnEditDevice() {}
+    void OnDestroy();
+
+    // The device tree the list follows; default the main window's pane.
+    void SetClassView(CClassView* view) { classView_ = view; }
+    CClassView* ClassView() const;
+
+    // Timer intervals (the time seam for tests); the product keeps 50 and 250 ms.
+    static int groupColumnDelayMs;
+    static int rowRefreshTickMs;
+    static int rowRefreshPauseMs;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CClassView* classView_ = nullptr;
+    QTimer* timer3_ = nullptr;
+    QTimer* timer4_ = nullptr;
+    bool destroyed_ = false;
+};

@@ -1,0 +1,172 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>CClassView</name>
+    <message>
+        <source>Importing data , please wait...</source>
+        <translation>正在导入数据，请稍候...</translation>
+    </message>
+    <message>
+        <source>No operation privileges, please to administrator login.</source>
+        <translation>没有操作权限，请以管理员身份登录。</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>You sure you want to delete it?</source>
+        <translation>确定要删除吗？</translation>
+    </message>
+    <message>
+        <source>Please,Delete child node first.</source>
+        <translation>请先删除子节点。</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>编辑...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Setting Manager...</source>
+        <translation>设置管理...</translation>
+    </message>
+    <message>
+        <source>Scan Controller...</source>
+        <translation>扫描控制器...</translation>
+    </message>
+    <message>
+        <source>Scan Slave...</source>
+        <translation>扫描从机...</translation>
+    </message>
+    <message>
+        <source>Resource...</source>
+        <translation>资源...</translation>
+    </message>
+    <message>
+        <source>Properties...</source>
+        <translation>属性...</translation>
+    </message>
+</context>
+<context>
+    <name>CDriverListView</name>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Model/Type</source>
+        <translation>型号/类型</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>ControllerTotal</source>
+        <translation>控制器数量</translation>
+    </message>
+    <message>
+        <source>SlaveTotal</source>
+        <translation>从机数量</translation>
+    </message>
+    <message>
+        <source>Join Group</source>
+        <translation>加入组</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>故障</translation>
+    </message>
+    <message>
+        <source>Gear Failure</source>
+        <translation>设备故障</translation>
+    </message>
+    <message>
+        <source>Lamp Failure</source>
+        <translation>灯故障</translation>
+    </message>
+    <message>
+        <source>Gear/Lamp Failure</source>
+        <translation>设备/灯故障</translation>
+    </message>
+    <message>
+        <source>Can be used with the Shift or
+Ctrl key to select multiple rows.Ctrl+A select all.</source>
+        <translation>可配合Shift或Ctrl键
+选中多行,Ctrl+A全选.</translation>
+    </message>
+    <message>
+        <source>Check Status</source>
+        <translation>检查状态</translation>
+    </message>
+    <message>
+        <source>Read Version</source>
+        <translation>读取版本</translation>
+    </message>
+    <message>
+        <source>Query Group </source>
+        <translation>查询组</translation>
+    </message>
+    <message>
+        <source>Read Time</source>
+        <translation>读取时间</translation>
+    </message>
+    <message>
+        <source>Check management control</source>
+        <translation>检查管理控制</translation>
+    </message>
+    <message>
+        <source>Check Sequence Control</source>
+        <translation>检查时序控制</translation>
+    </message>
+    <message>
+        <source>Check Timing Control</source>
+        <translation>检查定时控制</translation>
+    </message>
+    <message>
+        <source>Correction time</source>
+        <translation>校正时间</translation>
+    </message>
+    <message>
+        <source>Clear Management Control Data</source>
+        <translation>清除管理控制数据</translation>
+    </message>
+    <message>
+        <source>Reset Device</source>
+        <translation>复位设备</translation>
+    </message>
+    <message>
+        <source>Restore default Values Settings</source>
+        <translation>恢复默认设置</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,192 @@
+#include "DevicesFixture.h"
+
+#include "link/core/Levels.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+COLORREF StatusBack(CDriverListView* list, int row)
+{
+    const XListCellData* cell = list->listCtrl->CellData(row, 4);
+    return cell ? cell->backColour : 0xFFFFFFFF;
+}
+
+TEST_F(DevicesTest, ListColumnsAndRowsPerLevel)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    MakeList();
+    ASSERT_EQ(list->listCtrl->GetColumnCount(), 8);
+    EXPECT_EQ(list->listCtrl->GetColumnHeading(3), "Value");
+    EXPECT_EQ(theApp.deviceListView, list.get());
+
+    // Root: the bus controllers by BusId, with the model's controller counts and status.
+    devtree::SetStatusForTest(3, 0, 0, 1, 0x40);
+    list->RefreshList(false);
+    EXPECT_EQ(list->listCtrl->GetColumnHeading(3), "ControllerTotal");
+    EXPECT_EQ(list->shownPath, "Devices");
+    EXPECT_EQ(g_listTarget.level, DEVICE_LEVEL_BUS);
+    ASSERT_EQ(list->listCtrl->GetItemCount(), 2);
+    EXPECT_EQ(Cell(0, 0), "B0");
+    EXPECT_EQ(Cell(0, 1), "Main");
+    EXPECT_EQ(Cell(0, 2), "unknown");
+    EXPECT_EQ(Cell(0, 3), "2");
+    EXPECT_EQ(Cell(0, 4), "OK");
+    EXPECT_EQ(StatusBack(list.get(), 0), g_okColour);
+    EXPECT_EQ(Cell(0, 6), "10.0.0.5");
+    EXPECT_EQ(Cell(1, 0), "B3");
+    EXPECT_EQ(Cell(1, 4), "Failure");
+    EXPECT_EQ(StatusBack(list.get(), 1), g_failColour);
+
+    // A bus: its controllers by MasterId with their gear counts.
+    Select("Main#B0");
+    list->RefreshList(false);
+    EXPECT_EQ(list->listCtrl->GetColumnHeading(3), "SlaveTotal");
+    EXPECT_EQ(list->shownPath, "B0");
+    ASSERT_EQ(list->listCtrl->GetItemCount(), 2);
+    EXPECT_EQ(Cell(0, 0), "B0M1");
+    EXPECT_EQ(Cell(0, 3), "2");
+    EXPECT_EQ(Cell(1, 0), "B0M2");
+    EXPECT_EQ(Cell(1, 3), "0");
+
+    // A controller: its gear by SlaveId, model suffixes and status classes; the group column
+    // follows from its worker.
+    devtree::SetStatusForTest(0, 1, 3, 3, 2);
+    devtree::SetStatusForTest(0, 1, 7, 3, 1);
+    Select("Lobby#M1");
+    list->RefreshList(false);
+    EXPECT_EQ(list->listCtrl->GetColumnHeading(3), "Join Group");
+    EXPECT_EQ(list->shownPath, "B0M1");
+    ASSERT_EQ(list->listCtrl->GetItemCount(), 2);
+    EXPECT_EQ(Cell(0, 0), "B0M1A3");
+    EXPECT_EQ(Cell(0, 2), "unknown.DT8.Tc");
+    EXPECT_EQ(Cell(0, 4), "Lamp Failure");
+    EXPECT_EQ(StatusBack(list.get(), 0), g_lampFailColour);
+    EXPECT_EQ(Cell(0, 5), "2");
+    EXPECT_EQ(Cell(0, 7), "Room 1");
+    EXPECT_EQ(Cell(1, 4), "Gear Failure");
+    EXPECT_EQ(StatusBack(list.get(), 1), g_failColour);
+    EXPECT_EQ(Cell(0, 3), "");
+    EXPECT_TRUE(list->IsTimerActive(TIMER_GROUP_COLUMN));
+    list->OnTimer(TIMER_GROUP_COLUMN);
+    WaitWorkers();
+    EXPECT_EQ(Cell(0, 3), "G0\\G3\\G15");
+    EXPECT_EQ(Cell(1, 3), "");
+}
+
+TEST_F(DevicesTest, SameScopeKeepsTheRowsUntilAForcedRefresh)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    MakeList();
+    Select("Lamp#A3");
+    list->RefreshList(false);
+    EXPECT_EQ(list->shownPath, "B0M1");
+    list->listCtrl->SetItemText(0, 1, "marker");
+    Select("Keys#A7");
+    list->RefreshList(false);
+    Select("Lobby#M1");
+    list->RefreshList(false);
+    EXPECT_EQ(Cell(0, 1), "marker");
+    list->RefreshList(true);
+    EXPECT_EQ(Cell(0, 1), "Lamp");
+}
+
+TEST_F(DevicesTest, RowRefreshRewritesChangedCellsOfTheSameDeviceOnly)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    MakeList();
+    devtree::SetStatusForTest(0, 1, 7, 3, 1);
+    Select("Lobby#M1");
+    list->RefreshList(false);
+    EXPECT_EQ(Cell(1, 4), "Gear Failure");  // the fill does not tell input devices apart
+    list->OnTimer(TIMER_GROUP_COLUMN);
+    WaitWorkers();
+
+    ASSERT_TRUE(g_connection.Execute(QStringLiteral("UPDATE MachineTab SET CtrlName='Panel',CtrlVersion='9' WHERE "
+                                                    "CtrId='B0M1A7'")));
+    devtree::SetStatusForTest(0, 1, 3, 3, 0);
+    list->listCtrl->SetItemText(0, 6, "kept");  // MAC is not refreshed
+
+    for (int i = 0; i < 3; ++i)
+        list->StartRowRefresh();
+    EXPECT_EQ(list->rowRefreshArmed, 1);
+    EXPECT_TRUE(list->IsTimerActive(TIMER_ROW_REFRESH));
+    list->OnTimer(TIMER_ROW_REFRESH);
+    EXPECT_EQ(list->rowRefreshArmed, 0);
+    EXPECT_FALSE(list->IsTimerActive(TIMER_ROW_REFRESH));
+    WaitWorkers();
+    EXPECT_EQ(Cell(1, 1), "Panel");
+    EXPECT_EQ(Cell(1, 5), "9");
+    EXPECT_EQ(Cell(1, 4), "Failure");
+    EXPECT_EQ(Cell(0, 4), "OK");
+    EXPECT_EQ(StatusBack(list.get(), 0), g_okColour);
+    EXPECT_EQ(Cell(0, 6), "kept");
+    EXPECT_EQ(Cell(0, 3), "G0\\G3\\G15");
+}
+
+TEST_F(DevicesTest, NoRowRefreshWhileAnotherWorkerRuns)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    MakeList();
+    list->RefreshList(false);
+    std::atomic<bool> release{false};
+    g_deviceListCommandThread = platform::WorkerThread::Create([&](platform::WorkerThread&) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    g_deviceListCommandThread->Start();
+    EXPECT_TRUE(list->IsWorkerBusy());
+    list->StartRowRefresh();
+    list->OnTimer(TIMER_ROW_REFRESH);
+    EXPECT_EQ(list->rowRefreshArmed, 1);
+    EXPECT_EQ(g_rowRefreshThread, nullptr);
+    release.store(true);
+    g_deviceListCommandThread->Join(5000);
+    EXPECT_FALSE(list->IsWorkerBusy());
+    list->OnTimer(TIMER_ROW_REFRESH);
+    EXPECT_EQ(list->rowRefreshArmed, 0);
+    WaitWorkers();
+    g_deviceListCommandThread.reset();
+}
+
+TEST_F(DevicesTest, ListDeleteSelectAllFindAndMenu)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    MakeList();
+    list->RefreshList(false);
+    ASSERT_EQ(list->listCtrl->GetItemCount(), 2);
+    EXPECT_EQ(list->FindRowById("B3"), 1);
+    EXPECT_EQ(list->FindRowById("b3"), -1);
+
+    list->OnListKeyDown(Qt::Key_A, Qt::NoModifier);
+    EXPECT_TRUE(list->listCtrl->GetSelectedRows().isEmpty());
+    list->OnListKeyDown(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->listCtrl->GetSelectedRows().size(), 2);
+
+    std::unique_ptr<QMenu> menu(list->BuildContextMenu());
+    const auto actions = menu->findChildren<QAction*>(QRegularExpression("^command"));
+    EXPECT_EQ(actions.size(), 11);
+    for (QAction* a : actions)
+        EXPECT_FALSE(a->isEnabled());
+
+    list->listCtrl->SetSelectionMark(0);
+    platform::QueueMessageBoxAnswer(platform::MbAnswer::Ok);
+    list->OnDeleteRow();
+    EXPECT_EQ(platform::TakeShownMessageBoxes().back().text, "Are you sure to delete?");
+    ASSERT_EQ(list->listCtrl->GetItemCount(), 1);
+    EXPECT_EQ(Cell(0, 0), "B3");
+    EXPECT_EQ(Count("MachineTab", "B0"), 1);
+    list->RefreshList(true);
+    EXPECT_EQ(list->listCtrl->GetItemCount(), 2);
+}
+
+} // namespace
