@@ -6,6 +6,7 @@
 #include "app/db/Database.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
+#include "devices/DeviceListPrint.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
 #include "link/core/TextHelpers.h"
@@ -19,6 +20,13 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
+
+#if __has_include("link/model/ModelHooks.h")
+#include "link/model/ModelHooks.h"
+#define OVELTA_HAS_MODEL_HOOKS 1
+#else
+#define OVELTA_HAS_MODEL_HOOKS 0
+#endif
 
 #include <chrono>
 #include <string>
@@ -187,6 +195,15 @@ void CDriverListView::OnInitialUpdate()
     listCtrl->SetShowSelectionAlways(true);
     SetupColumns();
     listCtrl->EnableToolTips(true);
+    RegisterDeviceListPrint(this);
+#if OVELTA_HAS_MODEL_HOOKS
+    // The device reports ask the open list for a row refresh.
+    if (!DeviceModelHooks().startRowRefresh)
+        DeviceModelHooks().startRowRefresh = [] {
+            if (theApp.deviceListView)
+                theApp.deviceListView->StartRowRefresh();
+        };
+#endif
     listCtrl->setToolTip(tr("Can be used with the Shift or\nCtrl key to select multiple rows.Ctrl+A select all."));
 }
 
@@ -516,8 +533,10 @@ void CDriverListView::OnDestroy()
     timer3_->stop();
     timer4_->stop();
     StopWorkers();
-    if (theApp.deviceListView == this)
+    if (theApp.deviceListView == this) {
         theApp.deviceListView = nullptr;
+        UnregisterDeviceListPrint();
+    }
 }
 
 bool CDriverListView::eventFilter(QObject* watched, QEvent* event)

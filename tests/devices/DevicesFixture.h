@@ -26,9 +26,9 @@ struct MachineRow {
     int tree;
     QString name;
     QString model;
-    std::optional<QString> mac;
+    std::optional<QString> mac = std::nullopt;
     QString version = QStringLiteral("3");
-    QString location;
+    QString location = QString();
 };
 
 class DevicesTest : public dbtest::DbTest {

@@ -169,4 +169,55 @@ Ctrl key to select multiple rows.Ctrl+A select all.</source>
         <translation>恢复默认设置</translation>
     </message>
 </context>
+<context>
+    <name>PrintDeviceListPage</name>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>Join Group</source>
+        <translation>加入组</translation>
+    </message>
+    <message>
+        <source>Slave Total</source>
+        <translation>从机数量</translation>
+    </message>
+    <message>
+        <source>Controller Total</source>
+        <translation>控制器数量</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Failed to connect to the printer.</source>
+        <translation>连接到打印机失败!</translation>
+    </message>
+    <message>
+        <source>Print fail!</source>
+        <translation>打印失败!</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+</context>
 </TS>
