@@ -136,6 +136,10 @@ bool CClassView::Create()
     tree->setFrameShape(QFrame::Box);
     tree->setLineWidth(1);
     setWidget(tree);
+    // The tree's selection changes arrive as command 32790. The application's own handler,
+    // when it registers one, takes its place.
+    if (auto* frame = qobject_cast<CMainFrame*>(parentWidget()))
+        frame->SetCommandHandler(ID_DEVICE_SEL_CHANGED, [] { OnDeviceTreeSelectionChanged(); });
     return true;
 }
 
