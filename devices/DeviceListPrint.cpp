@@ -1,6 +1,7 @@
 #include "devices/DeviceListPrint.h"
 
 #include "app/LightingApp.h"
+#include "app/controls/ViewTree.h"
 #include "app/controls/XListctrl.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"

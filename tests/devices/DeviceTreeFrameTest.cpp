@@ -5,7 +5,14 @@
 #include "devices/DeviceModelAccess.h"
 #include "project/PropertiesWnd.h"
 
+#include "app/print/PrintInfo.h"
+#include "app/print/PrintRegistry.h"
+
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+
+void PrintDeviceListPage(PrintDc& dc, PrintInfo info);
 
 namespace {
 
@@ -33,6 +40,28 @@ TEST_F(DevicesTest, TreeSelectionInTheMainWindowRefillsTheList)
     EXPECT_EQ(pane->selectedPath, "B0");
     EXPECT_EQ(listView.shownPath, "B0");
     EXPECT_EQ(listView.listCtrl->GetItemText(0, 0), "B0M1");
+
+    // The list is the device list's print source; its routine draws the preview page.
+    std::optional<PrintSource> source = FindPrintSource(PRINT_VIEW_DEVICE_LIST);
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(source->listWindow, listView.listCtrl);
+    QImage image(1170, 790, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PrintDc dc(&image, &painter);
+        PrintInfo info;
+        info.rowCount = 2;
+        info.listWindow = source->listWindow;
+        info.pageCount = 1;
+        info.currentPage = 1;
+        source->routine(dc, info);
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(dark, 100);
 
     pane->OnResource();
     EXPECT_TRUE(frame->propertiesWnd->IsPaneVisible());
