@@ -1,0 +1,7 @@
+#include "link/upgrade/LinkCalls.h"
+
+DialogLinkCalls& CurrentDialogLinkCalls()
+{
+    static DialogLinkCalls calls;
+    return calls;
+}
