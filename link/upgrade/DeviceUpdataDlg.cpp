@@ -132,7 +132,7 @@ CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent) : QDialog(parent)
     connect(list_, &QAbstractItemView::clicked, this, [this] { CountTicked(); });
     connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { CountTicked(); });
 
-    replies_ = std::make_unique<UpgradeReplies>(g_upgradeEvent);
+    replies_ = std::make_shared<UpgradeReplies>(g_upgradeEvent);
     if (auto& reg = CurrentDialogLinkCalls().registerReplies)
         registration_ = reg(454, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
 }
@@ -287,8 +287,7 @@ void CDeviceUpdataDlg::OnOK()
 
     auto worker = std::make_shared<UpgradeWorker>(std::move(job), *replies_, std::move(hooks), nullptr);
     thread_ = platform::WorkerThread::Create(
-        [worker](platform::WorkerThread& self) {
-            (void)self;
+        [worker, replies = replies_](platform::WorkerThread&) {
             worker->Run();
         },
         "upgrade");
@@ -347,6 +346,7 @@ void CDeviceUpdataDlg::StopUpgradeThread()
 {
     if (thread_ && !thread_->IsFinished()) {
         thread_->RequestStop();
+        g_upgradeEvent.Set();  // wakes a wait; the worker sees the cleared run flag after it
         platform::WaitForThreadEnd(thread_, 2 * g_comTimeout.load());
     }
     thread_.reset();

@@ -86,7 +86,7 @@ private:
     std::uint8_t deviceType_ = 0xB1;
     std::uint8_t bus_ = 0;
     int percent_ = 0;
-    std::unique_ptr<UpgradeReplies> replies_;
+    std::shared_ptr<UpgradeReplies> replies_;  // shared with a worker that outlives a close
     platform::WorkerPtr thread_;
     std::shared_ptr<void> registration_;
     std::function<int(int)> scale_;

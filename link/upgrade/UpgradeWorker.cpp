@@ -161,7 +161,10 @@ UpgradeWorker::PhaseResult UpgradeWorker::SingleOrAll(std::uint8_t command, cons
                 replies_.ResetResponses();
             replies_.Event().Reset();
             Send(address, command, data, timeout);
-            if (WaitEvent(2 * timeout))
+            const bool answered = WaitEvent(2 * timeout);
+            if (!Running())
+                return PhaseResult::Stopped;
+            if (answered)
                 return PhaseResult::Ok;
             Sleep(UPGRADE_STEP_PAUSE_MS);
         }
@@ -214,8 +217,10 @@ int UpgradeWorker::Run()
     const std::uint32_t n = static_cast<std::uint32_t>(image_.size());
     const std::uint8_t nHigh = (n >> 16) & 0xFF, nMid = (n >> 8) & 0xFF, nLow = n & 0xFF;
     const int ticked = static_cast<int>(job_.targets.size());
-    if (ticked == 0)
-        return FileError(QString());  // the dialog refuses this before starting
+    if (ticked == 0) {  // the dialog refuses this before starting
+        Report(UPGRADE_STATE_ENDED);
+        return UPGRADE_STATE_ENDED;
+    }
 
     replies_.SetTargets(job_.bus, job_.targets);
 
@@ -234,6 +239,8 @@ int UpgradeWorker::Run()
             replies_.Event().Reset();
             Send(address, CMD_UPGRADE_START, {job_.deviceType, nHigh, nMid, nLow}, 4 * timeout);
             answered = WaitEvent(5 * timeout);
+            if (!Running())
+                return UPGRADE_STATE_ENDED;
         }
         if (!answered) {
             if (hooks_.cell)
@@ -262,7 +269,10 @@ int UpgradeWorker::Run()
         percent_ = static_cast<int>(static_cast<std::uint64_t>(offset) * 100 / n);
         percentText_ = QStringLiteral("%1%").arg(percent_);
         Report(UPGRADE_STATE_PROGRESS);
-        if (SingleOrAll(CMD_UPGRADE_DATA, data, false) == PhaseResult::Silent) {
+        const PhaseResult sent = SingleOrAll(CMD_UPGRADE_DATA, data, false);
+        if (sent == PhaseResult::Stopped)
+            return UPGRADE_STATE_ENDED;
+        if (sent == PhaseResult::Silent) {
             status_ += tr("The device does not respond ,timeout!");
             Report(UPGRADE_STATE_ENDED);
             return UPGRADE_STATE_ENDED;

@@ -92,3 +92,98 @@ TEST(TestDialogReply, Texts)
 }
 
 } // namespace
+
+// ---- the dialog itself, with the link calls replaced
+#include "link/testdlg/TestDialog.h"
+#include "link/upgrade/LinkCalls.h"
+#include "platform/MessageBox.h"
+
+#include <QLineEdit>
+#include <QValidator>
+
+namespace {
+
+struct SentRequest {
+    int kind, purpose, timeout;
+    std::uint32_t destination;
+    std::uint8_t bus, command;
+    Bytes data;
+    std::string log;
+};
+
+class TestDialogWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = CurrentDialogLinkCalls();
+        auto& calls = CurrentDialogLinkCalls();
+        calls.registerReplies = [this](int purpose, DialogReplyHandler handler) {
+            purpose_ = purpose;
+            handler_ = std::move(handler);
+            return std::shared_ptr<void>(nullptr, [this](void*) { handler_ = nullptr; });
+        };
+        calls.send = [this](const SendRequest& r) {
+            const CommandRecord& c = *r.command;
+            sent_.push_back({r.requestKind, r.purposeId, r.timeoutMs, c.destination, c.bus, c.command,
+                             Bytes(c.data, c.data + c.length), r.logText});
+        };
+        calls.logOutput = [this](int newLine, int, int back, const QString& line) {
+            lines_.push_back(line);
+            backs_.push_back(back);
+            EXPECT_EQ(newLine, 0);  // appended to the request's line
+        };
+        platform::TakeShownMessageBoxes();
+    }
+    void TearDown() override { CurrentDialogLinkCalls() = saved_; }
+
+    DialogLinkCalls saved_;
+    int purpose_ = 0;
+    DialogReplyHandler handler_;
+    std::vector<SentRequest> sent_;
+    std::vector<QString> lines_;
+    std::vector<int> backs_;
+};
+
+TEST_F(TestDialogWindow, InitialTextIsRefusedAndAVersionReadIsSent)
+{
+    CTestDialog dialog;
+    EXPECT_EQ(purpose_, 312);
+    dialog.OnSend();  // data text "0"
+    EXPECT_TRUE(sent_.empty());
+    auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Input data format error!"));
+
+    dialog.BusEdit()->setText(QStringLiteral("1"));
+    dialog.ControllerEdit()->setText(QStringLiteral("126"));
+    dialog.FunctionEdit()->setText(QStringLiteral("38"));
+    dialog.DataEdit()->setText(QString());
+    dialog.OnSend();
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].destination, 0x017Eu);
+    EXPECT_EQ(sent_[0].bus, 1);
+    EXPECT_EQ(sent_[0].command, 0x26);
+    EXPECT_EQ(sent_[0].kind, 38);
+    EXPECT_EQ(sent_[0].purpose, 312);
+    EXPECT_TRUE(sent_[0].data.empty());
+    EXPECT_EQ(sent_[0].log, "Test cmd send.");
+
+    // Numbers above 255 are refused on entry.
+    QString tooLarge = QStringLiteral("256");
+    int cursor = 0;
+    EXPECT_NE(dialog.BusEdit()->validator()->validate(tooLarge, cursor), QValidator::Acceptable);
+
+    const std::uint8_t data[2] = {'Y', 5};
+    ReplyRecord reply;
+    reply.source = 0x017E;
+    reply.command = 0x26;
+    reply.length = 2;
+    reply.data = data;
+    ASSERT_TRUE(handler_);
+    handler_(&reply);
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(lines_[0], QStringLiteral("OK.State=0x59,Answer= 0x05 "));
+    EXPECT_EQ(backs_[0], 1);  // white
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -350,6 +351,42 @@ TEST_F(UpgradeWorkerTest, EarlyReportOfTheOnlyControllerEndsTheWaitAtOnce)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(GoodFile(32), {3}), UPGRADE_STATE_COMPLETE);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+}
+
+TEST_F(UpgradeWorkerTest, ClearedRunFlagEndsTheFinalWaitWithoutAMessage)
+{
+    bus_.controllers[3] = {};
+    bus_.controllers[3].reports = false;
+    UpgradeJob job;
+    job.path = GoodFile(32);
+    job.deviceType = TYPE_DA2;
+    job.bus = BUS;
+    job.comTimeoutMs = 1000;
+    job.targets.push_back({0, 3, QStringLiteral("B2M3")});
+    std::atomic<bool> run{true};
+    std::atomic<bool> waiting{false};
+    std::vector<int> states;
+    UpgradeHooks hooks;
+    hooks.send = [this](const SendRequest& r) { bus_.Send(r); };
+    hooks.state = [&](int state, const QString& status, const QString&, int) {
+        states.push_back(state);
+        if (status == QStringLiteral("The device is self-test, please wait..."))
+            waiting = true;
+    };
+    hooks.scale = [](int ms) { return ms >= 100000 ? 60000 : ms / 100; };  // a long final wait
+    UpgradeWorker worker(job, replies_, hooks, [&] { return run.load(); });
+    std::thread stopper([&] {
+        while (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        run = false;
+        event_.Set();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(worker.Run(), UPGRADE_STATE_ENDED);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(states.back(), UPGRADE_STATE_PROGRESS);  // no final state, no text
 }
 
 TEST(UpgradeRepliesTest, RepliesCountOnlyFromTheAddressedControllerAndWithTheirLength)
