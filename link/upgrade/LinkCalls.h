@@ -16,7 +16,7 @@ struct DialogLinkCalls {
     std::function<std::shared_ptr<void>(int purposeId, DialogReplyHandler handler)> registerReplies;
     // The 0x34 hook of the upgrade dialog (an empty handler removes it).
     std::function<void(DialogReplyHandler handler)> setVersionHook;
-    // The main frame's log API: Logs list (tab to the front) and Output list.
+    // The main frame's log API: Logs list (tab to the front) and Output list (no tab switch).
     std::function<void(const QString& line)> logEvent;
     std::function<void(int newLine, int text, int back, const QString& line)> logOutput;
 };
