@@ -1,0 +1,111 @@
+#include "link/testdlg/TestDialog.h"
+
+#include "app/LightingApp.h"
+#include "app/output/LogPalette.h"
+#include "link/testdlg/TestCommand.h"
+#include "link/upgrade/LinkCalls.h"
+#include "platform/MessageBox.h"
+
+#include <QGridLayout>
+
+#include <algorithm>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QLineEdit* NumberEdit(QWidget* parent, int max)
+{
+    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+    edit->setValidator(new QIntValidator(0, max, edit));
+    return edit;
+}
+
+} // namespace
+
+CTestDialog::CTestDialog(QWidget* parent) : QDialog(parent)
+{
+    // The template's texts are English only.
+    setWindowTitle(QStringLiteral("Test"));
+    bus_ = NumberEdit(this, 255);
+    controller_ = NumberEdit(this, 255);
+    function_ = NumberEdit(this, 255);
+    data_ = new QLineEdit(QStringLiteral("0"), this);
+    length_ = NumberEdit(this, 255);
+    auto* send = new QPushButton(QStringLiteral("Send"), this);
+
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    auto add = [&](const char* label, QWidget* edit, const char* after = nullptr) {
+        grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
+        grid->addWidget(edit, row, 1);
+        if (after)
+            grid->addWidget(new QLabel(QString::fromLatin1(after), this), row, 2);
+        ++row;
+    };
+    add("Bus", bus_);
+    add("Controller", controller_);
+    add("Funtion", function_);
+    add("Date", data_, "Hex");
+    grid->addWidget(new QLabel(QStringLiteral("Date format hex ,data by a space"), this), row++, 1, 1, 2);
+    add("Len", length_);
+    grid->addWidget(send, row, 1);
+    connect(send, &QPushButton::clicked, this, &CTestDialog::OnSend);
+
+    if (auto& reg = CurrentDialogLinkCalls().registerReplies)
+        registration_ = reg(312, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
+}
+
+CTestDialog::~CTestDialog() { registration_.reset(); }
+
+void CTestDialog::OnSend()
+{
+    auto number = [](QLineEdit* edit) { return std::clamp(edit->text().toInt(), 0, 255); };
+    const int bus = number(bus_);
+    const int controller = number(controller_);
+    const int functionCode = number(function_);
+    const int length = number(length_);
+    const std::string text = data_->text().toStdString();
+    const auto bytes = ParseTestDataText(text, length);
+    if (!bytes) {
+        platform::ShowMessageBox(QStringLiteral("Input data format error!"));
+        return;
+    }
+    const CommandRecord record = MakeTestRecord(bus, controller, functionCode, *bytes);
+    SendRequest request;
+    request.requestKind = functionCode;
+    request.purposeId = 312;
+    request.command = &record;
+    request.timeoutMs = g_comTimeout.load();
+    request.logText = TEST_SEND_LOG_TEXT;
+    if (auto& send = CurrentDialogLinkCalls().send)
+        send(request);
+}
+
+void CTestDialog::OnDeviceReply(ReplyRecord* reply)
+{
+    const TestReplyLine line = CTestDialogTexts::ReplyText(reply);
+    if (auto& log = CurrentDialogLinkCalls().logOutput)
+        log(0, LOG_BLACK, line.accepted ? LOG_WHITE : LOG_YELLOW, line.text);
+}
+
+bool TestCommandEnabled()
+{
+    return theApp.ReadSettingInt("TESTCMD", 0) > 0 && theApp.userRights == 0;
+}
+
+void RunTestCommandDialog(QWidget* parent)
+{
+    if (theApp.userRights != 0) {
+        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
+                                                             "No operation privileges, please to administrator login."),
+                                 QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
+        return;
+    }
+    CTestDialog dialog(parent);
+    theApp.testDialog = &dialog;
+    dialog.exec();
+    theApp.testDialog = nullptr;
+}

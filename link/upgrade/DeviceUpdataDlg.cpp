@@ -1,0 +1,380 @@
+#include "link/upgrade/DeviceUpdataDlg.h"
+
+#include "app/LightingApp.h"
+#include "app/controls/XListctrl.h"
+#include "app/db/Database.h"
+#include "link/core/Address.h"
+#include "link/core/Levels.h"
+#include "link/upgrade/LinkCalls.h"
+#include "platform/Dispatcher.h"
+#include "platform/MessageBox.h"
+#include "platform/ReplyEvents.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+enum Column { COL_ID, COL_NAME, COL_MODEL, COL_VALUE, COL_STATUS, COL_VERSION, COL_MAC, COL_LOCATION };
+
+constexpr std::uint8_t MODEL_TYPES[4] = {0xB1, 0xB2, 0xB3, 0xB4};
+
+// Reads the configured buses from the project database when the device tree gives none.
+std::vector<UpgradeBusItem> BusesFromDatabase()
+{
+    std::vector<UpgradeBusItem> buses;
+    db::Recordset rs;
+    if (!rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? ORDER BY BusId"), {db::Value(1)}))
+        return buses;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const int bus = static_cast<int>(rs.GetInt(QStringLiteral("BusId")));
+        buses.push_back({bus, rs.GetString(QStringLiteral("CtrlName")) + QStringLiteral("#B%1").arg(bus)});
+    }
+    return buses;
+}
+
+// The number after letter in an id such as "B2M13"; -1 when there is none.
+int NumberAfter(const QString& id, QChar letter)
+{
+    const int at = id.indexOf(letter);
+    if (at < 0)
+        return -1;
+    int value = 0, digits = 0;
+    for (int i = at + 1; i < id.size() && id[i].isDigit() && digits < 6; ++i, ++digits)
+        value = value * 10 + id[i].digitValue();
+    return digits ? value : -1;
+}
+
+} // namespace
+
+UpgradeDialogSources& CurrentUpgradeDialogSources()
+{
+    static UpgradeDialogSources sources;
+    return sources;
+}
+
+std::uint8_t CDeviceUpdataDlg::ModelDeviceType(int index)
+{
+    return index >= 0 && index < 4 ? MODEL_TYPES[index] : MODEL_TYPES[0];
+}
+
+CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("The controller online upgrade"));
+    busTree_ = new QTreeWidget(this);
+    busTree_->setHeaderHidden(true);
+    modelCombo_ = new QComboBox(this);
+    for (const char* name : {"PQ-DA2", "PQ-RL6", "PQ-RL3", "PQ-AV7"})
+        modelCombo_->addItem(QString::fromLatin1(name));
+    list_ = new CXListctrl(this);
+    list_->SubclassHeader();
+    countLabel_ = new QLabel(QStringLiteral("0/0"), this);
+    pathEdit_ = new QLineEdit(this);
+    browseButton_ = new QPushButton(QStringLiteral("..."), this);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    percentLabel_ = new QLabel(this);
+    percentLabel_->hide();
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setWordWrap(true);
+    okButton_ = new QPushButton(tr("OK"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(busTree_, 0, 0, 4, 1);
+    auto* modelRow = new QHBoxLayout;
+    modelRow->addWidget(new QLabel(tr("Model:"), this));
+    modelRow->addWidget(modelCombo_);
+    modelRow->addStretch();
+    modelRow->addWidget(countLabel_);
+    grid->addLayout(modelRow, 0, 1);
+    grid->addWidget(list_, 1, 1);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(tr("File :"), this));
+    fileRow->addWidget(pathEdit_);
+    fileRow->addWidget(browseButton_);
+    grid->addLayout(fileRow, 2, 1);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progress_);
+    progressRow->addWidget(percentLabel_);
+    grid->addLayout(progressRow, 3, 1);
+    grid->addWidget(statusLabel_, 4, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 5, 0, 1, 2);
+
+    timer25_ = new QTimer(this);
+    timer25_->setInterval(1000);
+    connect(timer25_, &QTimer::timeout, this, [this] { progress_->setValue(percent_); });
+    timer20_ = new QTimer(this);
+    timer20_->setInterval(1000);
+    connect(timer20_, &QTimer::timeout, this, [this] { progress_->setValue((progress_->value() + 1) % 101); });
+
+    connect(okButton_, &QPushButton::clicked, this, &CDeviceUpdataDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &CDeviceUpdataDlg::reject);
+    connect(browseButton_, &QPushButton::clicked, this, &CDeviceUpdataDlg::OnChooseFile);
+    connect(busTree_, &QTreeWidget::currentItemChanged, this, [this] { FillDeviceList(); });
+    connect(modelCombo_, &QComboBox::currentIndexChanged, this, [this] { FillDeviceList(); });
+    connect(list_, &QAbstractItemView::clicked, this, [this] { CountTicked(); });
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { CountTicked(); });
+
+    replies_ = std::make_shared<UpgradeReplies>(g_upgradeEvent);
+    if (auto& reg = CurrentDialogLinkCalls().registerReplies)
+        registration_ = reg(454, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
+}
+
+CDeviceUpdataDlg::~CDeviceUpdataDlg()
+{
+    StopUpgradeThread();
+    StopUpgradeThread();
+    registration_.reset();
+}
+
+bool CDeviceUpdataDlg::OnInitDialog()
+{
+    auto& sources = CurrentUpgradeDialogSources();
+    const std::vector<UpgradeBusItem> buses = sources.buses ? sources.buses() : BusesFromDatabase();
+    if (buses.empty()) {
+        platform::ShowMessageBox(tr("No devices found,Please add the devices first."));
+        return false;
+    }
+    const struct { const char* text; int width; } columns[] = {
+        {"ID", 80}, {"Name", 100}, {"Model", 100}, {"Value", 0},
+        {"Status", 0}, {"Version", 50}, {"MAC", 80}, {"Location", 120}};
+    int c = 0;
+    for (const auto& column : columns)
+        list_->InsertColumn(c++, tr(column.text), CXListctrl::LVCFMT_LEFT, column.width);
+    list_->SetHeaderCheckbox(COL_ID, true);
+
+    auto* root = new QTreeWidgetItem(QStringList{sources.rootText ? sources.rootText() : tr("Devices")});
+    busTree_->addTopLevelItem(root);
+    for (const UpgradeBusItem& bus : buses)
+        root->addChild(new QTreeWidgetItem(QStringList{bus.text}));
+    root->setExpanded(true);
+    busTree_->setCurrentItem(root);
+    modelCombo_->setCurrentIndex(0);
+    progress_->setRange(0, 100);
+    return true;
+}
+
+void CDeviceUpdataDlg::FillDeviceList()
+{
+    replies_->SetActive(false);
+    list_->DeleteAllItems();
+    deviceType_ = ModelDeviceType(modelCombo_->currentIndex());
+    const QTreeWidgetItem* item = busTree_->currentItem();
+    const QString text = item ? item->text(0) : QString();
+    const int hash = text.indexOf(QLatin1Char('#'));
+    const QString code = hash >= 0 ? text.mid(hash + 1) : QString();
+    if (code.startsWith(QLatin1Char('B'))) {
+        const int bus = NumberAfter(code, QLatin1Char('B'));
+        if (bus >= 0 && bus < BUS_COUNT) {
+            bus_ = static_cast<std::uint8_t>(bus);
+            auto& sources = CurrentUpgradeDialogSources();
+            db::Recordset rs;
+            rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? AND BusId=? ORDER BY MasterId"),
+                    {db::Value(2), db::Value(bus)});
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                const QString model = rs.GetString(QStringLiteral("CtrlModel"));
+                bool ok = false;
+                if (model.size() != 2 || model.toUInt(&ok, 16) != deviceType_ || !ok)
+                    continue;
+                const int master = static_cast<int>(rs.GetInt(QStringLiteral("MasterId")));
+                const int row = list_->InsertItem(list_->GetItemCount(), rs.GetString(QStringLiteral("CtrId")));
+                list_->SetCheckbox(row, COL_ID, 0);
+                list_->SetItemText(row, COL_NAME, rs.GetString(QStringLiteral("CtrlName")));
+                QString modelName;
+                theApp.ReadIniString(("DEV-" + model.toStdString()).c_str(), "MODEL", "unknown", modelName, 255,
+                                     g_deviceTypePath);
+                list_->SetItemText(row, COL_MODEL, modelName);
+                const int slaves = sources.slaveCount ? sources.slaveCount(bus, master) : 0;
+                list_->SetItemText(row, COL_VALUE, QStringLiteral("Slave total %1").arg(slaves));
+                const bool failed = sources.status && sources.status(bus, master) != 0;
+                const QString status = failed ? tr("Failure") : tr("OK");
+                list_->SetItemTextColour(row, COL_STATUS, &status, CLR_DEFAULT, failed ? g_failColour : g_okColour);
+                list_->SetItemText(row, COL_VERSION, rs.GetString(QStringLiteral("CtrlVersion")));
+                list_->SetItemText(row, COL_MAC, rs.GetString(QStringLiteral("CtrlMAC")));
+                list_->SetItemText(row, COL_LOCATION, rs.GetString(QStringLiteral("CtrlLocation")));
+            }
+        }
+    }
+    CountTicked();
+}
+
+void CDeviceUpdataDlg::CountTicked()
+{
+    int ticked = 0;
+    for (int row = 0; row < list_->GetItemCount(); ++row)
+        ticked += list_->GetCheckbox(row, COL_ID) == 1;
+    countLabel_->setText(QStringLiteral("%1/%2").arg(ticked).arg(list_->GetItemCount()));
+}
+
+void CDeviceUpdataDlg::OnChooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("(*.upda) (*.upda)"));
+    if (!path.isEmpty())
+        pathEdit_->setText(path);
+}
+
+bool CDeviceUpdataDlg::UpgradeRunning() const { return thread_ && !thread_->IsFinished(); }
+
+void CDeviceUpdataDlg::OnOK()
+{
+    StopUpgradeThread();
+    std::vector<UpgradeTarget> targets;
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+        if (list_->GetCheckbox(row, COL_ID) != 1)
+            continue;
+        const QString id = list_->GetItemText(row, COL_ID);
+        const int master = NumberAfter(id, QLatin1Char('M'));
+        if (master >= 0 && master < MASTER_COUNT)
+            targets.push_back({row, static_cast<std::uint8_t>(master), id});
+    }
+    if (targets.empty()) {
+        platform::ShowMessageBox(tr("Please select the device you want to upgrade ."));
+        return;
+    }
+    if (targets.size() > 1 &&
+        platform::ShowMessageBox(tr("Are you sure to upgrade multiple devices at the same time again？"), std::nullopt,
+                                 platform::MbIcon::Question, platform::MbButtons::YesNo) != platform::MbAnswer::Yes)
+        return;
+    platform::ShowMessageBox(tr("Upgrade process, do not disconnect the power!"));
+
+    UpgradeJob job;
+    job.path = pathEdit_->text().toStdString();
+    job.deviceType = deviceType_;
+    job.bus = bus_;
+    job.targets = std::move(targets);
+    job.comTimeoutMs = g_comTimeout.load();
+
+    UpgradeHooks hooks;
+    hooks.send = CurrentDialogLinkCalls().send;
+    QPointer<CDeviceUpdataDlg> self(this);
+    hooks.state = [self](int state, const QString& status, const QString& percentText, int percent) {
+        platform::Invoke([&] {
+            if (self)
+                self->OnUpgradeState(state, status, percentText, percent);
+        });
+    };
+    hooks.cell = [self](int row, std::uint32_t colour) {
+        platform::Invoke([&] {
+            if (self)
+                self->list_->SetItemTextColour(row, COL_VERSION, nullptr, CLR_DEFAULT, colour);
+        });
+    };
+    hooks.logEvent = [](const QString& line) {
+        platform::Invoke([&] {
+            if (auto& log = CurrentDialogLinkCalls().logEvent)
+                log(line);
+        });
+    };
+    hooks.message = [](const QString& text) { platform::ShowMessageBox(text); };
+    hooks.scale = scale_;
+
+    auto worker = std::make_shared<UpgradeWorker>(std::move(job), *replies_, std::move(hooks), nullptr);
+    thread_ = platform::WorkerThread::Create(
+        [worker, replies = replies_](platform::WorkerThread&) {
+            worker->Run();
+        },
+        "upgrade");
+    // The run flag of the thread is the worker's.
+    std::weak_ptr<platform::WorkerThread> weak = thread_;
+    worker->SetShouldRun([weak] {
+        auto t = weak.lock();
+        return t && t->ShouldRun();
+    });
+    thread_->Start();
+    timer25_->start();
+    SetControlsEnabled(false);
+    replies_->SetActive(true);
+}
+
+void CDeviceUpdataDlg::SetControlsEnabled(bool enabled)
+{
+    modelCombo_->setEnabled(enabled);
+    busTree_->setEnabled(enabled);
+    okButton_->setEnabled(enabled);
+}
+
+void CDeviceUpdataDlg::OnUpgradeState(int state, const QString& status, const QString& percentText, int percent)
+{
+    statusLabel_->setText(status);
+    percentLabel_->setText(percentText);
+    percent_ = percent;
+    timer20_->stop();
+    if (status == tr("The device is self-test, please wait...")) {
+        // The final wait steps the bar once a second.
+        timer25_->stop();
+        progress_->setValue(0);
+        timer20_->start();
+    }
+    if (state == UPGRADE_STATE_PROGRESS)
+        return;
+    timer25_->stop();
+    progress_->setValue(100);
+    if (state == UPGRADE_STATE_COMPLETE)
+        platform::ShowMessageBox(tr("The upgrade is complete ,") + UpgradeWorker::ResponseText(replies_->Reported()));
+    else if (state == UPGRADE_STATE_ENDED)
+        platform::ShowMessageBox(tr("Wait timeout ,") + UpgradeWorker::ResponseText(replies_->Reported()));
+    SetControlsEnabled(true);
+}
+
+void CDeviceUpdataDlg::OnDeviceReply(ReplyRecord* reply) { replies_->OnDeviceReply(reply); }
+
+void CDeviceUpdataDlg::OnVersionReport(ReplyRecord* reply)
+{
+    for (const auto& cell : replies_->OnVersionReport(reply))
+        list_->SetItemTextColour(cell.row, COL_VERSION, &cell.text, CLR_DEFAULT, UPGRADE_CELL_UPGRADED);
+    list_->viewport()->update();
+}
+
+void CDeviceUpdataDlg::StopUpgradeThread()
+{
+    if (thread_ && !thread_->IsFinished()) {
+        thread_->RequestStop();
+        g_upgradeEvent.Set();  // wakes a wait; the worker sees the cleared run flag after it
+        platform::WaitForThreadEnd(thread_, 2 * g_comTimeout.load());
+    }
+    thread_.reset();
+}
+
+void CDeviceUpdataDlg::closeEvent(QCloseEvent* event)
+{
+    StopUpgradeThread();
+    QDialog::closeEvent(event);
+}
+
+void CDeviceUpdataDlg::reject()
+{
+    StopUpgradeThread();
+    QDialog::reject();
+}
+
+void RunControllerUpdateDialog(QWidget* parent)
+{
+    CDeviceUpdataDlg dialog(parent);
+    if (!dialog.OnInitDialog())
+        return;
+    auto& calls = CurrentDialogLinkCalls();
+    theApp.updateDialog = &dialog;
+    if (calls.setVersionHook)
+        calls.setVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
+    dialog.exec();
+    if (calls.setVersionHook)
+        calls.setVersionHook({});
+    theApp.updateDialog = nullptr;
+}
