@@ -52,6 +52,21 @@ inline void Pump(int ms)
     PumpUntil([] { return false; }, ms);
 }
 
+// The link's state as at start-up: queue, table, port state, registry.
+inline void ResetLink()
+{
+    InitLinkState();
+    ClearPurposeRegistry();
+    {
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        g_portState = PortState{};
+        g_broadcastAddress = "255.255.255.255";
+        g_localIpText.clear();
+    }
+    g_srcPort = DEFAULT_LINK_PORT;
+    g_desPort = DEFAULT_LINK_PORT;
+}
+
 class LinkFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,20 +87,6 @@ protected:
         ResetLink();
         g_softsetPath = savedSoftset_;
         platform::TakeShownMessageBoxes();
-    }
-
-    static void ResetLink()
-    {
-        InitLinkState();
-        ClearPurposeRegistry();
-        {
-            std::lock_guard<std::mutex> lock(g_linkLock);
-            g_portState = PortState{};
-            g_broadcastAddress = "255.255.255.255";
-            g_localIpText.clear();
-        }
-        g_srcPort = DEFAULT_LINK_PORT;
-        g_desPort = DEFAULT_LINK_PORT;
     }
 
     void WriteSettings(const std::map<std::string, std::string>& values) const
