@@ -1,5 +1,7 @@
 // The send operation and the send queue, without a network.
 #include "link/LiveLinkFixture.h"
+#include "link/LinkTexts.h"
+#include "platform/Language.h"
 
 namespace {
 
@@ -105,6 +107,20 @@ TEST_F(QueueTest, ReadPausesExceptForTheTimedReads)
     SendCommand({CMD_READ_RESOURCE_VALUE, PURPOSE_OUTPUT_RESOURCES, &r, 1500, ""});
     EXPECT_EQ(g_outputReadPause.load(), READ_PAUSE_TICKS);
     EXPECT_EQ(g_inputReadPause.load(), READ_PAUSE_TICKS);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LinkTexts, ChineseTwins)
+{
+    ASSERT_TRUE(platform::SetChineseTranslator(true));
+    EXPECT_EQ(LinkText::tr("Timeout."), QStringLiteral("超时."));
+    EXPECT_EQ(LinkText::tr("OK."), QStringLiteral("成功."));
+    EXPECT_EQ(LinkText::tr("Port close success. "), QStringLiteral("端口关闭成功。 "));
+    platform::SetChineseTranslator(false);
+    EXPECT_EQ(LinkText::tr("Timeout."), QStringLiteral("Timeout."));
 }
 
 } // namespace
