@@ -47,9 +47,10 @@ std::vector<std::uint8_t> LayoutWriter::Bytes() const
         const std::size_t at = out.size();
         out.resize(at + f.size, 0);
         std::uint32_t value = f.value == ANY_VALUE ? 0 : static_cast<std::uint32_t>(f.value);
-        for (const auto& [name, v] : values_)
-            if (name == f.name)
-                value = v;
+        if (f.value == ANY_VALUE)  // a fixed value (the 'Y' of a reply) stays
+            for (const auto& [name, v] : values_)
+                if (name == f.name)
+                    value = v;
         if (layout_.repeat == RepeatRule::CountField && i == layout_.countField)
             value = static_cast<std::uint32_t>(groups_.size());
         if (layout_.repeat == RepeatRule::ByteCountField && i == layout_.countField)
@@ -138,6 +139,7 @@ Installation::Installation(const Scenario& scenario)
             for (const GearState& gear : cs.gear)
                 if (gear.present && gear.shortAddress < SLAVE_COUNT)
                     cs.scanResults.push_back(gear.shortAddress);
+            std::sort(cs.scanResults.begin(), cs.scanResults.end());
             gs.controllers.push_back(std::move(cs));
         }
         gateways_.push_back(std::move(gs));
@@ -367,6 +369,7 @@ void DaliCommand(Context& c)
             for (const GearState& g : ctl.gear)
                 if (g.present && g.shortAddress < SLAVE_COUNT && (mode >= SLAVE_COUNT || g.shortAddress == mode))
                     ctl.scanResults.push_back(g.shortAddress);
+            std::sort(ctl.scanResults.begin(), ctl.scanResults.end());
             ctl.searching = true;
             ctl.searchEnds = c.installation.now() + std::chrono::milliseconds(ctl.spec.gearScanMs);
         }
