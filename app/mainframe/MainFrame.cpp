@@ -1,4 +1,5 @@
 #include "app/mainframe/MainFrame.h"
+#include "link/FrameLink.h"
 
 #include "app/LightingApp.h"
 #include "app/controls/UiCall.h"
@@ -161,6 +162,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     // The caption never changes (no document name is added to it).
     setWindowTitle(FrameTitle());
     setWindowIcon(AppIcon());
+    AttachLinkToFrame(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -172,6 +174,7 @@ CMainFrame::~CMainFrame()
         FrameHooks().beginLinkStop();
     if (!destroyed_)
         OnDestroy();
+    DetachLinkFromFrame(this);
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
 }

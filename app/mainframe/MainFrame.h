@@ -11,6 +11,7 @@
 // toolbar button or accelerator acts.
 #include "app/mainframe/CmdUI.h"
 #include "app/output/LogPalette.h"
+#include "link/Link.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -68,6 +69,28 @@ public:
     int logTimedReads = 0;
     int timedReadsEnabled = 0;
     std::uint8_t resourceReportMinutes = 1;
+
+    // ---- the device link (link/): the frame's names for its operations and state
+    int SendCommand(SendRequest request) { return ::SendCommand(std::move(request)); }
+    int OpenPort(int showMessages) { return ::OpenPort(showMessages); }
+    void ClosePort() { ::ClosePort(); }
+    int SetGateway(int bus, std::uint32_t port, const std::string& ip) { return ::SetGateway(bus, port, ip); }
+    int ResetGateway(int bus) { return ::ResetGateway(bus); }
+    void LoadCommOptions() { ::LoadCommOptions(); }
+    int CheckAdapterMac() { return ::CheckAdapterMac(); }
+    int MatchAdapterMac(const std::vector<platform::NetAdapter>& adapters) { return ::MatchAdapterMac(adapters); }
+    void OnDatagramReceived(const ReceivedDatagram& datagram) { ::OnDatagramReceived(datagram); }
+    void DispatchReply(const std::string& ip, int port, std::size_t length, const std::uint8_t* bytes)
+    {
+        ::DispatchReply(ip, port, length, bytes);
+    }
+    void OnReplyTimeout(int logged) { ::OnReplyTimeout(logged); }
+    void OnRequestSent() { ::OnRequestSent(); }
+    // The link's socket (open while bound; IsOpen() false where the original held -1).
+    platform::UdpSocket& udpSocket = LinkSocket();
+    // The timed-read pauses, counted down by the resource lists' timers.
+    std::atomic<std::uint8_t>& outputReadPause = g_outputReadPause;
+    std::atomic<std::uint8_t>& inputReadPause = g_inputReadPause;
 
     // ---- operations used by other parts
     // Pane, toolbar and menu bar captions in the current language.

@@ -1,0 +1,61 @@
+#pragma once
+// Reply and time-out routing, on the user-interface thread.
+//
+// Routing goes by the pending request's purpose id to the handlers registered for it. A window
+// registers its OnDeviceReply (and, where it has one, its OnDeviceTimeout) for its purpose id
+// when it opens and keeps the registration while it exists; the registration ends with the
+// window. A window reached through others (a dialog of a dialog, a page of the properties
+// sheet) passes a path test that tells whether every window on its path still exists. A
+// purpose without a reachable registration is consumed without effect.
+#include "link/LinkState.h"
+#include "link/core/Records.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+using DeviceReplyHandler = std::function<void(ReplyRecord* reply)>;
+using DeviceTimeoutHandler = std::function<void()>;
+using PurposePath = std::function<bool()>;
+
+// Ends its registration when destroyed or released. Move-only.
+class PurposeRegistration {
+public:
+    PurposeRegistration() = default;
+    PurposeRegistration(int purposeId, std::uint64_t id) : purposeId_(purposeId), id_(id) {}
+    ~PurposeRegistration() { Release(); }
+    PurposeRegistration(PurposeRegistration&& other) noexcept;
+    PurposeRegistration& operator=(PurposeRegistration&& other) noexcept;
+    PurposeRegistration(const PurposeRegistration&) = delete;
+    PurposeRegistration& operator=(const PurposeRegistration&) = delete;
+
+    void Release();
+    bool Active() const { return id_ != 0; }
+    int PurposeId() const { return purposeId_; }
+
+private:
+    int purposeId_ = 0;
+    std::uint64_t id_ = 0;
+};
+
+// The newest registration of a purpose is the one reached. `timeout` may be empty (the
+// window has no OnDeviceTimeout), `path` too (the window is reached directly).
+[[nodiscard]] PurposeRegistration RegisterPurpose(int purposeId, DeviceReplyHandler reply,
+                                                  DeviceTimeoutHandler timeout = {},
+                                                  PurposePath path = {});
+// True while a registration of the purpose exists and its path test passes.
+bool PurposeReachable(int purposeId);
+// Drops every registration (tests).
+void ClearPurposeRegistry();
+
+// WM_DATAGRAM_RECEIVED: drops the PC's own datagrams (sender = NETIP), dispatches the rest.
+void OnDatagramReceived(const ReceivedDatagram& datagram);
+// Decodes and checks a received datagram (trailer already cut), refreshes liveness, and routes
+// it as the pending request's reply or as a report.
+void DispatchReply(const std::string& senderIp, int senderPort, std::size_t length,
+                   const std::uint8_t* bytes);
+// WM_REPLY_TIMEOUT: "Timeout." on the request's line (logged requests except purposes 338 and
+// 373), the purpose's time-out handler, then the pending purpose cleared.
+void OnReplyTimeout(int logged);
+// WM_REQUEST_SENT: refreshes the frame's data exchange.
+void OnRequestSent();

@@ -1,0 +1,212 @@
+#include "link/UdpPort.h"
+
+#include "app/LightingApp.h"
+#include "app/Settings.h"
+#include "link/GatewayTable.h"
+#include "link/LinkState.h"
+#include "link/LinkTexts.h"
+#include "link/LinkThreads.h"
+#include "link/core/TextHelpers.h"
+#include "platform/MessageBox.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::mutex g_optionsLock;
+CommOptions g_commOptions;
+
+std::string Setting(const char* key, const char* def)
+{
+    QString out;
+    theApp.ReadIniString(settings::SECTION_SOFTWARE, key, def, out, 256, g_softsetPath);
+    return out.toStdString();
+}
+
+int SettingNumber(const char* key, const char* def)
+{
+    return std::atoi(Setting(key, def).c_str());
+}
+
+void LogLine(const QString& line)
+{
+    auto host = CurrentLinkHost();
+    if (host->logEvent)
+        host->logEvent(1, LINK_BLACK, LINK_WHITE, line, 1);
+}
+
+void RunPortDialog()
+{
+    auto host = CurrentLinkHost();
+    if (host->runPortDialog)
+        host->runPortDialog();
+}
+
+// A failed opening with messages: the box, the Logs line and, where asked, the port dialog.
+void ReportFailure(int showMessages, const QString& box, const QString& line, bool portDialog)
+{
+    if (!showMessages)
+        return;
+    platform::ShowMessageBox(box);
+    LogLine(line);
+    if (portDialog)
+        RunPortDialog();
+}
+
+} // namespace
+
+platform::UdpSocket& LinkSocket()
+{
+    static auto* socket = new platform::UdpSocket();
+    return *socket;
+}
+
+void ParseMacText(const std::string& text, std::uint8_t mac[6])
+{
+    auto digit = [&text](std::size_t i) -> std::uint8_t {
+        if (i >= text.size())
+            return 0;
+        std::uint8_t v = HexDigitValue(text[i]);
+        return v == 0xFF ? 0 : v;
+    };
+    for (std::size_t i = 0; i < 6; ++i)
+        mac[i] = static_cast<std::uint8_t>((digit(3 * i) << 4) | digit(3 * i + 1));
+}
+
+int MatchAdapterMac(const std::vector<platform::NetAdapter>& adapters)
+{
+    const std::string wanted = Setting("NETMAC", settings::NETMAC_MATCH_DEFAULT);
+    for (const platform::NetAdapter& adapter : adapters)
+        if (platform::FormatMacText(adapter.mac) == wanted)
+            return 1;
+    return 0;
+}
+
+int CheckAdapterMac()
+{
+    return MatchAdapterMac(platform::ListNetAdapters());
+}
+
+int OpenPort(int showMessages)
+{
+    // 1.
+    ClosePort();
+
+    // 2.
+    g_srcPort = SettingNumber("SRCPORT", "51168");
+    g_desPort = SettingNumber("DESPORT", "51168");
+    const std::string gateway = Setting("NETGATEWAY", "3232235521");
+    const std::string mask = Setting("NETMASK", "4294967040");
+    const std::string netIp = Setting("NETIP", "192.168.0.6");
+    {
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        g_broadcastAddress = DirectedBroadcastText(gateway, mask);
+        g_localIpText = netIp;
+    }
+
+    // 3.
+    if (Setting("NETMAC", "").empty()) {
+        ReportFailure(showMessages, LinkText::tr("Network port parameter error , please set the port."),
+                      LinkText::tr(" Open  port failed. Network port parameter error , please set the port."),
+                      true);
+        return 0;
+    }
+
+    // 4.
+    {
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        g_portState.configured = 1;
+    }
+    const std::string mac = Setting("NETMAC", settings::NETMAC_MATCH_DEFAULT);
+
+    // 5.
+    if (!CheckAdapterMac()) {
+        ReportFailure(showMessages,
+                      LinkText::tr("Network port parameters to detect errors , set the port ."),
+                      LinkText::tr(" Open  port failed.Network port parameters to detect errors , set the port ."),
+                      true);
+        return 0;
+    }
+
+    // 6.
+    {
+        std::uint8_t pcMac[6];
+        ParseMacText(mac, pcMac);
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        std::copy(pcMac, pcMac + 6, g_portState.pcMac);
+    }
+
+    // 7.
+    FillUnconfiguredGateways();
+
+    // 8., 9. The socket with broadcast allowed, bound to NETIP and SRCPORT.
+    platform::UdpSocket::Options options;
+    options.broadcast = true;
+    const auto status =
+        LinkSocket().Open(netIp, static_cast<std::uint16_t>(g_srcPort.load()), options);
+    if (status == platform::UdpOpenStatus::SocketFailed ||
+        status == platform::UdpOpenStatus::BroadcastRefused) {
+        LinkSocket().Close();
+        ReportFailure(showMessages,
+                      LinkText::tr("Setting network port parameter error or disconnect and re- open the software please check !"),
+                      LinkText::tr(" Open  port failed.Setting network port parameter error or disconnect and re- open the software please check."),
+                      false);
+        return 0;
+    }
+    if (status != platform::UdpOpenStatus::Ok) {
+        LinkSocket().Close();
+        ReportFailure(showMessages,
+                      LinkText::tr("Network port parameter error or disconnect and re-open the software please check!"),
+                      LinkText::tr(" Open  port failed.Network port parameter error or disconnect and re-open the software please check."),
+                      false);
+        return 0;
+    }
+
+    // 10.
+    {
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        g_portState.open = 1;
+    }
+    StartReceiverThread();
+
+    // 11.
+    LoadCommOptions();
+    return 1;
+}
+
+void ClosePort()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        g_portState.open = 0;
+    }
+    if (LinkSocket().IsOpen()) {
+        LinkSocket().Close();  // wakes the receiver's blocked receive
+        LogLine(LinkText::tr("Port close success. "));
+    }
+    auto host = CurrentLinkHost();
+    if (host->showPortClosed)
+        host->showPortClosed();
+}
+
+void LoadCommOptions()
+{
+    CommOptions o;
+    o.logInputEvents = SettingNumber("LOGDISPLAYINPUTLOG", "0") != 0 ? 1 : 0;
+    o.logTimedReads = SettingNumber("TIMECHECKDISPLAYOUTPUT", "0") != 0 ? 1 : 0;
+    o.timedReadsEnabled = SettingNumber("TIMECHECKRESOURENABLE", "1") == 0 ? 0 : 1;
+    o.resourceReportMinutes = static_cast<std::uint8_t>(SettingNumber("RESOURSREPORTEVENTIME", "1") & 0xFF);
+    {
+        std::lock_guard<std::mutex> lock(g_optionsLock);
+        g_commOptions = o;
+    }
+    auto host = CurrentLinkHost();
+    if (host->commOptionsLoaded)
+        host->commOptionsLoaded(o);
+}
+
+CommOptions CurrentCommOptions()
+{
+    std::lock_guard<std::mutex> lock(g_optionsLock);
+    return g_commOptions;
+}

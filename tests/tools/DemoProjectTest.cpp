@@ -1,0 +1,62 @@
+// The demo project: the devices of the demo scenario in a fresh program folder's database.
+#include "app/db/Database.h"
+#include "app/db/ProjectDatabase.h"
+#include "app/db/Schema.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+int RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+TEST(DemoProject, EntersTheScenariosDevices)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bin = QStringLiteral(OVELTA_BINARY_DIR);
+    const QString scenario = QStringLiteral(OVELTA_SOURCE_DIR "/tools/devsim/scenarios/demo.json");
+    ASSERT_EQ(RunTool(bin + "/tools/dbcreate/ovelta-dbcreate", {dir.path()}), 0);
+    const QString tool = bin + "/tools/devsim/ovelta-demo-project";
+    ASSERT_EQ(RunTool(tool, {"--scenario", scenario, dir.path()}), 0);
+    ASSERT_EQ(RunTool(tool, {"--scenario", scenario, dir.path()}), 0);  // again: the same rows replaced
+
+    db::Connection c;
+    auto key = db::ReadDatabasePassword(dir.path());
+    ASSERT_TRUE(key);
+    ASSERT_EQ(c.Open(QDir(dir.path()).filePath(QLatin1String(db::DATABASE_FILE_NAME)), *key), db::OpenStatus::Ok);
+    db::Recordset all(c);
+    ASSERT_TRUE(all.Open(QStringLiteral("SELECT CtrId, CtrlMAC, CtrlTree FROM MachineTab ORDER BY CtrId")));
+    std::map<QString, QString> mac;
+    while (!all.IsEOF()) {
+        mac[all.GetString("CtrId")] = all.GetString("CtrlMAC");
+        all.MoveNext();
+    }
+    EXPECT_EQ(mac.size(), 12u);  // 2 gateways, 4 controllers, 6 gear
+    EXPECT_EQ(mac[QStringLiteral("B0")], QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(mac[QStringLiteral("B1")], QStringLiteral("127.0.0.3"));
+    EXPECT_EQ(mac[QStringLiteral("B0M0")], QStringLiteral("2A0001"));
+    EXPECT_EQ(mac[QStringLiteral("B0M0A2")], QStringLiteral("2B3C4D"));
+    db::Recordset gear(c);
+    ASSERT_TRUE(gear.Open(QStringLiteral("SELECT CtrId FROM Tab_DALI_BALLAST")));
+    int n = 0;
+    while (!gear.IsEOF()) {
+        ++n;
+        gear.MoveNext();
+    }
+    EXPECT_EQ(n, 6);
+    c.Close();
+}
+
+} // namespace

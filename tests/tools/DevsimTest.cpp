@@ -1,0 +1,441 @@
+// The simulated installation: its devices answer the command catalogue from their state, and
+// on the network it applies faults, paces bursts and keeps to loopback.
+#include "link/core/Commands.h"
+#include "link/core/Frame.h"
+#include "tools/devsim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace devsim;
+
+const char* const kScenario = R"({
+  "name": "devsim test",
+  "paceMs": 15,
+  "gateways": [
+    {"address": "127.0.0.2", "bus": 0, "deviceType": "0xA0", "version": 12, "password": "123456",
+     "tables": [{"space": 32, "available": 20, "state": 1}],
+     "controllers": [
+       {"address": 1, "deviceType": "0xA1", "version": 5, "serial": "0x030201", "gearScanMs": 50,
+        "tables": [{"space": 16, "available": 16, "state": 0}],
+        "linkStore": {"maximum": 100, "used": 7},
+        "gear": [{"shortAddress": 4, "randomAddress": "0xABCDEF", "groups": "0x0102", "deviceType": 6,
+                  "gearInfo": [1, 2, 3, 4, 5, 6, 7]},
+                 {"shortAddress": 255, "randomAddress": "0x000001", "deviceType": 8}]},
+       {"address": 2, "deviceType": "0xB1", "serial": "0x000022", "configPin": true},
+       {"address": 3, "serial": "0x000033"}
+     ]},
+    {"address": "127.0.0.3", "bus": 1}
+  ]
+})";
+
+Scenario TestScenario()
+{
+    std::string error;
+    auto s = ParseScenario(kScenario, &error);
+    EXPECT_TRUE(s) << error;
+    return *s;
+}
+
+SimFrame Request(std::uint16_t destination, std::uint8_t command, std::vector<std::uint8_t> data = {})
+{
+    return {destination, ADDRESS_PC, command, std::move(data)};
+}
+
+TEST(DevsimScenario, RefusesWhatIsNoScenario)
+{
+    std::string error;
+    EXPECT_FALSE(ParseScenario("{", &error));
+    EXPECT_FALSE(ParseScenario(R"({"gateways": [{"address": "127.0.0.2", "bus": 40}]})", &error));
+    EXPECT_FALSE(ParseScenario(R"({"gateways": [], "faults": [{"mode": "sometimes"}]})", &error));
+    EXPECT_FALSE(ParseScenario(R"({"gateways": [{"address": "127.0.0.2", "version": "0xZZ"}]})", &error));
+    EXPECT_TRUE(ParseScenario(R"({"gateways": []})", &error)) << error;
+}
+
+// Every request of the catalogue with known layouts, laid out by its request layout and sent
+// to a device that takes it, is answered in the reply layout.
+TEST(DevsimInstallation, AnswersEveryKnownRequestInItsReplyLayout)
+{
+    for (const CommandInfo& row : CommandCatalogue()) {
+        if (row.kind != CommandKind::Request || !row.layoutsKnown)
+            continue;
+        SCOPED_TRACE(row.name + std::string(" ") + row.form);
+        Installation inst(TestScenario());
+        LayoutWriter w(row.request);
+        std::uint16_t destination = MakeDeviceAddress(0, 1);
+        if (row.sentTo & SEND_TO_GATEWAY_SETUP) {
+            destination = ADDRESS_GATEWAY_SETUP;
+        } else if (!(row.sentTo & (SEND_TO_CONTROLLER | SEND_TO_BUS_CONTROLLER))) {
+            destination = row.sentTo & SEND_TO_ALL_MASTERS ? MakeDeviceAddress(0, DEVICE_ALL_MASTERS) : ADDRESS_ALL;
+        } else if (!(row.sentTo & SEND_TO_CONTROLLER)) {
+            destination = MakeDeviceAddress(0, DEVICE_BUS_CONTROLLER);
+        }
+        // Values that make the request one the device accepts.
+        w.Set("target", 4).Set("shortAddress", 4).Set("count", 1).Set("register", 72).Set("table", 1);
+        w.Set("deviceType", destination == MakeDeviceAddress(0, 1) ? 0xA1 : 0xA0).Set("serial", 0x000022);
+        w.Set("newMaster", 9).Set("newBus", 0).Set("state", 2).Set("resource", 1);
+        w.SetBytes("oldPassword", {'1', '2', '3', '4', '5', '6'}).SetBytes("newPassword", {'6', '5', '4', '3', '2', '1'});
+        if (row.code == CMD_WRITE_GEAR_REGISTERS)
+            w.AddGroup({0x00FF});
+        if (row.code == CMD_MODBUS_MASTER_CODES && std::string(row.form) == "add")
+            w.AddGroup({0x11});
+        const std::vector<std::uint8_t> data = w.Bytes();
+        ASSERT_TRUE(LayoutMatches(row.request, data.data(), data.size()));
+        const auto answers = inst.Handle(0, Request(destination, row.code, data), false);
+        std::vector<Answer> replies;
+        for (const Answer& a : answers)
+            if (a.reply)
+                replies.push_back(a);
+        if (row.code == CMD_STATUS_POLL) {
+            EXPECT_EQ(replies.size(), 4u);  // every device of the line
+            continue;
+        }
+        if (row.code == CMD_INPUT_PARAMETERS && destination == ADDRESS_ALL)
+            continue;  // answered with reports
+        ASSERT_GE(replies.size(), 1u);
+        const Answer& a = replies[0];
+        EXPECT_EQ(a.command, row.code);
+        EXPECT_TRUE(LayoutMatches(row.reply, a.data.data(), a.data.size()));
+        if (row.code != CMD_MASTER_SCAN) {
+            EXPECT_EQ(a.data[0], REPLY_OK);
+        }
+    }
+}
+
+TEST(DevsimInstallation, AnswersFromItsState)
+{
+    Installation inst(TestScenario());
+    auto one = [&](SimFrame f, bool broadcast = false) {
+        auto a = inst.Handle(0, f, broadcast);
+        return a.empty() ? std::vector<std::uint8_t>{} : a[0].data;
+    };
+    // Gear query: group mask and random address where the gear scan reads them.
+    auto regs = one(Request(0x0001, CMD_READ_GEAR_REGISTERS, {4, 72, 0, 4}));
+    ASSERT_EQ(regs.size(), 10u);
+    EXPECT_EQ(regs[1], 8);
+    EXPECT_EQ((regs[2] << 8) | regs[3], 0x0102);
+    EXPECT_EQ(regs[6], 0xEF);  // random low
+    EXPECT_EQ(regs[7], 0xCD);  // middle
+    EXPECT_EQ(regs[9], 0xAB);  // high
+    // A gear that is not there: refused.
+    EXPECT_EQ(one(Request(0x0001, CMD_READ_GEAR_INFO, {9})), std::vector<std::uint8_t>{'N'});
+    EXPECT_EQ(one(Request(0x0001, CMD_READ_GEAR_INFO, {4})), (std::vector<std::uint8_t>{'Y', 1, 2, 3, 4, 5, 6, 7}));
+    // Data that fit no layout: refused; an unknown command: silence; another bus: silence.
+    EXPECT_EQ(one(Request(0x0001, CMD_READ_GEAR_INFO, {4, 5})), std::vector<std::uint8_t>{'N'});
+    EXPECT_TRUE(inst.Handle(0, Request(0x0001, 0x7A), false).empty());
+    EXPECT_TRUE(inst.Handle(0, Request(0x0101, CMD_READ_VERSION), false).empty());
+
+    // Only the controller with the grounded pin takes a serial number.
+    auto serial = inst.Handle(0, Request(0x007F, CMD_WRITE_SERIAL_NUMBER, {0x44, 0x55, 0x66}), false);
+    ASSERT_EQ(serial.size(), 1u);
+    EXPECT_EQ(serial[0].source, 0x0002);
+    EXPECT_EQ(inst.FindController(0, 0, 2)->spec.device.serial, 0x665544u);
+    // Address by serial: the controller answers from its new number.
+    auto moved = inst.Handle(0, Request(0x007F, CMD_SET_ADDRESS_BY_SERIAL, {0x33, 0, 0, 7, 0}), false);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].source, 0x0007);
+    EXPECT_TRUE(inst.FindController(0, 0, 7));
+    // The master scan: every controller, serial low byte first.
+    auto scan = inst.Handle(0, Request(0x007F, CMD_MASTER_SCAN, {0}), false);
+    ASSERT_EQ(scan.size(), 3u);
+    EXPECT_EQ(scan[0].data, (std::vector<std::uint8_t>{0x01, 0x02, 0x03}));
+
+    // The set-up command names one gateway: by its own address only.
+    EXPECT_TRUE(inst.Handle(0, Request(ADDRESS_GATEWAY_SETUP, CMD_GATEWAY_SETUP, {5, 1, 2, 3, 4, 5, 6}), true).empty());
+    auto setup = inst.Handle(0, Request(ADDRESS_GATEWAY_SETUP, CMD_GATEWAY_SETUP, {5, 1, 2, 3, 4, 5, 6}), false);
+    ASSERT_EQ(setup.size(), 1u);
+    EXPECT_EQ(setup[0].source, 0x057E);
+    EXPECT_EQ(setup[0].data, (std::vector<std::uint8_t>{'Y', 0xA0, 12}));
+    EXPECT_EQ(inst.BusControllerAddress(0), 0x057E);
+
+    // Password: a wrong old one is reported in data[1].
+    EXPECT_EQ(one(Request(0x057E, CMD_SET_REMOTE_PASSWORD, {'0', '0', '0', '0', '0', '0', 'a', 'b', 'c', 'd', 'e', 'f'})),
+              (std::vector<std::uint8_t>{'Y', 1}));
+    EXPECT_EQ(one(Request(0x057E, CMD_SET_REMOTE_PASSWORD, {'1', '2', '3', '4', '5', '6', 'a', 'b', 'c', 'd', 'e', 'f'})),
+              (std::vector<std::uint8_t>{'Y', 0}));
+    EXPECT_EQ(one(Request(0x057E, CMD_READ_REMOTE_PASSWORD, {0xA5})),
+              (std::vector<std::uint8_t>{'Y', 'a', 'b', 'c', 'd', 'e', 'f'}));
+
+    // The clock reads back what was set (a few seconds at most later).
+    one(Request(0x057E, CMD_SET_CLOCK, {24, 2, 29, 23, 59, 58, 4}));
+    auto clock = one(Request(0x057E, CMD_READ_CLOCK));
+    ASSERT_EQ(clock.size(), 8u);
+    EXPECT_EQ(clock[1], 24);
+    EXPECT_TRUE((clock[2] == 2 && clock[3] == 29) || (clock[2] == 3 && clock[3] == 1));
+}
+
+TEST(DevsimInstallation, GearSearchRunsThenListsTheGear)
+{
+    Installation inst(TestScenario());
+    auto t = SimClock::now();
+    static SimClock::time_point s_now;
+    s_now = t;
+    inst.now = [] { return s_now; };
+    auto one = [&](SimFrame f) { return inst.Handle(0, f, false).at(0).data; };
+    // Search all new gear: the gear without a short address gets the lowest free one.
+    auto start = one(Request(0x0001, CMD_DALI_COMMAND, {80, 0x5C, 0, 0xAA}));
+    ASSERT_EQ(start.size(), 5u);
+    EXPECT_EQ(start[2], 0x5C);
+    EXPECT_NE(start[4], 0xFF);
+    EXPECT_EQ(one(Request(0x0001, CMD_READ_STATUS))[1] & 5, 5);
+    s_now = t + std::chrono::milliseconds(60);
+    EXPECT_EQ(one(Request(0x0001, CMD_READ_STATUS))[1] & 5, 0);
+    auto block = one(Request(0x0001, CMD_READ_GEAR_SCAN_RESULTS, {0, 0, 16}));
+    EXPECT_EQ(block, (std::vector<std::uint8_t>{'Y', 2, 0, 8, 1, 0, 4, 6, 1, 0}));
+    EXPECT_EQ(one(Request(0x0001, CMD_READ_GEAR_SCAN_RESULTS, {0, 16, 16})), (std::vector<std::uint8_t>{'Y', 0}));
+    // RECALL MAX LEVEL to group 1 reaches the gear in it.
+    one(Request(0x0001, CMD_DALI_COMMAND, {65, 0, 0, 5}));
+    EXPECT_EQ(inst.FindController(0, 0, 1)->gear[0].level, 254);
+    EXPECT_EQ(inst.FindController(0, 0, 1)->gear[1].level, 0);
+}
+
+// ---- over the network ---------------------------------------------------------------------
+
+class Client {
+public:
+    Client()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+        const int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &one, sizeof(one));
+    }
+    ~Client() { ::close(fd_); }
+
+    void Send(const char* to, std::uint16_t port, std::uint16_t destination, std::uint8_t command,
+              std::vector<std::uint8_t> data)
+    {
+        auto d = Simulator::Datagram(destination, ADDRESS_PC, command, data, {});
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        inet_pton(AF_INET, to, &sa.sin_addr);
+        ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    }
+
+    struct Got {
+        std::string from;
+        std::uint16_t port;
+        ReplyRecord frame;
+        std::vector<std::uint8_t> data;
+        std::chrono::steady_clock::time_point at;
+        FrameStatus status;
+    };
+    // Everything that arrives within ms.
+    std::vector<Got> Receive(int ms)
+    {
+        std::vector<Got> out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return out;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+                continue;
+            std::uint8_t buffer[512];
+            sockaddr_in from{};
+            socklen_t len = sizeof(from);
+            const ssize_t n = ::recvfrom(fd_, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &len);
+            std::size_t kept = 0;
+            if (n <= 0 || !KeptDatagramLength(static_cast<std::size_t>(n), kept))
+                continue;
+            Got g;
+            char text[INET_ADDRSTRLEN];
+            inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text));
+            g.from = text;
+            g.port = ntohs(from.sin_port);
+            g.at = std::chrono::steady_clock::now();
+            ReceivedFrame f;
+            DecodeKeptDatagram(buffer, kept, f);
+            g.status = ParseFrame(f.bytes, f.length, g.frame);
+            if (g.status == FrameStatus::Ok)
+                g.data.assign(g.frame.data, g.frame.data + g.frame.length);
+            out.push_back(g);
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+TEST(DevsimNetwork, FaultsChangeTheAnswer)
+{
+    struct Case {
+        const char* mode;
+        int delayMs;
+        int gateway;
+        int length;
+        std::size_t count;  // datagrams that arrive
+        const char* from;
+        bool samePort;
+        std::uint16_t source;
+        std::vector<std::uint8_t> data;
+        bool badCrc;
+    } cases[] = {
+        {nullptr, 0, 0, 0, 1, "127.0.0.2", true, 0x0001, {'Y', 5}, false},
+        {"silent", 0, 0, 0, 0, "", true, 0, {}, false},
+        {"refuse", 0, 0, 0, 1, "127.0.0.2", true, 0x0001, {'N'}, false},
+        {"twice", 30, 0, 0, 2, "127.0.0.2", true, 0x0001, {'Y', 5}, false},
+        {"fromGateway", 0, 1, 0, 1, "127.0.0.3", true, 0x0001, {'Y', 5}, false},
+        {"fromPort", 0, 0, 0, 1, "127.0.0.2", false, 0x0001, {'Y', 5}, false},
+        {"wrongSource", 0, 0, 0, 1, "127.0.0.2", true, 0x0203, {'Y', 5}, false},
+        {"wrongLength", 0, 0, 5, 1, "127.0.0.2", true, 0x0001, {'Y', 5, 0, 0, 0}, false},
+        {"badCrc", 0, 0, 0, 1, "127.0.0.2", true, 0, {}, true},
+    };
+    Simulator sim(TestScenario());
+    ASSERT_TRUE(sim.Start());
+    Client client;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "no fault");
+        sim.ClearFaults();
+        if (c.mode) {
+            FaultSpec f;
+            f.command = CMD_READ_VERSION;
+            f.mode = *ParseFaultMode(c.mode);
+            f.delayMs = c.delayMs;
+            f.gateway = c.gateway;
+            f.length = c.length;
+            f.source = 0x0203;
+            f.count = 1;  // the next answer only
+            sim.AddFault(f);
+        }
+        client.Send("127.0.0.2", sim.Port(), 0x0001, CMD_READ_VERSION, {});
+        auto got = client.Receive(120);
+        ASSERT_EQ(got.size(), c.count);
+        for (const auto& g : got) {
+            EXPECT_EQ(g.from, c.from);
+            EXPECT_EQ(g.port == sim.Port(), c.samePort);
+            EXPECT_EQ(g.status == FrameStatus::BadCrc, c.badCrc);
+            if (!c.badCrc) {
+                EXPECT_EQ(g.frame.source, c.source);
+                EXPECT_EQ(g.frame.destination, ADDRESS_PC);
+                EXPECT_EQ(g.data, c.data);
+            }
+        }
+        if (c.mode) {  // the fault was for one answer: the next is plain again
+            client.Send("127.0.0.2", sim.Port(), 0x0001, CMD_READ_VERSION, {});
+            auto plain = client.Receive(80);
+            ASSERT_EQ(plain.size(), 1u);
+            EXPECT_EQ(plain[0].data, (std::vector<std::uint8_t>{'Y', 5}));
+        }
+    }
+
+    // A late answer comes after its delay.
+    FaultSpec late;
+    late.command = CMD_READ_VERSION;
+    late.mode = FaultMode::Late;
+    late.delayMs = 150;
+    sim.AddFault(late);
+    const auto sent = std::chrono::steady_clock::now();
+    client.Send("127.0.0.2", sim.Port(), 0x0001, CMD_READ_VERSION, {});
+    auto got = client.Receive(400);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_GE(got[0].at - sent, std::chrono::milliseconds(140));
+}
+
+TEST(DevsimNetwork, BroadcastsReachTheGatewaysAndBurstsArePaced)
+{
+    Simulator sim(TestScenario());
+    ASSERT_TRUE(sim.Start());
+    Client client;
+    // The status poll to all buses on the directed broadcast: six devices answer, paced.
+    client.Send("127.255.255.255", sim.Port(), ADDRESS_ALL, CMD_STATUS_POLL, {0xFF, 0xFF});
+    auto got = client.Receive(400);
+    ASSERT_EQ(got.size(), 5u);  // bus controller and three controllers of bus 0, the bus controller of bus 1
+    std::vector<Client::Got> bus0;
+    for (const auto& g : got)
+        if (g.from == "127.0.0.2")
+            bus0.push_back(g);
+    ASSERT_EQ(bus0.size(), 4u);
+    for (std::size_t i = 1; i < bus0.size(); ++i)  // the answers of one gateway are one burst
+        EXPECT_GE(bus0[i].at - bus0[i - 1].at, std::chrono::milliseconds(12));
+    const auto requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].viaBroadcast);
+
+    // A report goes to the PC the gateway last heard.
+    ASSERT_TRUE(sim.SendReport(1, 0x0100, CMD_RESOURCE_EVENT_REPORT, {64, 3, 1, 0, 200}));
+    got = client.Receive(100);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].from, "127.0.0.3");
+    EXPECT_EQ(got[0].frame.command, CMD_RESOURCE_EVENT_REPORT);
+}
+
+TEST(DevsimNetwork, KeepsToLoopback)
+{
+    auto s = ParseScenario(R"({"gateways": [{"address": "192.0.2.10"}]})");
+    ASSERT_TRUE(s);
+    Simulator outside(*s);
+    std::string error;
+    EXPECT_FALSE(outside.Start(0, &error));
+    EXPECT_NE(error.find("loopback"), std::string::npos);
+
+    Simulator sim(TestScenario());
+    ASSERT_TRUE(sim.Start());
+    EXPECT_FALSE(sim.SendRaw("127.0.0.2", sim.Port(), "192.0.2.1", 51168, {1, 2, 3}));
+    EXPECT_FALSE(sim.SendReport(0, 0x007E, CMD_STARTUP_REPORT, {0, 1, 0x80}));  // no PC heard yet
+}
+
+} // namespace
+
+namespace {
+
+// The program with the shipped demo scenario answers on the port it is given and ends on a
+// termination signal.
+TEST(DevsimProgram, RunsTheDemoScenario)
+{
+    const std::string demo = std::string(OVELTA_SOURCE_DIR) + "/tools/devsim/scenarios/demo.json";
+    std::string error;
+    auto scenario = LoadScenarioFile(demo, &error);
+    ASSERT_TRUE(scenario) << error;
+    EXPECT_EQ(scenario->gateways.size(), 2u);
+
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(0x7F000002);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    socklen_t len = sizeof(sa);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len);
+    const std::uint16_t port = ntohs(sa.sin_port);
+    ::close(probe);
+
+    const std::string exe = std::string(OVELTA_BINARY_DIR) + "/tools/devsim/ovelta-devsim";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string p = std::to_string(port);
+        execl(exe.c_str(), exe.c_str(), "--scenario", demo.c_str(), "--port", p.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Client client;
+    std::vector<Client::Got> got;
+    for (int i = 0; i < 50 && got.empty(); ++i) {  // until the program is up
+        client.Send("127.0.0.3", port, 0x017E, CMD_READ_VERSION, {});
+        got = client.Receive(100);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].from, "127.0.0.3");
+    EXPECT_EQ(got[0].data, (std::vector<std::uint8_t>{'Y', 12}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace

@@ -1,0 +1,819 @@
+#include "tools/devsim/Installation.h"
+
+#include "link/core/Address.h"
+#include "link/core/Records.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <string_view>
+
+namespace devsim {
+
+// ---- layouts ---------------------------------------------------------------------------------
+
+LayoutWriter::LayoutWriter(const ::DataLayout& layout) : layout_(layout) {}
+
+LayoutWriter& LayoutWriter::Set(const char* field, std::uint32_t value)
+{
+    values_.emplace_back(field, value);
+    return *this;
+}
+
+LayoutWriter& LayoutWriter::SetBytes(const char* field, const std::vector<std::uint8_t>& bytes)
+{
+    raw_.emplace_back(field, bytes);
+    return *this;
+}
+
+LayoutWriter& LayoutWriter::AddGroup(const std::vector<std::uint32_t>& values)
+{
+    groups_.push_back(values);
+    return *this;
+}
+
+LayoutWriter& LayoutWriter::Append(const std::vector<std::uint8_t>& bytes)
+{
+    tail_.insert(tail_.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+std::vector<std::uint8_t> LayoutWriter::Bytes() const
+{
+    std::vector<std::uint8_t> out;
+    const std::size_t groupLength = GroupLength(layout_);
+    for (std::size_t i = 0; i < layout_.head.size(); ++i) {
+        const FieldSpec& f = layout_.head[i];
+        const std::size_t at = out.size();
+        out.resize(at + f.size, 0);
+        std::uint32_t value = f.value == ANY_VALUE ? 0 : static_cast<std::uint32_t>(f.value);
+        if (f.value == ANY_VALUE)  // a fixed value (the 'Y' of a reply) stays
+            for (const auto& [name, v] : values_)
+                if (name == f.name)
+                    value = v;
+        if (layout_.repeat == RepeatRule::CountField && i == layout_.countField)
+            value = static_cast<std::uint32_t>(groups_.size());
+        if (layout_.repeat == RepeatRule::ByteCountField && i == layout_.countField)
+            value = static_cast<std::uint32_t>(groups_.size() * groupLength);
+        if (f.type == FieldType::Bytes || f.type == FieldType::Text) {
+            for (const auto& [name, bytes] : raw_)
+                if (name == f.name)
+                    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), f.size), out.begin() + static_cast<long>(at));
+        } else {
+            WriteField(f, value, out.data() + at);
+        }
+    }
+    for (const auto& g : groups_) {
+        for (std::size_t i = 0; i < layout_.group.size(); ++i) {
+            const FieldSpec& f = layout_.group[i];
+            const std::size_t at = out.size();
+            out.resize(at + f.size, 0);
+            WriteField(f, i < g.size() ? g[i] : 0, out.data() + at);
+        }
+    }
+    out.insert(out.end(), tail_.begin(), tail_.end());
+    return out;
+}
+
+std::uint32_t RequestField(const CommandInfo& info, const SimFrame& frame, const char* field)
+{
+    auto offset = FieldOffset(info.request, field);
+    if (!offset)
+        return 0;
+    for (const FieldSpec& f : info.request.head)
+        if (std::string_view(f.name) == field) {
+            if (*offset + f.size > frame.data.size())
+                return 0;
+            return ReadField(f, frame.data.data() + *offset);
+        }
+    return 0;
+}
+
+// ---- gear registers --------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint8_t REG_VERSION = 68;
+constexpr std::uint8_t REG_GROUPS = 72;
+constexpr std::uint8_t REG_STATUS = 74;
+constexpr std::uint8_t REG_RANDOM_LOW = 76;   // high byte: random low, low byte: random middle
+constexpr std::uint8_t REG_RANDOM_HIGH = 78;  // low byte: random high
+constexpr std::uint8_t REG_SEARCH = 0x5C;
+constexpr std::uint8_t REFUSED = 'N';
+
+} // namespace
+
+std::uint16_t GearState::Register(std::uint8_t number) const
+{
+    switch (number) {
+    case REG_GROUPS:
+        return groups;
+    case REG_STATUS:
+        return failure;
+    case REG_RANDOM_LOW:
+        return static_cast<std::uint16_t>(((randomAddress & 0xFF) << 8) | ((randomAddress >> 8) & 0xFF));
+    case REG_RANDOM_HIGH:
+        return static_cast<std::uint16_t>((randomAddress >> 16) & 0xFF);
+    default:
+        break;
+    }
+    auto it = registers.find(number);
+    if (it != registers.end())
+        return it->second;
+    return number == REG_VERSION ? 1 : 0;
+}
+
+// ---- the installation ------------------------------------------------------------------------
+
+Installation::Installation(const Scenario& scenario)
+{
+    for (const GatewaySpec& g : scenario.gateways) {
+        GatewayState gs;
+        gs.spec = g;
+        gs.bus = g.bus;
+        for (const ControllerSpec& c : g.controllers) {
+            ControllerState cs;
+            cs.spec = c;
+            for (const GearSpec& gear : c.gear)
+                cs.gear.push_back(GearState{gear});
+            for (const GearState& gear : cs.gear)
+                if (gear.present && gear.shortAddress < SLAVE_COUNT)
+                    cs.scanResults.push_back(gear.shortAddress);
+            std::sort(cs.scanResults.begin(), cs.scanResults.end());
+            gs.controllers.push_back(std::move(cs));
+        }
+        gateways_.push_back(std::move(gs));
+    }
+}
+
+std::uint16_t Installation::BusControllerAddress(int gateway) const
+{
+    return MakeDeviceAddress(gateways_[gateway].bus, DEVICE_BUS_CONTROLLER);
+}
+
+std::uint16_t Installation::ControllerAddress(int gateway, const ControllerState& c) const
+{
+    return MakeDeviceAddress(c.spec.bus.value_or(gateways_[gateway].bus), c.spec.address);
+}
+
+ControllerState* Installation::FindController(int gateway, std::uint8_t bus, std::uint8_t address)
+{
+    for (ControllerState& c : gateways_[gateway].controllers)
+        if (c.spec.bus.value_or(gateways_[gateway].bus) == bus && c.spec.address == address)
+            return &c;
+    return nullptr;
+}
+
+std::vector<std::uint8_t> Installation::StartupReportData(std::uint8_t version, std::uint8_t kind)
+{
+    return LayoutWriter(FindCommand(CMD_STARTUP_REPORT)->request)
+        .Set("version", version)
+        .Set("kind", kind)
+        .Bytes();
+}
+
+namespace {
+
+enum class Reach {
+    One,         // addressed to this device
+    AllMasters,  // (bus << 8) | 0x7F
+    AllBuses,    // ADDRESS_ALL
+    Setup,       // ADDRESS_GATEWAY_SETUP
+};
+
+struct Context {
+    Installation& installation;
+    int gatewayIndex;
+    GatewayState& gateway;
+    ControllerState* controller;  // null: the bus controller
+    DeviceCommon& device;
+    const SimFrame& frame;
+    const CommandInfo* info;      // the catalogue row whose request layout the data match
+    Reach reach;
+    std::vector<Answer>& out;
+
+    std::uint16_t Self() const
+    {
+        return controller ? installation.ControllerAddress(gatewayIndex, *controller)
+                          : installation.BusControllerAddress(gatewayIndex);
+    }
+    std::uint32_t Field(const char* name) const { return info ? RequestField(*info, frame, name) : 0; }
+    std::uint8_t Byte(std::size_t i) const { return i < frame.data.size() ? frame.data[i] : 0; }
+
+    // Answers to requests for many devices: all controllers of a bus stay silent unless the
+    // command says otherwise; of all buses only the bus controller answers.
+    bool MayAnswer() const
+    {
+        return reach == Reach::One || reach == Reach::Setup || (reach == Reach::AllBuses && !controller);
+    }
+    void Send(std::vector<std::uint8_t> data, std::uint16_t from, int delayMs = 0, bool reply = true)
+    {
+        Answer a;
+        a.gateway = gatewayIndex;
+        a.source = from;
+        a.command = reply ? frame.command : 0;
+        a.data = std::move(data);
+        a.delayMs = delayMs;
+        a.reply = reply;
+        out.push_back(std::move(a));
+    }
+    void Reply(std::vector<std::uint8_t> data)
+    {
+        if (MayAnswer())
+            Send(std::move(data), Self());
+    }
+    void Report(std::uint8_t command, std::vector<std::uint8_t> data, int delayMs)
+    {
+        Answer a;
+        a.gateway = gatewayIndex;
+        a.source = Self();
+        a.command = command;
+        a.data = std::move(data);
+        a.delayMs = delayMs;
+        a.reply = false;
+        out.push_back(std::move(a));
+    }
+    // 'Y' laid out by the reply layout (further fields 0).
+    void Ok()
+    {
+        if (info)
+            Reply(LayoutWriter(info->reply).Bytes());
+        else
+            Reply({REPLY_OK});
+    }
+    void Refuse() { Reply({REFUSED}); }
+};
+
+// Gear addressed by a DaliTarget: a short address, a group or all gear (present gear only).
+std::vector<GearState*> TargetGear(ControllerState& c, std::uint8_t target)
+{
+    std::vector<GearState*> out;
+    for (GearState& g : c.gear) {
+        if (!g.present || g.shortAddress >= SLAVE_COUNT)
+            continue;
+        if (target == DALI_BROADCAST || (target < SLAVE_COUNT && g.shortAddress == target) ||
+            (target >= DALI_GROUP_BASE && target < DALI_GROUP_BASE + 16 &&
+             (g.groups & (1u << (target - DALI_GROUP_BASE)))))
+            out.push_back(&g);
+    }
+    return out;
+}
+
+void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
+{
+    if (reg == REG_GROUPS)
+        g.groups = value;
+    else
+        g.registers[reg] = value;
+}
+
+std::vector<std::uint8_t> ClockNow(const GatewayState& gw, SimClock::time_point now)
+{
+    std::time_t t = std::time(nullptr);
+    if (gw.clock.size() == 7) {
+        std::tm set{};
+        set.tm_year = 100 + gw.clock[0];
+        set.tm_mon = gw.clock[1] - 1;
+        set.tm_mday = gw.clock[2];
+        set.tm_hour = gw.clock[3];
+        set.tm_min = gw.clock[4];
+        set.tm_sec = gw.clock[5];
+        set.tm_isdst = -1;
+        t = std::mktime(&set) +
+            std::chrono::duration_cast<std::chrono::seconds>(now - gw.clockSetAt).count();
+    }
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {static_cast<std::uint8_t>(tm.tm_year % 100), static_cast<std::uint8_t>(tm.tm_mon + 1),
+            static_cast<std::uint8_t>(tm.tm_mday),       static_cast<std::uint8_t>(tm.tm_hour),
+            static_cast<std::uint8_t>(tm.tm_min),        static_cast<std::uint8_t>(tm.tm_sec),
+            static_cast<std::uint8_t>(tm.tm_wday)};
+}
+
+// ---- the commands ----------------------------------------------------------------------------
+
+void GatewaySetup(Context& c)
+{
+    if (c.reach != Reach::Setup || c.controller || c.frame.data.size() < 7)
+        return;
+    const std::uint8_t bus = c.Byte(0);
+    if (bus >= BUS_COUNT) {
+        c.Refuse();
+        return;
+    }
+    c.gateway.bus = bus;
+    c.gateway.pcMac.assign(c.frame.data.begin() + 1, c.frame.data.begin() + 7);
+    c.Send(LayoutWriter(c.info->reply).Set("deviceType", c.device.deviceType).Set("version", c.device.version).Bytes(),
+           c.Self());
+}
+
+void WifiMacFilter(Context& c)
+{
+    if (c.controller)
+        return c.Refuse();
+    const std::uint8_t op = c.Byte(0);
+    if (op == 0xFF || op == 0xFE)
+        c.gateway.wifiFilterOn = op == 0xFF;
+    else if (op == 0x00)
+        c.gateway.wifiMacs.clear();
+    else if (op == 0x01)
+        c.gateway.wifiMacs.emplace_back(c.frame.data.begin() + 1, c.frame.data.end());
+    c.Ok();
+}
+
+void ReadGearRegisters(Context& c)
+{
+    if (!c.controller)
+        return c.Refuse();
+    auto gear = TargetGear(*c.controller, static_cast<std::uint8_t>(c.Field("target")));
+    const auto reg = static_cast<std::uint8_t>(c.Field("register"));
+    const std::uint32_t count = c.Field("count");
+    if (gear.empty() || count == 0 || count > 30)
+        return c.Refuse();
+    LayoutWriter w(c.info->reply);
+    for (std::uint32_t i = 0; i < count; ++i)
+        w.AddGroup({gear.front()->Register(static_cast<std::uint8_t>(reg + 2 * i))});
+    c.Reply(w.Bytes());
+}
+
+void DaliCommand(Context& c)
+{
+    if (!c.controller)
+        return c.Refuse();
+    const auto target = static_cast<std::uint8_t>(c.Field("target"));
+    const auto reg = static_cast<std::uint8_t>(c.Field("register"));
+    const auto value = static_cast<std::uint16_t>(c.Field("value"));
+    ControllerState& ctl = *c.controller;
+    if (reg == REG_SEARCH && target == DALI_BROADCAST) {
+        const std::uint8_t mode = value & 0xFF;
+        if (mode == 0xFF) {
+            ctl.searching = false;
+        } else {
+            // 0xAA: new addresses for all gear; 0xA5: extended search; 0..63: one gear.
+            if (mode == 0xAA || mode == 0xA5) {
+                for (GearState& g : ctl.gear) {
+                    if (!g.present || g.shortAddress < SLAVE_COUNT)
+                        continue;
+                    for (std::uint8_t a = 0; a < SLAVE_COUNT; ++a) {
+                        bool taken = false;
+                        for (const GearState& o : ctl.gear)
+                            taken = taken || o.shortAddress == a;
+                        if (!taken) {
+                            g.shortAddress = a;
+                            break;
+                        }
+                    }
+                }
+            }
+            ctl.scanResults.clear();
+            for (const GearState& g : ctl.gear)
+                if (g.present && g.shortAddress < SLAVE_COUNT && (mode >= SLAVE_COUNT || g.shortAddress == mode))
+                    ctl.scanResults.push_back(g.shortAddress);
+            std::sort(ctl.scanResults.begin(), ctl.scanResults.end());
+            ctl.searching = true;
+            ctl.searchEnds = c.installation.now() + std::chrono::milliseconds(ctl.spec.gearScanMs);
+        }
+        LayoutWriter w(c.info->reply);
+        c.Reply(w.Append({DALI_BROADCAST, REG_SEARCH, 0x00, mode}).Bytes());
+        return;
+    }
+    auto gear = TargetGear(ctl, target);
+    for (GearState* g : gear) {
+        if (reg == 0) {
+            // DALI commands: 0 OFF, 5 RECALL MAX LEVEL, 6 RECALL MIN LEVEL.
+            if (value == 0)
+                g->level = 0;
+            else if (value == 5)
+                g->level = g->maxLevel;
+            else if (value == 6)
+                g->level = g->minLevel;
+        } else {
+            WriteGearRegister(*g, reg, value);
+        }
+    }
+    c.Ok();
+}
+
+void WriteGearRegisters(Context& c)
+{
+    if (!c.controller)
+        return c.Refuse();
+    auto gear = TargetGear(*c.controller, static_cast<std::uint8_t>(c.Field("target")));
+    const auto reg = static_cast<std::uint8_t>(c.Field("register"));
+    const std::uint32_t count = c.Field("count");
+    const std::size_t head = HeadLength(c.info->request);
+    for (GearState* g : gear)
+        for (std::uint32_t i = 0; i < count && head + 2 * i + 1 < c.frame.data.size(); ++i)
+            WriteGearRegister(*g, static_cast<std::uint8_t>(reg + 2 * i),
+                              static_cast<std::uint16_t>((c.frame.data[head + 2 * i] << 8) | c.frame.data[head + 2 * i + 1]));
+    c.Ok();
+}
+
+void QueryTable(Context& c)
+{
+    const std::uint32_t table = c.Field("table");
+    LayoutWriter w(c.info->reply);
+    if (table == 0) {
+        for (const TableSlot& s : c.device.sequences)
+            w.AddGroup({s.space, s.available, s.state});
+        if (c.device.sequences.empty())
+            w.AddGroup({0, 0, 0});
+    } else if (table <= c.device.tables.size()) {
+        const TableSlot& s = c.device.tables[table - 1];
+        w.AddGroup({s.space, s.available, s.state});
+    } else {
+        return c.Refuse();
+    }
+    c.Reply(w.Bytes());
+}
+
+void TimingControlState(Context& c)
+{
+    const std::uint32_t state = c.Field("state");
+    if (state == 0 || state == 1)
+        c.device.timingState = static_cast<std::uint8_t>(state);
+    c.Reply(LayoutWriter(c.info->reply).Set("state", c.device.timingState).Bytes());
+}
+
+void MasterScan(Context& c)
+{
+    if (!c.controller || c.reach != Reach::AllMasters)
+        return;
+    c.Send(LayoutWriter(c.info->reply).Set("serial", c.device.serial).Bytes(), c.Self());
+}
+
+void WriteSerialNumber(Context& c)
+{
+    if (!c.controller || c.reach != Reach::AllMasters || !c.controller->spec.configPin)
+        return;
+    c.device.serial = c.Field("serial") & 0xFFFFFF;
+    c.Send(LayoutWriter(c.info->reply).Bytes(), c.Self());
+}
+
+void SetAddressBySerial(Context& c)
+{
+    if (!c.controller || c.reach != Reach::AllMasters || c.Field("serial") != c.device.serial)
+        return;
+    const auto master = static_cast<std::uint8_t>(c.Field("newMaster"));
+    const auto bus = static_cast<std::uint8_t>(c.Field("newBus"));
+    if (master >= MASTER_COUNT || bus >= BUS_COUNT)
+        return;
+    c.controller->spec.address = master;
+    c.controller->spec.bus = bus;
+    c.Send(LayoutWriter(c.info->reply).Bytes(), c.Self());
+}
+
+void ResetDevice(Context& c)
+{
+    c.Ok();
+    if (c.MayAnswer())
+        c.Report(CMD_STARTUP_REPORT, Installation::StartupReportData(c.device.version, 0x80), 500);
+}
+
+void RestoreDefaults(Context& c)
+{
+    c.device.linkStore.used = 0;
+    for (TableSlot& s : c.device.tables)
+        s = {s.space, s.space, 0};
+    for (TableSlot& s : c.device.sequences)
+        s = {s.space, s.space, 0};
+    c.device.timingState = 0;
+    c.Ok();
+}
+
+void ReadDeviceType(Context& c)
+{
+    c.Reply(LayoutWriter(c.info->reply).Set("deviceType", c.device.deviceType).Bytes());
+}
+
+void ReadVersion(Context& c)
+{
+    c.Reply(LayoutWriter(c.info->reply).Set("version", c.device.version).Bytes());
+}
+
+void ReadStatus(Context& c)
+{
+    std::uint8_t status = c.device.status;
+    if (c.controller && c.controller->searching) {
+        if (c.installation.now() < c.controller->searchEnds)
+            status |= 0x05;  // busy, scanning gear
+        else
+            c.controller->searching = false;
+    }
+    c.Reply(LayoutWriter(c.info->reply).Set("status", status).Bytes());
+}
+
+void SetClock(Context& c)
+{
+    if (c.frame.data.size() >= 7) {
+        c.gateway.clock.assign(c.frame.data.begin(), c.frame.data.begin() + 7);
+        c.gateway.clockSetAt = c.installation.now();
+    }
+    c.Ok();
+}
+
+void ReadClock(Context& c)
+{
+    const auto clock = ClockNow(c.gateway, c.installation.now());
+    LayoutWriter w(c.info->reply);
+    static const char* const names[] = {"year", "month", "day", "hour", "minute", "second", "weekday"};
+    for (int i = 0; i < 7; ++i)
+        w.Set(names[i], clock[static_cast<std::size_t>(i)]);
+    c.Reply(w.Bytes());
+}
+
+void ReadGearInfo(Context& c)
+{
+    if (!c.controller)
+        return c.Refuse();
+    const auto address = static_cast<std::uint8_t>(c.Field("shortAddress"));
+    auto gear = address < SLAVE_COUNT ? TargetGear(*c.controller, address) : std::vector<GearState*>{};
+    if (gear.empty())
+        return c.Refuse();
+    c.Reply(LayoutWriter(c.info->reply).SetBytes("gearInfo", gear.front()->gearInfo).Bytes());
+}
+
+void UpgradeStart(Context& c)
+{
+    if (c.Field("deviceType") != c.device.deviceType)
+        return c.Refuse();
+    const std::uint32_t length = c.Field("imageLength");
+    if (c.controller) {
+        c.controller->upgradeLength = length;
+        c.controller->upgradeReceived = 0;
+    } else {
+        c.gateway.upgradeLength = length;
+    }
+    c.Ok();
+}
+
+void UpgradeData(Context& c)
+{
+    if (c.controller)
+        c.controller->upgradeReceived = std::max(c.controller->upgradeReceived, c.Field("offset") + 32);
+    c.Ok();
+}
+
+void UpgradeCheck(Context& c)
+{
+    if (c.controller && c.controller->upgradeReceived < c.Field("imageLength"))
+        return c.Refuse();
+    c.Ok();
+}
+
+void UpgradeReboot(Context& c)
+{
+    c.Ok();
+    c.device.version = c.device.upgradeVersion ? c.device.upgradeVersion
+                                               : static_cast<std::uint8_t>(c.device.version + 1);
+    c.Report(CMD_STARTUP_REPORT, Installation::StartupReportData(c.device.version, 0xC0), 800);
+}
+
+void StatusPoll(Context& c)
+{
+    // Every device answers, whichever way it was asked.
+    c.Send({REPLY_OK}, c.Self());
+}
+
+void InputParameters(Context& c)
+{
+    if (c.reach != Reach::AllBuses)
+        return c.Ok();  // the device form: parameters of one input resource
+    // The request for resource reports: the device's own resources (target 64) and the gear
+    // levels (target = short address, resource 0) as 0x37, then one 0x3A per event resource.
+    const ::DataLayout& values = FindCommand(CMD_RESOURCE_VALUES_REPORT)->request;
+    std::vector<std::vector<std::uint32_t>> groups;
+    for (const ResourceValue& r : c.device.resources)
+        groups.push_back({64, r.number, 0, r.value});
+    if (c.controller)
+        for (const GearState& g : c.controller->gear)
+            if (g.present && g.shortAddress < SLAVE_COUNT)
+                groups.push_back({g.shortAddress, 0, 0, g.level});
+    constexpr std::size_t kGroupsPerFrame = 16;
+    for (std::size_t i = 0; i < groups.size(); i += kGroupsPerFrame) {
+        LayoutWriter w(values);
+        for (std::size_t k = i; k < groups.size() && k < i + kGroupsPerFrame; ++k)
+            w.AddGroup(groups[k]);
+        c.Report(CMD_RESOURCE_VALUES_REPORT, w.Bytes(), 0);
+    }
+    const ::DataLayout& event = FindCommand(CMD_RESOURCE_EVENT_REPORT)->request;
+    for (const ResourceValue& r : c.device.resources)
+        if (r.event >= 0)
+            c.Report(CMD_RESOURCE_EVENT_REPORT,
+                     LayoutWriter(event).Set("target", 64).Set("resource", r.number).Set("event", static_cast<std::uint32_t>(r.event)).Set("value", r.value).Bytes(),
+                     0);
+}
+
+void ReadGearScanResults(Context& c)
+{
+    if (!c.controller)
+        return c.Refuse();
+    const std::uint32_t first = c.Field("first");
+    const std::uint32_t count = c.Field("count");
+    LayoutWriter w(c.info->reply);
+    const auto& found = c.controller->scanResults;
+    for (std::size_t i = first; i < found.size() && i < first + count; ++i)
+        for (const GearState& g : c.controller->gear)
+            if (g.shortAddress == found[i])
+                w.AddGroup({g.shortAddress, g.deviceType, g.Register(REG_VERSION), 0});
+    c.Reply(w.Bytes());
+}
+
+void DeleteLink(Context& c)
+{
+    if (c.frame.data.size() == 4 && c.Byte(0) == 1 && c.Byte(1) == 0 && c.Byte(2) == 0 && c.Byte(3) == 0)
+        c.device.linkStore.used = 0;  // the clear form
+    else if (c.device.linkStore.used > 0)
+        --c.device.linkStore.used;
+    c.Reply({REPLY_OK});
+}
+
+void WriteLink(Context& c)
+{
+    if (c.device.linkStore.used >= c.device.linkStore.maximum)
+        return c.Refuse();
+    ++c.device.linkStore.used;
+    c.Reply({REPLY_OK});
+}
+
+void QueryLinkStore(Context& c)
+{
+    c.Reply(LayoutWriter(c.info->reply)
+                .Set("maximum", c.device.linkStore.maximum)
+                .Set("used", c.device.linkStore.used)
+                .Bytes());
+}
+
+void WriteModbusSerial(Context& c)
+{
+    c.device.modbus[static_cast<std::uint8_t>(c.Field("resource"))] = {
+        static_cast<std::uint8_t>(c.Field("baudRate")), static_cast<std::uint8_t>(c.Field("dataBits")),
+        static_cast<std::uint8_t>(c.Field("parity")), static_cast<std::uint8_t>(c.Field("stopBits"))};
+    c.Ok();
+}
+
+void ReadModbusSerial(Context& c)
+{
+    const ModbusSerial m = c.device.modbus[static_cast<std::uint8_t>(c.Field("resource"))];
+    c.Reply(LayoutWriter(c.info->reply)
+                .Set("baudRate", m.baudRate)
+                .Set("dataBits", m.dataBits)
+                .Set("parity", m.parity)
+                .Set("stopBits", m.stopBits)
+                .Bytes());
+}
+
+void SetRemotePassword(Context& c)
+{
+    if (c.controller)
+        return c.Refuse();
+    const std::string old(c.frame.data.begin(), c.frame.data.begin() + 6);
+    const bool wrong = old != c.gateway.spec.password;
+    if (!wrong)
+        c.gateway.spec.password.assign(c.frame.data.begin() + 6, c.frame.data.begin() + 12);
+    c.Reply(LayoutWriter(c.info->reply).Append({static_cast<std::uint8_t>(wrong ? 1 : 0)}).Bytes());
+}
+
+void ReadRemotePassword(Context& c)
+{
+    if (c.controller)
+        return c.Refuse();
+    const auto& p = c.gateway.spec.password;
+    c.Reply(LayoutWriter(c.info->reply).SetBytes("password", std::vector<std::uint8_t>(p.begin(), p.end())).Bytes());
+}
+
+// Commands whose data come with the windows that send them: the devices accept them.
+void Accept(Context& c)
+{
+    c.Reply({REPLY_OK});
+}
+
+using Handler = void (*)(Context&);
+
+const std::map<std::uint8_t, Handler>& Handlers()
+{
+    static const std::map<std::uint8_t, Handler> table = {
+        {CMD_GATEWAY_SETUP, GatewaySetup},
+        {CMD_WIFI_MAC_FILTER, WifiMacFilter},
+        {CMD_READ_GEAR_REGISTERS, ReadGearRegisters},
+        {CMD_FORWARD_DALI_FRAME, Accept},
+        {CMD_DALI_COMMAND, DaliCommand},
+        {CMD_WRITE_GEAR_REGISTERS, WriteGearRegisters},
+        {CMD_CLEAR_TABLE, Accept},
+        {CMD_WRITE_TABLE_ENTRIES, Accept},
+        {CMD_QUERY_TABLE, QueryTable},
+        {CMD_WRITE_CALENDAR_MONTH, Accept},
+        {CMD_TIMING_CONTROL_STATE, TimingControlState},
+        {CMD_OUTPUT_CONTROL, Accept},
+        {CMD_MASTER_SCAN, MasterScan},
+        {CMD_WRITE_SERIAL_NUMBER, WriteSerialNumber},
+        {CMD_SET_ADDRESS_BY_SERIAL, SetAddressBySerial},
+        {CMD_RESET_DEVICE, ResetDevice},
+        {CMD_RESTORE_DEFAULTS, RestoreDefaults},
+        {CMD_READ_DEVICE_TYPE, ReadDeviceType},
+        {CMD_READ_VERSION, ReadVersion},
+        {CMD_READ_STATUS, ReadStatus},
+        {CMD_SET_CLOCK, SetClock},
+        {CMD_READ_CLOCK, ReadClock},
+        {CMD_READ_GEAR_INFO, ReadGearInfo},
+        {CMD_UPGRADE_START, UpgradeStart},
+        {CMD_UPGRADE_DATA, UpgradeData},
+        {CMD_UPGRADE_CHECK, UpgradeCheck},
+        {CMD_UPGRADE_REBOOT, UpgradeReboot},
+        {CMD_STATUS_POLL, StatusPoll},
+        {CMD_READ_RESOURCE_VALUE, Accept},
+        {CMD_INPUT_PARAMETERS, InputParameters},
+        {CMD_READ_INPUT_PARAMETERS, Accept},
+        {CMD_READ_GEAR_SCAN_RESULTS, ReadGearScanResults},
+        {CMD_CHANGE_GEAR_ADDRESS, Accept},
+        {CMD_WRITE_LINK, WriteLink},
+        {CMD_DELETE_LINK, DeleteLink},
+        {CMD_QUERY_LINK_STORE, QueryLinkStore},
+        {CMD_WRITE_MODBUS_SERIAL, WriteModbusSerial},
+        {CMD_READ_MODBUS_SERIAL, ReadModbusSerial},
+        {CMD_MODBUS_MASTER_CODES, Accept},
+        {CMD_SET_REMOTE_PASSWORD, SetRemotePassword},
+        {CMD_READ_REMOTE_PASSWORD, ReadRemotePassword},
+    };
+    return table;
+}
+
+// The catalogue row of a request whose data have that row's request layout, or null.
+const CommandInfo* MatchingRow(const SimFrame& frame)
+{
+    const CommandInfo* any = nullptr;
+    for (const CommandInfo& row : CommandCatalogue()) {
+        if (row.code != frame.command || row.kind != CommandKind::Request)
+            continue;
+        any = &row;
+        if (!row.layoutsKnown || LayoutMatches(row.request, frame.data.data(), frame.data.size()))
+            return &row;
+    }
+    (void)any;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<Answer> Installation::Handle(int gatewayIndex, const SimFrame& frame, bool viaBroadcast)
+{
+    std::vector<Answer> out;
+    if (gatewayIndex < 0 || gatewayIndex >= static_cast<int>(gateways_.size()))
+        return out;
+    GatewayState& gw = gateways_[gatewayIndex];
+    auto handler = Handlers().find(frame.command);
+    if (handler == Handlers().end())
+        return out;  // a command these devices do not know: no answer
+
+    const std::uint8_t bus = AddressBus(frame.destination);
+    const std::uint8_t device = AddressDevice(frame.destination);
+    Reach reach = Reach::One;
+    if (frame.destination == ADDRESS_GATEWAY_SETUP) {
+        if (viaBroadcast)
+            return out;  // a set-up names one gateway: only its own address is answered
+        reach = Reach::Setup;
+    } else if (frame.destination == ADDRESS_ALL) {
+        reach = Reach::AllBuses;
+    } else if (bus != gw.bus) {
+        return out;  // another bus's frame: not for this line
+    } else if (device == DEVICE_ALL_MASTERS) {
+        reach = Reach::AllMasters;
+    }
+
+    const CommandInfo* row = MatchingRow(frame);
+    auto run = [&](ControllerState* controller) {
+        DeviceCommon& d = controller ? controller->spec.device : gw.spec.device;
+        Context c{*this, gatewayIndex, gw, controller, d, frame, row, reach, out};
+        if (!row) {
+            // Data that fit no layout of the command: refused by the device addressed.
+            if (reach == Reach::One)
+                c.Refuse();
+            return;
+        }
+        handler->second(c);
+    };
+
+    switch (reach) {
+    case Reach::Setup:
+        run(nullptr);
+        break;
+    case Reach::AllBuses:
+        run(nullptr);
+        for (ControllerState& c : gw.controllers)
+            run(&c);
+        break;
+    case Reach::AllMasters:
+        for (ControllerState& c : gw.controllers)
+            run(&c);
+        break;
+    case Reach::One:
+        if (device == DEVICE_BUS_CONTROLLER)
+            run(nullptr);
+        else if (ControllerState* c = FindController(gatewayIndex, bus, device))
+            run(c);
+        break;
+    }
+    return out;
+}
+
+} // namespace devsim

@@ -1,0 +1,134 @@
+#pragma once
+// What the simulated installation plays: its gateways (each the bus controller of one bus),
+// the controllers on each gateway's line and the DALI gear behind each controller, with the
+// per-command faults and the scheduled reports. Read from a JSON file; numbers may be written
+// as JSON numbers or as text ("0x3A", "42").
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct TableSlot {
+    std::uint8_t space = 0;      // entries the slot holds
+    std::uint8_t available = 0;  // entries still free
+    std::uint8_t state = 0;      // non-zero: on
+};
+
+struct LinkStore {
+    std::uint8_t maximum = 200;
+    std::uint8_t used = 0;
+};
+
+struct ModbusSerial {
+    std::uint8_t baudRate = 3, dataBits = 1, parity = 0, stopBits = 0;
+};
+
+// One resource of a device: its number and its current value.
+struct ResourceValue {
+    std::uint8_t number = 0;
+    std::uint16_t value = 0;
+    int event = -1;  // 0..255: the resource also reports this event (0x3A) when asked for reports
+};
+
+// What every addressable device on the link has (bus controllers and controllers).
+struct DeviceCommon {
+    std::uint8_t deviceType = 0;
+    std::uint8_t version = 1;
+    std::uint32_t serial = 0;       // 24 bits
+    std::uint8_t status = 0;        // bit 0 busy, 1 debug, 2 scanning gear, 3 locked
+    std::uint8_t timingState = 0;   // the timing control (0x15)
+    LinkStore linkStore;
+    std::vector<TableSlot> tables;     // timing tables 1..n (0x13 with the table number)
+    std::vector<TableSlot> sequences;  // sequence slots (0x13 with 0)
+    std::vector<ResourceValue> resources;
+    std::map<std::uint8_t, ModbusSerial> modbus;  // by resource number
+    std::uint8_t upgradeVersion = 0;  // version after a firmware upgrade (0: version + 1)
+};
+
+struct GearSpec {
+    std::uint8_t shortAddress = 0;        // 255: no short address yet (a search gives one)
+    std::uint32_t randomAddress = 0;  // 24 bits
+    std::uint8_t deviceType = 0;      // DALI device type
+    std::uint16_t groups = 0;         // group mask, bit g = group g
+    std::uint8_t level = 0;           // actual arc level
+    std::uint8_t minLevel = 1, maxLevel = 254;
+    std::uint8_t failure = 0;         // failure class: 1 gear, 2 lamp, 3 both
+    std::vector<std::uint8_t> scenes; // 16 levels, 255 = not in the scene
+    std::vector<std::uint8_t> gearInfo;  // the 7 bytes of the gear information read
+    std::map<std::uint8_t, std::uint16_t> registers;  // further registers by number
+    bool present = true;              // false: on the line but silent (absent in reports)
+};
+
+struct ControllerSpec {
+    std::uint8_t address = 0;                  // controller number on the bus
+    std::optional<std::uint8_t> bus;           // the bus number it believes (default: its gateway's)
+    bool configPin = false;                    // configuration pin grounded (serial write)
+    DeviceCommon device;
+    std::vector<GearSpec> gear;
+    std::uint32_t gearScanMs = 300;            // how long a gear search runs
+};
+
+struct GatewaySpec {
+    std::string address;               // loopback address of the gateway, "127.0.0.2" and up
+    std::uint8_t bus = 0;              // bus number of its bus controller
+    bool hearsBroadcast = true;        // also receives the directed broadcasts
+    std::vector<std::uint8_t> mac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};  // trailer of its datagrams
+    std::string password = "000000";   // remote-access password (6 characters)
+    DeviceCommon device;               // the bus controller
+    std::vector<ControllerSpec> controllers;
+};
+
+enum class FaultMode {
+    Silent,       // no answer
+    Refuse,       // data[0] is not 'Y'
+    Late,         // the answer after delayMs
+    Twice,        // the answer, and again delayMs later
+    FromGateway,  // the answer from another gateway's address (gateway index)
+    FromPort,     // the answer from the gateway's address but another port
+    FromAddress,  // the answer from another loopback address on the gateway's port
+    WrongSource,  // the answer with another source address in the frame
+    WrongLength,  // the answer with its data cut or padded to `length` bytes
+    BadCrc,       // the answer with a wrong CRC
+};
+
+struct FaultSpec {
+    std::uint8_t command = 0;
+    std::optional<std::uint16_t> device;  // only for requests to this address ((bus << 8) | device)
+    FaultMode mode = FaultMode::Silent;
+    int delayMs = 0;
+    int gateway = 0;          // FromGateway
+    std::uint16_t port = 0;   // FromPort (0: any free port)
+    std::string address;      // FromAddress
+    std::uint16_t source = 0; // WrongSource
+    int length = 0;           // WrongLength
+    int count = -1;           // how many answers it affects; -1: all
+};
+
+struct ReportSpec {
+    int gateway = 0;           // through which gateway
+    std::uint16_t source = 0;  // the frame's source address
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> data;
+    int afterMs = 0;           // first time after the start (or after the PC was first heard)
+    int everyMs = 0;           // 0: once
+};
+
+struct Scenario {
+    std::string name;
+    std::uint16_t port = 0;     // the gateways' UDP port (DESPORT); 0: chosen at start
+    int paceMs = 12;            // spacing of the datagrams of one burst
+    std::string pcAddress;      // where reports go before the PC has spoken ("127.0.0.1:51168")
+    std::vector<GatewaySpec> gateways;
+    std::vector<FaultSpec> faults;
+    std::vector<ReportSpec> reports;
+};
+
+// Parses a scenario; nullopt with a message in `error` when the text is not one.
+std::optional<Scenario> ParseScenario(const std::string& json, std::string* error = nullptr);
+std::optional<Scenario> LoadScenarioFile(const std::string& path, std::string* error = nullptr);
+std::optional<FaultMode> ParseFaultMode(const std::string& name);
+
+} // namespace devsim

@@ -1,0 +1,181 @@
+// ovelta-demo-project: enters the devices of a simulator scenario into the project database of
+// a program folder, so that Ovelta started there knows the installation the simulator plays.
+//
+//   ovelta-demo-project --scenario FILE.json PROGRAM_FOLDER
+//
+// The folder must hold its database ("qrdb.mdb") and its secrets ("secrets.ini"), as the
+// database tool makes them. Every gateway becomes a bus controller (its IP address in
+// CtrlMAC), every controller and DALI gear a device of its bus; rows of the same devices are
+// replaced, all others are left alone.
+#include "app/db/Database.h"
+#include "app/db/ProjectDatabase.h"
+#include "app/db/Schema.h"
+#include "tools/devsim/Scenario.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: ovelta-demo-project --scenario FILE.json PROGRAM_FOLDER\n");
+    return 2;
+}
+
+QString Hex2(unsigned v)
+{
+    return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The resource table of a device type, as the program names it.
+QString TypeTable(std::uint8_t type)
+{
+    switch (type) {
+    case 0xA0:
+    case 0xA1:
+    case 0xB0:
+    case 0xB1:
+        return QStringLiteral("Tab_") + Hex2(type);
+    case 0xA2:
+    case 0xA3:
+    case 0xA4:
+        return QStringLiteral("Tab_A1");
+    case 0xE0:
+    case 0xE4:
+        return QStringLiteral("Tab_DALI_KEY");
+    case 0xE8:
+        return QStringLiteral("Tab_DALI_SENSOR");
+    default:
+        return QStringLiteral("Tab_DALI_BALLAST");
+    }
+}
+
+struct Row {
+    int bus, master, slave;
+    QString id, model, version;
+    int tree;
+    QString name, mac, location;
+    std::vector<std::uint8_t> gearInfo;
+};
+
+bool Store(db::Connection& c, const Row& r)
+{
+    const QString table = TypeTable(static_cast<std::uint8_t>(r.model.toUInt(nullptr, 16)));
+    if (!c.Execute(QStringLiteral("DELETE FROM MachineTab WHERE CtrId=?"), {r.id}) ||
+        !c.Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CtrId=?"), {r.id}))
+        return false;
+    auto info = [&r](std::size_t i) {
+        return i < r.gearInfo.size() ? db::Value(static_cast<int>(r.gearInfo[i])) : db::Value();
+    };
+    const db::Params p{r.bus, r.master, r.slave, r.id, r.model, r.version, r.tree, r.name, r.mac, r.location,
+                       info(0), info(1), info(2), info(3), info(4), info(5), info(6)};
+    if (!c.Execute(QStringLiteral("INSERT INTO MachineTab (BusId, MasterId, SlaveId, CtrId, CtrlModel, CtrlVersion, "
+                                  "CtrlTree, CtrlName, CtrlMAC, CtrlLocation, CtrlResource, CtrlSubModel1, "
+                                  "CtrlFeatures1, CtrlSubModel2, CtrlFeatures2, CtrlSubModel3, CtrlFeatures3) "
+                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   p))
+        return false;
+    if (r.tree == 1)
+        return c.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (CtrId, BusId) VALUES (?, ?)"),
+                         {r.id, r.bus});
+    if (r.tree == 2)
+        return c.Execute(QStringLiteral("INSERT INTO ") + table +
+                             QStringLiteral(" (CtrId, BusId, MasterId) VALUES (?, ?, ?)"),
+                         {r.id, r.bus, r.master});
+    return c.Execute(QStringLiteral("INSERT INTO ") + table +
+                         QStringLiteral(" (CtrId, BusId, MasterId, SlaveID) VALUES (?, ?, ?, ?)"),
+                     {r.id, r.bus, r.master, r.slave});
+}
+
+std::vector<Row> RowsOf(const devsim::Scenario& s)
+{
+    std::vector<Row> rows;
+    int g = 0;
+    for (const devsim::GatewaySpec& gw : s.gateways) {
+        ++g;
+        const int bus = gw.bus;
+        rows.push_back({bus, 126, 255, QStringLiteral("B%1").arg(bus), Hex2(gw.device.deviceType),
+                        QStringLiteral("%1").arg(gw.device.version, 2, 10, QLatin1Char('0')), 1,
+                        QStringLiteral("Gateway %1").arg(g), QString::fromStdString(gw.address),
+                        QStringLiteral("Demo"), {}});
+        for (const devsim::ControllerSpec& c : gw.controllers) {
+            const int cbus = c.bus.value_or(gw.bus);
+            const std::uint32_t sn = c.device.serial;
+            rows.push_back({cbus, c.address, 255, QStringLiteral("B%1M%2").arg(cbus).arg(c.address),
+                            Hex2(c.device.deviceType), QStringLiteral("%1").arg(c.device.version, 2, 10, QLatin1Char('0')),
+                            2, QStringLiteral("Controller %1-%2").arg(cbus).arg(c.address),
+                            Hex2(sn >> 16) + Hex2(sn >> 8) + Hex2(sn), QStringLiteral("Demo"), {}});
+            for (const devsim::GearSpec& gear : c.gear) {
+                if (gear.shortAddress > 63)
+                    continue;  // no short address yet: found by a gear scan
+                const std::uint32_t ra = gear.randomAddress;
+                rows.push_back({cbus, c.address, gear.shortAddress,
+                                QStringLiteral("B%1M%2A%3").arg(cbus).arg(c.address).arg(gear.shortAddress),
+                                Hex2(gear.deviceType), QStringLiteral("01"), 3,
+                                QStringLiteral("Light %1-%2-%3").arg(cbus).arg(c.address).arg(gear.shortAddress),
+                                Hex2(ra >> 16) + Hex2(ra >> 8) + Hex2(ra), QStringLiteral("Demo"), gear.gearInfo});
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::string scenarioPath;
+    QString folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--scenario" && i + 1 < argc)
+            scenarioPath = argv[++i];
+        else if (!a.empty() && a[0] != '-' && folder.isEmpty())
+            folder = QString::fromLocal8Bit(argv[i]);
+        else
+            return Usage();
+    }
+    if (scenarioPath.empty() || folder.isEmpty())
+        return Usage();
+    std::string error;
+    auto scenario = devsim::LoadScenarioFile(scenarioPath, &error);
+    if (!scenario) {
+        std::fprintf(stderr, "ovelta-demo-project: %s\n", error.c_str());
+        return 1;
+    }
+    std::optional<QByteArray> key = db::ReadDatabasePassword(folder);
+    if (!key) {
+        std::fprintf(stderr, "ovelta-demo-project: %s holds no database password\n",
+                     qPrintable(db::SecretsFilePath(folder)));
+        return 1;
+    }
+    db::Connection& c = g_connection;
+    QString openError;
+    if (c.Open(QDir(folder).filePath(QLatin1String(db::DATABASE_FILE_NAME)), *key, &openError) != db::OpenStatus::Ok) {
+        std::fprintf(stderr, "ovelta-demo-project: cannot open the database: %s\n", qPrintable(openError));
+        return 1;
+    }
+    const std::vector<Row> rows = RowsOf(*scenario);
+    bool ok = true;
+    {
+        db::Transaction tx;
+        for (const Row& r : rows)
+            ok = ok && Store(c, r);
+        if (ok)
+            ok = tx.Commit();
+    }
+    c.Close();
+    if (!ok) {
+        std::fprintf(stderr, "ovelta-demo-project: the devices could not be stored\n");
+        return 1;
+    }
+    std::printf("ovelta-demo-project: %zu devices of \"%s\" in %s\n", rows.size(), scenario->name.c_str(),
+                qPrintable(folder));
+    return 0;
+}
