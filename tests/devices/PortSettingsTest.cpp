@@ -197,3 +197,33 @@ TEST_F(PortDialogTest, UnreadableAdapterListLeavesTheCopyAsItWas)
     EXPECT_EQ(dialog.adapterCombo->count(), 0);
     EXPECT_EQ(Get("IPCONFIG_ALL", "WANCARNUM"), "7");
 }
+
+#include "app/MainFrameFixture.h"
+
+TEST(PortDialogFrame, OpenPortRearmsTimer3AndClosePortStopsTimers3And5)
+{
+    FrameEnv env;
+    CMainFrame* frame = env.MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    bool open = true;
+    int closes = 0;
+    FrameHooks().isPortOpen = [&open] { return open; };
+    FrameHooks().closePort = [&] {
+        ++closes;
+        open = false;
+    };
+    CSetUdpPort::SetAdapterSource([] { return std::optional(std::vector<platform::NetAdapter>{}); });
+    {
+        CSetUdpPort dialog;
+        frame->SetTimer(5, 5000);
+        dialog.OnClosePort();
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(frame->IsTimerActive(3));
+        EXPECT_FALSE(frame->IsTimerActive(5));
+        ASSERT_TRUE(dialog.OnOpenPort());
+        EXPECT_TRUE(frame->IsTimerActive(3));
+        frame->KillTimer(3);
+    }
+    CSetUdpPort::SetAdapterSource({});
+    platform::TakeShownMessageBoxes();
+}
