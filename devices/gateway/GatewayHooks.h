@@ -1,0 +1,65 @@
+#pragma once
+// What the gateway dialogs need of the device link, the device model and the device tree.
+// Each of those parts assigns its hooks when it comes up; until then the defaults apply
+// (nothing configured, nothing sent, no tree).
+#include "link/core/Records.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct GatewayHooks {
+    // ---- device link
+    // CMainFrame::SetGateway (bus, port, ip) -> 1, 0 for bus >= 32. Default: 0.
+    std::function<int(int bus, std::uint32_t port, const std::string& ip)> setGateway;
+    // CMainFrame::ResetGateway (bus) -> 1, 0 for bus > 31. Default: 0.
+    std::function<int(int bus)> resetGateway;
+    // The send operation. Default: nothing sent.
+    std::function<int(const SendRequest& request)> sendCommand;
+    // The configured flag of the gateway entry of bus. Default: false.
+    std::function<bool(int bus)> gatewayEntryConfigured;
+    // pcMac of the port state. Default: zeros.
+    std::function<void(std::uint8_t mac[6])> pcMac;
+    // g_desPort, the gateway port of the open link. Default: 51168.
+    std::function<int()> desPort;
+    // Registers a reply handler for a purpose id while the returned handle lives.
+    // Default: none (replies do not reach the dialog).
+    std::function<std::shared_ptr<void>(int purposeId, std::function<void(ReplyRecord*)> handler)>
+        registerPurpose;
+
+    // ---- device model
+    std::function<bool(int bus)> busConfigured;  // the bus's configured bit; default false
+    std::function<void(int bus, bool configured)> setBusConfigured;
+    std::function<std::uint8_t(int bus)> busDeviceType;  // default 0
+    // Status byte 0 (online) and liveness countdown 15.
+    std::function<void(int bus)> setBusOnline;
+
+    // ---- device tree
+    std::function<void()> fillDeviceTree;   // CClassView::FillDeviceTree
+    std::function<void()> refreshBusItems;  // CClassView::RefreshBusItems
+    // Removes the item (and the items below it, with their treeItem and name entries) of
+    // every bus whose configured bit is clear.
+    std::function<void()> removeUnconfiguredBusItems;
+};
+
+GatewayHooks& GatewayLinkHooks();
+void ResetGatewayHooks();
+
+// Convenience calls that fall back to the defaults above.
+namespace gateway_call {
+int SetGateway(int bus, std::uint32_t port, const std::string& ip);
+int ResetGateway(int bus);
+int SendCommand(const SendRequest& request);
+bool GatewayEntryConfigured(int bus);
+void PcMac(std::uint8_t mac[6]);
+int DesPort();
+std::shared_ptr<void> RegisterPurpose(int purposeId, std::function<void(ReplyRecord*)> handler);
+bool BusConfigured(int bus);
+void SetBusConfigured(int bus, bool configured);
+std::uint8_t BusDeviceType(int bus);
+void SetBusOnline(int bus);
+void FillDeviceTree();
+void RefreshBusItems();
+void RemoveUnconfiguredBusItems();
+} // namespace gateway_call

@@ -1,0 +1,262 @@
+#include "devices/gateway/GatewaySetting.h"
+
+#include "app/LightingApp.h"
+#include "app/controls/XListctrl.h"
+#include "app/mainframe/MainFrame.h"
+#include "devices/gateway/GatewayHooks.h"
+#include "devices/gateway/GatewayLogic.h"
+#include "devices/gateway/GatewayView.h"
+#include "link/core/Address.h"
+#include "link/core/Commands.h"
+#include "platform/Dispatcher.h"
+#include "platform/MessageBox.h"
+#include "platform/ReplyEvents.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+std::atomic<std::uint8_t> g_gatewaySettingBus{255};
+platform::WorkerPtr g_addGatewayThread;
+
+namespace {
+
+int TwoT()
+{
+    return 2 * g_comTimeout.load();
+}
+
+void AppendOk()
+{
+    if (g_mainFrame)
+        g_mainFrame->LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
+}
+
+void Refuse(const GatewayRefusal& refusal)
+{
+    platform::ShowMessageBox(refusal.text, std::nullopt, refusal.icon);
+}
+
+std::vector<QString> ListBuses(const CGatewayView* view)
+{
+    std::vector<QString> buses;
+    if (view)
+        for (int row = 0; row < view->list->GetItemCount(); ++row)
+            buses.push_back(view->list->GetItemText(row, 0));
+    return buses;
+}
+
+} // namespace
+
+CGatewaySetting::CGatewaySetting(CGatewayView* view, QWidget* parent) : QDialog(parent), view_(view)
+{
+    auto* top = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    top->addLayout(form);
+    busCombo = new QComboBox(this);
+    nameEdit = new QLineEdit(this);
+    ipEdit = new QLineEdit(this);
+    ipEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), ipEdit));
+    locationEdit = new QLineEdit(this);
+    form->addRow(tr("Bus ID:") + QStringLiteral(" *"), busCombo);
+    form->addRow(tr("Name:") + QStringLiteral(" *"), nameEdit);
+    form->addRow(QStringLiteral("IP: *"), ipEdit);
+    form->addRow(tr("Location:"), locationEdit);
+    auto* buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    okButton = new QPushButton(tr("OK"), this);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    connect(okButton, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    timer33_ = new QTimer(this);
+    timer33_->setSingleShot(true);
+    connect(timer33_, &QTimer::timeout, this, [this] { OnTimer33(); });
+    OnInitDialog();
+}
+
+CGatewaySetting::~CGatewaySetting()
+{
+    if (g_addGatewayThread && g_addGatewayThread->IsActive()) {
+        g_addGatewayThread->RequestStop();
+        platform::WaitForThreadEnd(g_addGatewayThread, TwoT());
+    }
+    g_addGatewayThread.reset();
+}
+
+bool CGatewaySetting::EditMode() const
+{
+    return view_ && view_->editMode == 1;
+}
+
+void CGatewaySetting::OnInitDialog()
+{
+    busCombo->clear();
+    if (EditMode()) {
+        const int row = view_->list->GetSelectionMark() >= 0 ? view_->list->GetSelectionMark() : view_->SelectedRow();
+        for (int bus = 0; bus < BUS_COUNT; ++bus)
+            busCombo->addItem(QString::number(bus));
+        busCombo->setCurrentIndex(busCombo->findText(view_->list->GetItemText(row, 0)));
+        nameEdit->setText(view_->list->GetItemText(row, 1));
+        locationEdit->setText(view_->list->GetItemText(row, 7));
+        ipEdit->setText(DottedIp(ParseDottedIp(view_->list->GetItemText(row, 2))));
+        setWindowTitle(tr("Edit Manager"));
+        busCombo->setEnabled(false);
+        ipEdit->setEnabled(false);
+        return;
+    }
+    std::vector<int> used;
+    for (const QString& text : ListBuses(view_)) {
+        bool ok = false;
+        const int bus = text.toInt(&ok);
+        if (ok)
+            used.push_back(bus);
+    }
+    for (int bus : UnusedBusNumbers(used))
+        busCombo->addItem(QString::number(bus));
+    busCombo->setCurrentIndex(busCombo->count() > 0 ? 0 : -1);
+    nameEdit->setText(QStringLiteral("Link"));
+    setWindowTitle(tr("Add Manager"));
+}
+
+void CGatewaySetting::OnOkButton()
+{
+    const QString busText = busCombo->currentText();
+    bool busOk = false;
+    const int bus = busText.toInt(&busOk);
+    if (busOk)
+        g_gatewaySettingBus = static_cast<std::uint8_t>(bus);
+    const QString name = nameEdit->text();
+    const QString location = locationEdit->text();
+    if (EditMode()) {
+        if (auto refusal = CheckGatewayName(name)) {
+            Refuse(*refusal);
+            return;
+        }
+        UpdateBusController(bus, name, location);
+        timer33_->start(300);
+        return;
+    }
+    GatewayAddInput input;
+    input.busText = busText;
+    input.listBuses = ListBuses(view_);
+    input.name = name;
+    input.ip = ParseDottedIp(ipEdit->text());
+    if (auto refusal = CheckGatewayAdd(input, GatewayIpHeld)) {
+        Refuse(*refusal);
+        return;
+    }
+    if (g_addGatewayThread) {
+        g_addGatewayThread->RequestStop();
+        platform::WaitForThreadEnd(g_addGatewayThread, platform::WAIT_WITHOUT_LIMIT_MS);
+    }
+    QPointer<CGatewaySetting> self(this);
+    const QString ip = DottedIp(input.ip);
+    g_addGatewayThread = platform::WorkerThread::Create(
+        [self, ip, busText](platform::WorkerThread& worker) { AddGatewayThreadProc(worker, self, ip, busText); },
+        "AddGateway");
+    g_addGatewayThread->Start();
+}
+
+void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting> dialog, QString ip,
+                          QString busText)
+{
+    const platform::RunToken run = g_gatewaySettingEvent.BeginRun();
+    const int port = theApp.ReadSettingInt("DESPORT", 51168);
+    const std::uint8_t bus = g_gatewaySettingBus.load();
+    platform::Invoke([bus, port, ip] { gateway_call::SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
+    platform::Invoke([dialog] {
+        if (dialog)
+            dialog->okButton->setEnabled(false);
+    });
+    run.Reset();
+    std::uint8_t mac[6];
+    gateway_call::PcMac(mac);
+    const std::array<std::uint8_t, 7> data = GatewaySetupData(bus, mac);
+    CommandRecord cmd;
+    cmd.bus = bus;
+    cmd.destination = ADDRESS_GATEWAY_SETUP;
+    cmd.source = ADDRESS_PC;
+    cmd.command = CMD_GATEWAY_SETUP;
+    cmd.length = static_cast<std::uint8_t>(data.size());
+    cmd.data = data.data();
+    SendRequest request;
+    request.requestKind = CMD_GATEWAY_SETUP;
+    request.purposeId = 323;
+    request.command = &cmd;
+    request.timeoutMs = g_comTimeout.load();
+    request.logText = (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString();
+    gateway_call::SendCommand(request);
+    if (!run.Wait(TwoT()) && self.ShouldRun()) {
+        platform::ShowMessageBox(GatewayTexts::NotResponding());
+        platform::Invoke([bus] { gateway_call::ResetGateway(bus); });
+    }
+    const platform::WorkerThread* worker = &self;
+    platform::Invoke([dialog, worker] {
+        if (dialog)
+            dialog->okButton->setEnabled(true);
+        if (g_addGatewayThread.get() == worker)
+            g_addGatewayThread.reset();
+    });
+}
+
+void CGatewaySetting::OnDeviceReply(ReplyRecord* reply)
+{
+    if (!reply || !reply->data)
+        return;
+    if (reply->command == CMD_SET_CLOCK && reply->length == 1 && reply->data[0] == REPLY_OK) {
+        AppendOk();
+        return;
+    }
+    if (reply->command != CMD_GATEWAY_SETUP || reply->length != 3 || reply->data[0] != REPLY_OK)
+        return;
+    deviceType = reply->data[1];
+    version = reply->data[2];
+    g_gatewaySettingEvent.Set();
+    const int bus = g_gatewaySettingBus.load();
+    const QString name = nameEdit->text();
+    if (name.isEmpty()) {
+        platform::ShowMessageBox(GatewayTexts::InputName());
+        return;
+    }
+    if (bus >= BUS_COUNT)
+        return;
+    StoreBusController(bus, deviceType, version, name, DottedIp(ParseDottedIp(ipEdit->text())), locationEdit->text());
+    gateway_call::SetBusOnline(bus);
+    AppendOk();
+    SendSetClock();
+    timer33_->start(300);
+}
+
+void CGatewaySetting::SendSetClock()
+{
+    const int bus = g_gatewaySettingBus.load();
+    const std::array<std::uint8_t, 7> data = ClockData(QDateTime::currentDateTime());
+    CommandRecord cmd;
+    cmd.bus = static_cast<std::uint8_t>(bus);
+    cmd.destination = static_cast<std::uint32_t>((bus << 8) | 126);
+    cmd.source = ADDRESS_PC;
+    cmd.command = CMD_SET_CLOCK;
+    cmd.length = static_cast<std::uint8_t>(data.size());
+    cmd.data = data.data();
+    SendRequest request;
+    request.requestKind = CMD_SET_CLOCK;
+    request.purposeId = 323;
+    request.command = &cmd;
+    request.timeoutMs = g_comTimeout.load();
+    request.logText = QStringLiteral(">B%1 Set time ... ").arg(bus).toStdString();
+    gateway_call::SendCommand(request);
+}
+
+void CGatewaySetting::OnTimer33()
+{
+    if (view_)
+        view_->FillGatewayList();
+    accept();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// CGatewaySetting: adds one bus controller by talking to its gateway, or edits the name and
+// location of a stored one ("Add Manager" / "Edit Manager", dialog 323). Opened only from the
+// gateway list.
+#include "link/core/Records.h"
+#include "platform/WorkerThread.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+
+class CGatewayView;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+extern std::atomic<std::uint8_t> g_gatewaySettingBus;
+extern platform::WorkerPtr g_addGatewayThread;
+
+class CGatewaySetting : public QDialog {
+    Q_OBJECT
+public:
+    CGatewaySetting(CGatewayView* view, QWidget* parent = nullptr);
+    ~CGatewaySetting() override;
+
+    QComboBox* busCombo = nullptr;        // 1003
+    QLineEdit* nameEdit = nullptr;        // 1009
+    QLineEdit* ipEdit = nullptr;          // 1010
+    QLineEdit* locationEdit = nullptr;    // 1013
+    QPushButton* okButton = nullptr;      // 1
+    QPushButton* cancelButton = nullptr;  // 2
+
+    void OnInitDialog();
+    void OnOkButton();
+    void OnDeviceReply(ReplyRecord* reply);
+    void SendSetClock();
+    void OnTimer33();
+    bool EditMode() const;
+
+    std::uint8_t deviceType = 0;
+    std::uint8_t version = 0;
+
+private:
+    QPointer<CGatewayView> view_;
+    QTimer* timer33_ = nullptr;
+};
+
+// The add worker: asks the gateway at ip to take the bus and waits 2 T for its answer.
+void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting> dialog, QString ip,
+                          QString busText);

@@ -1,0 +1,331 @@
+#include "devices/gateway/GatewayView.h"
+
+#include "app/LightingApp.h"
+#include "app/controls/XListctrl.h"
+#include "app/db/Database.h"
+#include "app/mainframe/MainFrame.h"
+#include "devices/gateway/GatewayHooks.h"
+#include "devices/gateway/GatewayLogic.h"
+#include "devices/gateway/GatewaySetting.h"
+#include "devices/port/SetUdpPort.h"
+#include "link/core/Address.h"
+#include "link/core/Commands.h"
+#include "platform/Dispatcher.h"
+#include "platform/MessageBox.h"
+#include "platform/ReplyEvents.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+std::atomic<int> g_gatewayListChanged{0};
+platform::WorkerPtr g_sendPortThread;
+
+namespace {
+
+// The column widths of the list (the Chinese set has a ninth, Remark).
+struct Column {
+    const char* text;
+    int width;
+};
+constexpr Column COLUMNS[] = {{"Bus ID", 70}, {"Name", 120}, {"IP", 100},    {"Port", 0},
+                              {"Model", 100}, {"Version", 70}, {"Status", 0}, {"Location", 120}};
+
+int TwoT()
+{
+    return 2 * g_comTimeout.load();
+}
+
+void AppendOk()
+{
+    if (g_mainFrame)
+        g_mainFrame->LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
+}
+
+} // namespace
+
+CGatewayView::CGatewayView(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Setting Manager"));
+    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    auto* top = new QVBoxLayout(this);
+    list = new CXListctrl(this);
+    list->SetFullRowSelect(true);
+    for (const Column& c : COLUMNS)
+        list->InsertColumn(list->GetColumnCount(), tr(c.text), 0, c.width);
+    if (g_chineseUi.load())
+        list->InsertColumn(list->GetColumnCount(), tr("Remark"), 0, 120);
+    top->addWidget(list);
+    auto* buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    addButton = new QPushButton(tr("Add"), this);
+    editButton = new QPushButton(tr("Edit"), this);
+    deleteButton = new QPushButton(tr("Delete"), this);
+    sendPortButton = new QPushButton(tr("Send Port"), this);
+    settingPortButton = new QPushButton(tr("Setting Port"), this);
+    scanButton = new QPushButton(tr("Scan"), this);
+    refreshCheck = new QCheckBox(tr("Refresh Devices List"), this);
+    refreshCheck->setChecked(true);
+    okButton = new QPushButton(tr("OK"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{addButton, editButton, deleteButton, sendPortButton,
+                                                     settingPortButton, scanButton, refreshCheck, okButton})
+        buttons->addWidget(w);
+    editButton->hide();
+    deleteButton->hide();
+    connect(addButton, &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(editButton, &QPushButton::clicked, this, [this] { OnEdit(); });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(sendPortButton, &QPushButton::clicked, this, [this] { OnSendPort(); });
+    connect(settingPortButton, &QPushButton::clicked, this, [this] { OnSettingPort(); });
+    connect(scanButton, &QPushButton::clicked, this, [this] { OnScan(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { OnOk(); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { OnEdit(); });
+
+    QPointer<CGatewayView> self(this);
+    replyRegistration_ = gateway_call::RegisterPurpose(318, [self](ReplyRecord* reply) {
+        if (self)
+            self->OnDeviceReply(reply);
+    });
+    settingRegistration_ = gateway_call::RegisterPurpose(323, [self](ReplyRecord* reply) {
+        if (self && self->settingDlg)
+            self->settingDlg->OnDeviceReply(reply);
+    });
+    FillGatewayList();
+}
+
+CGatewayView::~CGatewayView()
+{
+    if (g_sendPortThread && g_sendPortThread->IsActive()) {
+        g_sendPortThread->RequestStop();
+        platform::WaitForThreadEnd(g_sendPortThread, TwoT());
+    }
+    g_sendPortThread.reset();
+}
+
+void CGatewayView::FillGatewayList()
+{
+    list->setUpdatesEnabled(false);
+    list->DeleteAllItems();
+    db::Recordset rs;
+    if (rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=?"), {db::Value(1)})) {
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const int row = list->InsertItem(list->GetItemCount(), rs.GetString("BusId"));
+            list->SetItemText(row, 1, rs.GetString("CtrlName"));
+            list->SetItemText(row, 2, rs.GetString("CtrlMAC"));
+            QString model;
+            const QByteArray section = "DEV-" + rs.GetString("CtrlModel").toLatin1();
+            theApp.ReadIniString(section.constData(), "MODEL", "FF", model, 256, g_deviceTypePath);
+            list->SetItemText(row, 4, model);
+            list->SetItemText(row, 5, rs.GetString("CtrlVersion"));
+            list->SetItemText(row, 7, rs.GetString("CtrlLocation"));
+        }
+    }
+    list->setUpdatesEnabled(true);
+    list->viewport()->update();
+}
+
+void CGatewayView::OnDeviceReply(ReplyRecord* reply)
+{
+    if (reply && reply->command == CMD_GATEWAY_SETUP && reply->length == 3 && reply->data &&
+        reply->data[0] == REPLY_OK) {
+        g_gatewayViewEvent.Set();
+        AppendOk();
+    }
+}
+
+int CGatewayView::SelectedRow() const
+{
+    const QVector<int> rows = list->GetSelectedRows();
+    if (rows.isEmpty())
+        return -1;
+    const int mark = list->GetSelectionMark();
+    return mark >= 0 && rows.contains(mark) ? mark : rows.front();
+}
+
+void CGatewayView::OnAdd()
+{
+    CGatewaySetting dialog(this, this);
+    settingDlg = &dialog;
+    dialog.exec();
+    settingDlg = nullptr;
+    g_gatewayListChanged = 1;
+}
+
+void CGatewayView::OnEdit()
+{
+    if (SelectedRow() < 0) {
+        platform::ShowMessageBox(GatewayTexts::SelectOne());
+        return;
+    }
+    list->setUpdatesEnabled(false);
+    editMode = 1;
+    {
+        CGatewaySetting dialog(this, this);
+        settingDlg = &dialog;
+        dialog.exec();
+        settingDlg = nullptr;
+    }
+    editMode = 0;
+    list->setUpdatesEnabled(true);
+    list->viewport()->update();
+    g_gatewayListChanged = 1;
+}
+
+void CGatewayView::OnDelete()
+{
+    if (SelectedRow() < 0) {
+        platform::ShowMessageBox(GatewayTexts::SelectOne());
+        return;
+    }
+    if (platform::ShowMessageBox(GatewayTexts::ConfirmDelete(), std::nullopt, platform::MbIcon::None,
+                                 platform::MbButtons::OkCancel) != platform::MbAnswer::Ok)
+        return;
+    DeleteSelectedBus();
+}
+
+void CGatewayView::DeleteSelectedBus()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    bool ok = false;
+    const int bus = list->GetItemText(row, 0).toInt(&ok);
+    if (ok && bus >= 0 && bus < BUS_COUNT) {
+        gateway_call::ResetGateway(bus);
+        DeleteBusController(bus, gateway_call::BusDeviceType(bus));
+        gateway_call::SetBusConfigured(bus, false);
+    }
+    list->setUpdatesEnabled(false);
+    list->DeleteItem(row);
+    list->setUpdatesEnabled(true);
+    g_gatewayListChanged = 1;
+}
+
+void CGatewayView::RefreshBuses()
+{
+    for (int bus = 0; bus < BUS_COUNT; ++bus) {
+        gateway_call::SetBusConfigured(bus, false);
+        gateway_call::ResetGateway(bus);
+    }
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        bool ok = false;
+        const int bus = list->GetItemText(row, 0).toInt(&ok);
+        if (ok && bus >= 0 && bus < BUS_COUNT)
+            gateway_call::SetBusConfigured(bus, true);
+    }
+    gateway_call::RemoveUnconfiguredBusItems();
+    gateway_call::RefreshBusItems();
+}
+
+void CGatewayView::OnOk()
+{
+    const int desPort = theApp.ReadSettingInt("DESPORT", 51168);
+    if (g_gatewayListChanged.load() == 1 || desPort != gateway_call::DesPort())
+        RefreshBuses();
+    if (refreshCheck->isChecked())
+        gateway_call::FillDeviceTree();
+    accept();
+}
+
+void CGatewayView::OnCancel()
+{
+    if (g_gatewayListChanged.load() == 1)
+        gateway_call::FillDeviceTree();
+    QDialog::reject();
+}
+
+void CGatewayView::OnSendPort()
+{
+    RefreshBuses();
+    if (g_sendPortThread) {
+        g_sendPortThread->RequestStop();
+        platform::WaitForThreadEnd(g_sendPortThread, platform::WAIT_WITHOUT_LIMIT_MS);
+    }
+    QPointer<CGatewayView> self(this);
+    g_sendPortThread = platform::WorkerThread::Create(
+        [self](platform::WorkerThread& worker) { SendPortThreadProc(worker, self); }, "SendPort");
+    g_sendPortThread->Start();
+}
+
+void SendPortThreadProc(platform::WorkerThread& self, QPointer<CGatewayView> view)
+{
+    const platform::RunToken run = g_gatewayViewEvent.BeginRun();
+    platform::Invoke([view] {
+        if (view)
+            view->sendPortButton->setEnabled(false);
+    });
+    for (int bus = 0; bus < BUS_COUNT; ++bus) {
+        if (!self.ShouldRun())
+            return;  // the button stays disabled
+        if (!gateway_call::BusConfigured(bus) || !gateway_call::GatewayEntryConfigured(bus))
+            continue;
+        run.Reset();
+        std::uint8_t mac[6];
+        gateway_call::PcMac(mac);
+        const std::array<std::uint8_t, 7> data = GatewaySetupData(bus, mac);
+        CommandRecord cmd;
+        cmd.bus = static_cast<std::uint8_t>(bus);
+        cmd.destination = ADDRESS_GATEWAY_SETUP;
+        cmd.source = ADDRESS_PC;
+        cmd.command = CMD_GATEWAY_SETUP;
+        cmd.length = static_cast<std::uint8_t>(data.size());
+        cmd.data = data.data();
+        SendRequest request;
+        request.requestKind = CMD_GATEWAY_SETUP;
+        request.purposeId = 318;
+        request.command = &cmd;
+        request.timeoutMs = g_comTimeout.load();
+        request.logText = QStringLiteral("B%1 >Set manager...").arg(bus).toStdString();
+        gateway_call::SendCommand(request);
+        run.Wait(TwoT());
+    }
+    const platform::WorkerThread* worker = &self;
+    platform::Invoke([view, worker] {
+        if (view)
+            view->sendPortButton->setEnabled(true);
+        if (g_sendPortThread.get() == worker)
+            g_sendPortThread.reset();
+    });
+}
+
+void CGatewayView::OnScan()
+{
+    ScanCompanion(theApp.basePath);
+}
+
+void CGatewayView::OnSettingPort()
+{
+    RunPortDialog();
+}
+
+void CGatewayView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (list->GetItemCount() == 0)
+        return;
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        const int mark = list->GetSelectionMark();
+        list->selectRow(mark >= 0 ? mark : 0);
+    }
+    list->setFocus();
+    QMenu menu(this);
+    menu.addAction(tr("Edit..."), this, [this] { OnEdit(); });
+    menu.addAction(tr("Delete"), this, [this] { OnDelete(); });
+    menu.exec(event->globalPos());
+}
+
+void OnSettingManager()
+{
+    if (theApp.userRights != 0) {
+        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
+                                                             "No operation privileges, please to administrator login."),
+                                 QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
+        return;
+    }
+    CGatewayView dialog(g_mainFrame);
+    theApp.gatewayView = &dialog;
+    dialog.exec();
+    theApp.gatewayView = nullptr;
+}
