@@ -10,6 +10,7 @@ std::string g_localIpText;
 
 SendQueue g_sendQueue;
 PendingRequest g_pendingRequest;
+ReceivedDatagram g_receivedDatagram;
 
 std::atomic<int> g_linkStopping{0};
 std::atomic<int> g_senderRun{0};

@@ -117,3 +117,4 @@ struct ReceivedDatagram {
     std::uint16_t length = 0;      // without the 6-byte trailer
     std::uint8_t bytes[MAX_KEPT_DATAGRAM] = {};
 };
+extern ReceivedDatagram g_receivedDatagram;

@@ -143,7 +143,7 @@ void ReceiveThreadProc(platform::WorkerThread& self)
     // port interrupts returns at once.
     constexpr int kReceiveSliceMs = 100;
     std::uint8_t buffer[RECEIVE_BUFFER];
-    ReceivedDatagram received;
+    ReceivedDatagram& received = g_receivedDatagram;
     while (g_receiverRun && self.ShouldRun() && !g_linkStopping) {
         if (!PortIsOpen()) {
             SleepMs(Timing().receiverPauseMs);
