@@ -1,0 +1,119 @@
+#include "link/model/LivenessSweep.h"
+
+#include "link/model/DeviceModel.h"
+#include "link/model/ModelHooks.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+platform::WorkerPtr g_sweepThread;
+std::atomic<int> g_sweepRun{0};
+std::atomic<int> g_sweepBusy{0};
+
+namespace {
+
+// Counts a device's countdown down by one when it is not 0; true when it reached 0 now
+// (the offline bit is then set).
+template <class Device>
+bool CountDown(Device& device)
+{
+    std::lock_guard<std::mutex> lock(g_modelLock);
+    const int left = device.liveCountdown.load();
+    if (left == 0)
+        return false;
+    device.liveCountdown.store(left - 1);
+    if (left != 1)
+        return false;
+    device.status.fetch_or(STATUS_OFFLINE);
+    return true;
+}
+
+void LogOffline(const QString& id, const QString& itemText)
+{
+    auto& hooks = DeviceModelHooks();
+    if (hooks.logEvent)
+        hooks.logEvent(1, MODEL_LOG_BLACK, MODEL_LOG_RED,
+                       id + QStringLiteral(" ") + itemText +
+                           QCoreApplication::translate("CMainFrame", " offline."),
+                       1);
+}
+
+// The sweep; false when it was stopped through g_sweepRun (or its own thread was given up).
+bool Sweep(const platform::WorkerThread* self)
+{
+    auto Running = [self] { return g_sweepRun.load() != 0 && (!self || self->ShouldRun()); };
+    for (int b = 0; b < BUS_COUNT; ++b) {
+        BusState& bus = g_deviceModel.buses[b];
+        if (bus.IsConfigured() && bus.liveCountdown.load() != 0) {
+            if (!Running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(SWEEP_BUS_SLEEP_MS));
+            if (CountDown(bus))
+                LogOffline(BusId(b), BusItemText(b));
+        }
+        for (int m = 0; m < MASTER_COUNT; ++m) {
+            if (!Running())
+                return false;
+            MasterState& master = bus.masters[m];
+            if (master.IsPresent() && CountDown(master) && !bus.IsOffline())
+                LogOffline(MasterId(b, m), MasterItemText(b, m));
+            for (int s = 0; s < SLAVE_COUNT; ++s) {
+                if (!Running())
+                    return false;
+                SlaveState& slave = master.slaves[s];
+                if (slave.IsPresent() && CountDown(slave) && !master.IsOffline())
+                    LogOffline(SlaveId(b, m, s), SlaveItemText(b, m, s));
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void RunLivenessSweep()
+{
+    g_sweepRun.store(1);
+    g_sweepBusy.store(1);
+    if (Sweep(nullptr))
+        g_sweepBusy.store(0);
+}
+
+void LivenessSweepThreadProc(platform::WorkerThread& self)
+{
+    // g_sweepRun and g_sweepBusy were set by the starter just before the thread began, so a
+    // stop asked for in between is not lost.
+    g_sweepBusy.store(1);
+    if (Sweep(&self))
+        g_sweepBusy.store(0);
+}
+
+void StartLivenessSweep()
+{
+    if (g_sweepBusy.load() != 0)
+        return;
+    if (g_sweepThread && g_sweepThread->IsActive()) {
+        g_sweepRun.store(0);
+        platform::WaitForThreadEnd(g_sweepThread, -1);
+    }
+    g_sweepThread.reset();
+    // Busy from here, so that no second sweep can start before this one has begun.
+    g_sweepBusy.store(1);
+    g_sweepRun.store(1);
+    g_sweepThread = platform::WorkerThread::Create(LivenessSweepThreadProc, "LivenessSweep",
+                                                   platform::ThreadPriority::TimeCritical);
+    g_sweepThread->Start();
+}
+
+void StopLivenessSweep(int ms)
+{
+    if (!g_sweepThread)
+        return;
+    if (g_sweepThread->IsActive()) {
+        g_sweepRun.store(0);
+        platform::WaitForThreadEnd(g_sweepThread, ms);
+    }
+    g_sweepThread.reset();
+}
