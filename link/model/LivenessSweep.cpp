@@ -15,12 +15,21 @@ std::atomic<int> g_sweepBusy{0};
 namespace {
 
 // Counts a device's countdown down by one when it is not 0; true when it reached 0 now
-// (the offline bit is then set).
+// (the offline bit is then set). The step to 0 and the offline bit are one change under
+// g_modelLock, as the reply path's refresh (countdown and status) is; a step above 1 changes
+// the countdown alone and is taken without the lock, unless a refresh came in between.
 template <class Device>
 bool CountDown(Device& device)
 {
+    int left = device.liveCountdown.load();
+    while (left > 1) {
+        if (device.liveCountdown.compare_exchange_weak(left, left - 1))
+            return false;
+    }
+    if (left == 0)
+        return false;
     std::lock_guard<std::mutex> lock(g_modelLock);
-    const int left = device.liveCountdown.load();
+    left = device.liveCountdown.load();
     if (left == 0)
         return false;
     device.liveCountdown.store(left - 1);
@@ -29,6 +38,28 @@ bool CountDown(Device& device)
     device.status.fetch_or(STATUS_OFFLINE);
     return true;
 }
+
+// The pause per counted bus: 5 ms after the previous pause's planned end, so that the
+// timer's overshoot does not add up over 32 buses; after a longer stall (log lines) the
+// pacing starts afresh from now.
+class BusPacer {
+public:
+    void Pause()
+    {
+        using namespace std::chrono;
+        const auto now = steady_clock::now();
+        const auto period = milliseconds(SWEEP_BUS_SLEEP_MS);
+        if (!started_ || next_ + period < now)
+            next_ = now;
+        started_ = true;
+        next_ += period;
+        std::this_thread::sleep_until(next_);
+    }
+
+private:
+    bool started_ = false;
+    std::chrono::steady_clock::time_point next_{};
+};
 
 void LogOffline(const QString& id, const QString& itemText)
 {
@@ -44,12 +75,13 @@ void LogOffline(const QString& id, const QString& itemText)
 bool Sweep(const platform::WorkerThread* self)
 {
     auto Running = [self] { return g_sweepRun.load() != 0 && (!self || self->ShouldRun()); };
+    BusPacer pacer;
     for (int b = 0; b < BUS_COUNT; ++b) {
         BusState& bus = g_deviceModel.buses[b];
         if (bus.IsConfigured() && bus.liveCountdown.load() != 0) {
             if (!Running())
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(SWEEP_BUS_SLEEP_MS));
+            pacer.Pause();
             if (CountDown(bus))
                 LogOffline(BusId(b), BusItemText(b));
         }

@@ -1,6 +1,8 @@
 // The device model's reset, the liveness refresh of the reply path and the sweep.
 #include "ModelTestSupport.h"
 
+#include "platform/Language.h"
+
 #include <thread>
 
 namespace {
@@ -69,6 +71,15 @@ TEST_F(ModelLivenessTest, FrameFromPresentControllerOrConfiguredBusBringsItOnlin
     EXPECT_FALSE(g_deviceModel.buses[2].masters[5].IsOffline());
     EXPECT_EQ(g_deviceModel.buses[2].masters[5].liveCountdown, LIVENESS_FRESH);
     EXPECT_EQ(g_deviceModel.buses[2].liveCountdown, LIVENESS_FRESH);
+}
+
+TEST_F(ModelLivenessTest, OnlineLineInChinese)
+{
+    AddMaster(0, 1, QStringLiteral("Hall"));
+    platform::SetChineseTranslator(true);
+    RefreshLiveness(0, 1);
+    platform::SetChineseTranslator(false);
+    EXPECT_EQ(TakeLogTexts(), std::vector<QString>{QStringLiteral("B0M1 Hall 在线.")});
 }
 
 TEST_F(ModelLivenessTest, FramesFromDevicesOutsideTheProjectOrTheModelChangeNothing)
