@@ -314,6 +314,7 @@ bool CLightingApp::InitInstance()
     g_mainFrame = frame;
     frame->UpdatePaneCaptions();
     frame->outputWnd->UpdateFonts();
+    ResetDeviceModel();
     frame->showMaximized();
     return true;
 }

@@ -38,7 +38,7 @@ void LogOnline(const QString& id, const QString& itemText)
 {
     auto& hooks = DeviceModelHooks();
     if (hooks.logEvent)
-        hooks.logEvent(1, MODEL_LOG_BLACK, MODEL_LOG_WHITE,
+        hooks.logEvent(1, LOG_BLACK, LOG_WHITE,
                        id + QStringLiteral(" ") + ItemName(itemText) +
                            QCoreApplication::translate("CMainFrame", " online."),
                        1);

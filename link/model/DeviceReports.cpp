@@ -12,7 +12,7 @@ void Log(int back, const QString& line, int show)
 {
     auto& hooks = DeviceModelHooks();
     if (hooks.logEvent)
-        hooks.logEvent(1, MODEL_LOG_BLACK, back, line, show);
+        hooks.logEvent(1, LOG_BLACK, back, line, show);
 }
 
 void StartRowRefresh()
@@ -82,9 +82,9 @@ void OnStartupReport(const ReplyRecord& reply)
     }
     const QString name = ItemName(isBus ? BusItemText(b) : MasterItemText(b, d));
     if (kind == STARTUP_KIND_RESET)
-        Log(MODEL_LOG_WHITE, id + QStringLiteral(" ") + name + Tr(" Reset."), 1);
+        Log(LOG_WHITE, id + QStringLiteral(" ") + name + Tr(" Reset."), 1);
     else if (kind == STARTUP_KIND_UPGRADED)
-        Log(MODEL_LOG_WHITE,
+        Log(LOG_WHITE,
             id + QStringLiteral(" ") + name + (isBus ? Tr(" Upgrade success..") : Tr(" Upgrade success.")), 1);
     StartRowRefresh();
 }
@@ -121,7 +121,7 @@ void OnSlavePresenceReport(const ReplyRecord& reply)
                 }
             }
             if (wentOffline)
-                Log(MODEL_LOG_RED,
+                Log(LOG_RED,
                     SlaveId(b, d, int(a)) + QStringLiteral(" ") + ItemName(SlaveItemText(b, d, int(a))) +
                         Tr(" offline."),
                     1);
@@ -138,7 +138,7 @@ void OnSlavePresenceReport(const ReplyRecord& reply)
                 }
             }
             if (cameOnline)
-                Log(MODEL_LOG_WHITE,
+                Log(LOG_WHITE,
                     SlaveId(b, d, int(a)) + QStringLiteral(" ") + ItemName(SlaveItemText(b, d, int(a))) +
                         Tr(" online."),
                     1);
@@ -184,7 +184,7 @@ void OnResourceEventReport(const ReplyRecord& reply)
                    QStringLiteral(" ") + name(d, target) + QStringLiteral("  ") + EventNameText(type, event) +
                    QStringLiteral("  ") + valueText;
         }
-        Log(MODEL_LOG_WHITE, line, 0);
+        Log(LOG_WHITE, line, 0);
     }
     UpdateResourceLists(b, d, target, resource, value);
 }

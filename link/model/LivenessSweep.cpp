@@ -65,7 +65,7 @@ void LogOffline(const QString& id, const QString& itemText)
 {
     auto& hooks = DeviceModelHooks();
     if (hooks.logEvent)
-        hooks.logEvent(1, MODEL_LOG_BLACK, MODEL_LOG_RED,
+        hooks.logEvent(1, LOG_BLACK, LOG_RED,
                        id + QStringLiteral(" ") + itemText +
                            QCoreApplication::translate("CMainFrame", " offline."),
                        1);

@@ -1,6 +1,7 @@
 #include "link/model/ModelHooks.h"
 
 #include "app/LightingApp.h"
+#include "app/mainframe/MainFrame.h"
 
 #include <cstdlib>
 
@@ -9,8 +10,30 @@ namespace {
 ModelHooks DefaultHooks()
 {
     ModelHooks h;
-    h.logInputEvents = [] { return false; };
-    h.resourceReportMinutes = [] { return 0; };
+    h.logEvent = [](int newLine, int text, int back, const QString& line, int show) {
+        if (g_mainFrame)
+            g_mainFrame->LogEvent(newLine, text, back, line, show);
+    };
+    h.setPaneText = [](int pane, const QString& text) {
+        if (!g_mainFrame)
+            return;
+        g_mainFrame->SetPaneText(pane, text);
+        g_mainFrame->SetPaneTextColour(pane, QColor());
+    };
+    h.setCorrectionTime = [](const QString& text) {
+        if (g_mainFrame)
+            g_mainFrame->correctionTime = text;
+    };
+    h.setTimer = [](int id, int ms) {
+        if (g_mainFrame)
+            g_mainFrame->SetTimer(id, ms);
+    };
+    h.killTimer = [](int id) {
+        if (g_mainFrame)
+            g_mainFrame->KillTimer(id);
+    };
+    h.logInputEvents = [] { return g_mainFrame && g_mainFrame->logInputEvents != 0; };
+    h.resourceReportMinutes = [] { return g_mainFrame ? int(g_mainFrame->resourceReportMinutes) : 0; };
     h.isPortOpen = [] { return false; };
     h.isPortConfigured = [] { return false; };
     h.openPort = [](int) { return 0; };

@@ -5,6 +5,7 @@
 // that calls the real service where it exists in the program and does nothing otherwise;
 // tests replace hooks with their own. Hooks are read on the user-interface thread and, for
 // logEvent only, on the sweep thread: assign them before a sweep can run.
+#include "app/output/LogPalette.h"
 #include "link/core/Records.h"
 
 #include <QDateTime>
@@ -12,11 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-
-// Colours of log lines (palette indices of the log lists).
-inline constexpr int MODEL_LOG_BLACK = 0;
-inline constexpr int MODEL_LOG_WHITE = 1;
-inline constexpr int MODEL_LOG_RED = 10;
 
 struct ModelHooks {
     // ---- main frame: log API and status bar ----

@@ -66,7 +66,7 @@ void OnPortOpened()
     if (hooks.setPaneText)
         hooks.setPaneText(2, portText);
     if (hooks.logEvent)
-        hooks.logEvent(1, MODEL_LOG_BLACK, MODEL_LOG_WHITE,
+        hooks.logEvent(1, LOG_BLACK, LOG_WHITE,
                        portText + QCoreApplication::translate("CMainFrame", " Open  port success. "), 1);
     SetFrameTimer(TIMER_BROADCASTS, FIRST_POLL_MS);
     g_linkTimers.correctionTime = theApp.ReadSetting("CORRECTIONTIMEIF", "") + QStringLiteral(":30");

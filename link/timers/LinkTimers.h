@@ -29,10 +29,6 @@ inline constexpr int CLOCK_AT_OPENING_MS = 30000;
 inline constexpr int CLOCK_CORRECTION_MS = 300;
 inline constexpr std::uint8_t CLOCK_REPEATS = 2;  // broadcasts after the first one
 
-// Menu commands whose handlers live here.
-inline constexpr int ID_REFRESH_STATUS = 32977;    // "One Click Refresh Status"
-inline constexpr int ID_CORRECTION_TIME = 33135;   // "One Click Correction time"
-
 // The main frame's state of these timers.
 struct LinkTimerState {
     std::uint8_t clockBroadcastsLeft = 0;  // clock broadcasts still to repeat after the next
@@ -57,9 +53,9 @@ void ClockBroadcastData(const class QDateTime& localTime, std::uint8_t out[7]);
 // Starts the three clock broadcasts: clockBroadcastsLeft := 2, timer 4 at 300 ms. Used by
 // "One Click Correction time" and by the calendar view at the correction time.
 void StartClockCorrection();
-// Command 33135 (CLightingApp::OnCorrectionTime).
+// Command 33135 ID_CORRECTION_TIME (CLightingApp::OnCorrectionTime).
 void OnCorrectionTime();
-// Command 32977 (CMainFrame::OnRefreshStatus): every countdown := 3, then a status poll.
+// Command 32977 ID_REFRESH_STATUS (CMainFrame::OnRefreshStatus): every countdown := 3, then a status poll.
 void OnRefreshStatus();
 
 // The broadcast period of timer 2: (minutes x 60 + rand() % 60 + 20) x 1000 ms.

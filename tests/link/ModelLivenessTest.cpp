@@ -64,8 +64,8 @@ TEST_F(ModelLivenessTest, FrameFromPresentControllerOrConfiguredBusBringsItOnlin
     EXPECT_EQ(log[0].line, QStringLiteral("B2M5 Hall online."));
     EXPECT_EQ(log[1].line, QStringLiteral("B2 Gate online."));
     for (const auto& l : log) {
-        EXPECT_EQ(l.text, MODEL_LOG_BLACK);
-        EXPECT_EQ(l.back, MODEL_LOG_WHITE);
+        EXPECT_EQ(l.text, LOG_BLACK);
+        EXPECT_EQ(l.back, LOG_WHITE);
         EXPECT_EQ(l.show, 1);
     }
     EXPECT_FALSE(g_deviceModel.buses[2].masters[5].IsOffline());
@@ -110,7 +110,7 @@ TEST_F(ModelLivenessTest, NeverHeardDeviceGoesOfflineAtThirdSweepWithTheWholeIte
     const auto log = TakeLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].line, QStringLiteral("B0M1 Hall#M1 offline."));
-    EXPECT_EQ(log[0].back, MODEL_LOG_RED);
+    EXPECT_EQ(log[0].back, LOG_RED);
     EXPECT_EQ(log[0].show, 1);
     EXPECT_TRUE(g_deviceModel.buses[0].masters[1].IsOffline());
     EXPECT_EQ(g_sweepBusy, 0);

@@ -62,7 +62,7 @@ TEST_F(ModelReportsTest, StartupReportLinesByKind)
         }
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].line, QString::fromUtf8(c.line));
-        EXPECT_EQ(log[0].back, MODEL_LOG_WHITE);
+        EXPECT_EQ(log[0].back, LOG_WHITE);
         EXPECT_EQ(log[0].show, 1);
     }
 }
@@ -125,7 +125,7 @@ TEST_F(ModelReportsTest, PresenceReportOfflineEntries)
     const auto log = TakeLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].line, QStringLiteral("B1M3A10 Lamp offline."));  // name only
-    EXPECT_EQ(log[0].back, MODEL_LOG_RED);
+    EXPECT_EQ(log[0].back, LOG_RED);
     EXPECT_EQ(log[0].show, 1);
     EXPECT_EQ(Gear().liveCountdown, 0);
     EXPECT_TRUE(Gear().IsOffline());
@@ -203,7 +203,7 @@ TEST_F(ModelEventReportTest, LoggedOnlyWithInputLoggingButAlwaysPassedToBothList
     const auto log = TakeLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].line, QStringLiteral("B1M3A10R1 Res1.3.10.1  Occupied  Value=258"));
-    EXPECT_EQ(log[0].back, MODEL_LOG_WHITE);
+    EXPECT_EQ(log[0].back, LOG_WHITE);
     EXPECT_EQ(log[0].show, 0);
     EXPECT_EQ(updates_, expected);
 }
