@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 
+#include "platform/Dispatcher.h"
+
 #include <chrono>
 #include <thread>
+#include <vector>
 
 platform::WorkerPtr g_sweepThread;
 std::atomic<int> g_sweepRun{0};
@@ -61,42 +64,72 @@ private:
     std::chrono::steady_clock::time_point next_{};
 };
 
-void LogOffline(const QString& id, const QString& itemText)
-{
-    auto& hooks = DeviceModelHooks();
-    if (hooks.logEvent)
-        hooks.logEvent(1, LOG_BLACK, LOG_RED,
-                       id + QStringLiteral(" ") + itemText +
-                           QCoreApplication::translate("CMainFrame", " offline."),
-                       1);
-}
+// The sweep's offline lines. They are handed to the user-interface thread in groups, each
+// group in one call there, where each line goes through the log API in its turn: a line
+// never waits for a window on its own, and the list repaints once per group rather than
+// once per line. A group is handed over when it is full, before each bus pause and at the
+// end of the sweep.
+class OfflineLines {
+public:
+    static constexpr int GROUP = 256;
+
+    ~OfflineLines() { Flush(); }
+
+    void Add(const QString& id, const QString& itemText)
+    {
+        lines_.push_back(id + QStringLiteral(" ") + itemText +
+                         QCoreApplication::translate("CMainFrame", " offline."));
+        if (int(lines_.size()) >= GROUP)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (lines_.empty())
+            return;
+        std::vector<QString> lines;
+        lines.swap(lines_);
+        platform::Invoke([&lines] {
+            auto& hooks = DeviceModelHooks();
+            if (!hooks.logEvent)
+                return;
+            for (const QString& line : lines)
+                hooks.logEvent(1, LOG_BLACK, LOG_RED, line, 1);
+        });
+    }
+
+private:
+    std::vector<QString> lines_;
+};
 
 // The sweep; false when it was stopped through g_sweepRun (or its own thread was given up).
 bool Sweep(const platform::WorkerThread* self)
 {
     auto Running = [self] { return g_sweepRun.load() != 0 && (!self || self->ShouldRun()); };
     BusPacer pacer;
+    OfflineLines offline;
     for (int b = 0; b < BUS_COUNT; ++b) {
         BusState& bus = g_deviceModel.buses[b];
         if (bus.IsConfigured() && bus.liveCountdown.load() != 0) {
             if (!Running())
                 return false;
+            offline.Flush();
             pacer.Pause();
             if (CountDown(bus))
-                LogOffline(BusId(b), BusItemText(b));
+                offline.Add(BusId(b), BusItemText(b));
         }
         for (int m = 0; m < MASTER_COUNT; ++m) {
             if (!Running())
                 return false;
             MasterState& master = bus.masters[m];
             if (master.IsPresent() && CountDown(master) && !bus.IsOffline())
-                LogOffline(MasterId(b, m), MasterItemText(b, m));
+                offline.Add(MasterId(b, m), MasterItemText(b, m));
             for (int s = 0; s < SLAVE_COUNT; ++s) {
                 if (!Running())
                     return false;
                 SlaveState& slave = master.slaves[s];
                 if (slave.IsPresent() && CountDown(slave) && !master.IsOffline())
-                    LogOffline(SlaveId(b, m, s), SlaveItemText(b, m, s));
+                    offline.Add(SlaveId(b, m, s), SlaveItemText(b, m, s));
             }
         }
     }

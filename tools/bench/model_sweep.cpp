@@ -9,6 +9,12 @@
 //
 // Targets: one online sweep at most 32 x 5 + 10 ms; the offline sweep within 5 s with the
 // event loop's latency under 100 ms. Counters give the ratio against the bare sleeps.
+#include "app/LightingApp.h"
+#include "app/mainframe/AppRegistry.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MainFrameHooks.h"
+#include "app/output/OutputWnd.h"
+#include "app/output/XListBox.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/LivenessSweep.h"
 #include "link/model/ModelHooks.h"
@@ -18,12 +24,14 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -153,9 +161,51 @@ void BM_SweepAllOffline(benchmark::State& state)
         state.counters["ratio_to_bare"] = total / state.iterations() / g_bareMs;
 }
 
+// The same sweep with the main frame's own log API and Logs list (the lines are flushed to
+// the day file of a temporary program folder as the list fills).
+void BM_SweepAllOfflineFrameLog(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    theApp.basePath = dir.path() + QLatin1Char('/');
+    g_softsetPath = theApp.basePath + QStringLiteral("softset.ini");
+    appreg::SetRegistryFile(dir.path() + QStringLiteral("/user/Ovelta.ini"));
+    FrameHooks().stopWorkerThreads = [] {};
+    auto frame = std::make_unique<CMainFrame>();
+    if (!frame->LoadFrame()) {
+        state.SkipWithError("main frame not created");
+        return;
+    }
+    g_mainFrame = frame.get();
+    frame->resize(1200, 800);
+    frame->show();
+    ResetDeviceModelHooks();  // the defaults: the frame's LogEvent
+    double total = 0, worst = 0, latency = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakeInstallation(1, 2);
+        state.ResumeTiming();
+        double lat = 0;
+        const double ms = TimedSweep(&lat);
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+        worst = std::max(worst, ms);
+        latency = std::max(latency, lat);
+    }
+    state.counters["ms"] = total / state.iterations();
+    state.counters["worst_ms"] = worst;
+    state.counters["max_ui_latency_ms"] = latency;
+    state.counters["list_lines_left"] = frame->outputWnd->eventList ? frame->outputWnd->eventList->GetCount() : 0;
+    DeviceModelHooks().logEvent = {};
+    g_mainFrame = nullptr;
+    frame->hide();
+    frame.reset();
+    theApp.basePath.clear();
+}
+
 BENCHMARK(BM_BareBusSleeps)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepAllOnline)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepAllOffline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepAllOfflineFrameLog)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
