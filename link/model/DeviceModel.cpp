@@ -1,6 +1,7 @@
 #include "link/model/DeviceModel.h"
 
 #include "app/LightingApp.h"
+#include "app/db/ProjectDatabase.h"
 #include "link/model/ModelHooks.h"
 #include "link/timers/SoftTimers.h"
 
@@ -165,9 +166,27 @@ void ClearDeviceModel()
     }
 }
 
+db::DevicePresence ModelDevicePresence(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, int level)
+{
+    if (bus >= BUS_COUNT)
+        return {};
+    const BusState& b = g_deviceModel.buses[bus];
+    if (level == DEVICE_LEVEL_BUS)
+        return {b.IsConfigured(), b.deviceType};
+    if (master >= MASTER_COUNT)
+        return {};
+    const MasterState& m = b.masters[master];
+    if (level == DEVICE_LEVEL_MASTER)
+        return {m.IsPresent(), m.deviceType};
+    if (level != DEVICE_LEVEL_SLAVE || slave >= SLAVE_COUNT)
+        return {};
+    return {m.slaves[slave].IsPresent(), m.slaves[slave].deviceType};
+}
+
 void CLightingApp::ResetDeviceModel()
 {
     ClearDeviceModel();
+    db::SetDevicePresenceLookup(ModelDevicePresence);
     ArmSoftTimer(SOFT_TIMER_SWEEP, SWEEP_TICKS);
 }
 

@@ -139,5 +139,10 @@ void ClearDeviceModel();
 // Gear are refreshed only by presence reports. Called on the user-interface thread.
 void RefreshLiveness(std::uint8_t sourceBus, std::uint8_t sourceDevice);
 
+// What the database's resource-name lookup needs of a device (level 1 bus controller,
+// 2 controller, 3 gear): present and its device type. Installed by the model's reset.
+namespace db { struct DevicePresence; }
+db::DevicePresence ModelDevicePresence(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, int level);
+
 // Sets every countdown of every bus, controller and gear slot to LIVENESS_RECHECK.
 void SetAllCountdowns(int countdown);

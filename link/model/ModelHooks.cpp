@@ -37,6 +37,13 @@ ModelHooks DefaultHooks()
     h.isPortOpen = [] { return false; };
     h.isPortConfigured = [] { return false; };
     h.openPort = [](int) { return 0; };
+    h.storeVersion = [](const QString& ctrId, const QString& versionText) {
+        theApp.ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"),
+                          {db::Value(versionText), db::Value(ctrId)});
+    };
+    h.resourceName = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource) {
+        return theApp.GetResourceName(bus, master, slave, resource);
+    };
     h.upgradeDialogOpen = [] { return theApp.updateDialog != nullptr; };
     h.random = [] { return std::rand(); };
     h.now = [] { return QDateTime::currentDateTime(); };
@@ -50,6 +57,8 @@ ModelHooks& Hooks()
 }
 
 } // namespace
+
+ModelHooks DefaultDeviceModelHooks() { return DefaultHooks(); }
 
 ModelHooks& DeviceModelHooks() { return Hooks(); }
 

@@ -62,5 +62,7 @@ struct ModelHooks {
 };
 
 ModelHooks& DeviceModelHooks();
+// The defaults: the program's real services.
+ModelHooks DefaultDeviceModelHooks();
 // Back to the defaults.
 void ResetDeviceModelHooks();

@@ -2,6 +2,7 @@
 // A fixture for the device model and the link timers: the model cleared, every hook
 // replaced by a recorder, the frame's timers on a virtual clock that a test advances, and a
 // program folder of its own for settings and catalogues.
+#include "app/DbTestSupport.h"
 #include "app/LightingApp.h"
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
@@ -24,8 +25,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 struct LoggedLine {
     int text = 0;
