@@ -2,6 +2,7 @@
 
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
+#include "devices/DriverListView.h"
 
 #include <cstdlib>
 
@@ -43,6 +44,10 @@ ModelHooks DefaultHooks()
     };
     h.resourceName = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource) {
         return theApp.GetResourceName(bus, master, slave, resource);
+    };
+    h.startRowRefresh = [] {
+        if (theApp.deviceListView)
+            theApp.deviceListView->StartRowRefresh();
     };
     h.upgradeDialogOpen = [] { return theApp.updateDialog != nullptr; };
     h.random = [] { return std::rand(); };
