@@ -187,6 +187,7 @@ void CLightingApp::ResetDeviceModel()
 {
     ClearDeviceModel();
     db::SetDevicePresenceLookup(ModelDevicePresence);
+    ConnectDeviceModelToLink();
     ArmSoftTimer(SOFT_TIMER_SWEEP, SWEEP_TICKS);
 }
 

@@ -66,3 +66,6 @@ ModelHooks& DeviceModelHooks();
 ModelHooks DefaultDeviceModelHooks();
 // Back to the defaults.
 void ResetDeviceModelHooks();
+// The reply path's liveness refresh and its four reports go to the model (done by the
+// model's reset at start-up).
+void ConnectDeviceModelToLink();
