@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-struct LoggedLine {
+struct ModelLogLine {
     int text = 0;
     int back = 0;
     int show = 0;
@@ -233,17 +233,17 @@ protected:
         return r;
     }
 
-    std::vector<LoggedLine> TakeLog()
+    std::vector<ModelLogLine> TakeLog()
     {
         std::lock_guard<std::mutex> lock(logMutex_);
-        std::vector<LoggedLine> out;
+        std::vector<ModelLogLine> out;
         out.swap(log_);
         return out;
     }
     std::vector<QString> TakeLogTexts()
     {
         std::vector<QString> out;
-        for (const LoggedLine& l : TakeLog())
+        for (const ModelLogLine& l : TakeLog())
             out.push_back(l.line);
         return out;
     }
@@ -260,7 +260,7 @@ protected:
     QTemporaryDir dir_;
     VirtualFrameClock clock_;
     std::mutex logMutex_;
-    std::vector<LoggedLine> log_;
+    std::vector<ModelLogLine> log_;
     std::map<int, QString> panes_;
     bool logInputEvents_ = false;
     int reportMinutes_ = 1;
