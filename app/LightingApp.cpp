@@ -1,4 +1,5 @@
 #include "app/LightingApp.h"
+#include "link/model/LivenessSweep.h"
 
 #include "app/Settings.h"
 #include "app/db/Database.h"
@@ -279,6 +280,7 @@ void CLightingApp::StopWorkerThreads()
             platform::WaitForThreadEnd(g_iniLoaderThread, 2 * g_comTimeout);
         g_iniLoaderThread.reset();
     }
+    StopLivenessSweep(2 * g_comTimeout);
 }
 
 bool CLightingApp::InitInstance()
@@ -312,6 +314,7 @@ bool CLightingApp::InitInstance()
     g_mainFrame = frame;
     frame->UpdatePaneCaptions();
     frame->outputWnd->UpdateFonts();
+    ResetDeviceModel();
     frame->showMaximized();
     return true;
 }

@@ -94,6 +94,8 @@ public:
     int ExitInstance();
     void LoadSettings();
     void StopWorkerThreads();
+    // Clears the device model (every device offline) and arms the liveness soft timer.
+    void ResetDeviceModel();
 
     // Steps 1 to 5 of the start-up: paths, settings, the catalogue check, the loader.
     StartResult StartCatalogues();

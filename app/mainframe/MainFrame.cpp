@@ -16,6 +16,7 @@
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliGroupShow.h"
 #include "devices/ClassView.h"
+#include "link/timers/LinkTimers.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
 #include "project/PropertiesWnd.h"
@@ -324,6 +325,8 @@ bool CMainFrame::OnCreate()
     SetCommandHandler(ID_WINDOW_MANAGER, [this] { OnWindowManager(); });
     SetCommandHandler(ID_VIEW_CUSTOMIZE, [this] { OnViewCustomize(); });
     SetCommandHandler(ID_APP_EXIT, [this] { close(); });
+    SetCommandHandler(ID_REFRESH_STATUS, [] { OnRefreshStatus(); });
+    SetCommandHandler(ID_CORRECTION_TIME, [] { OnCorrectionTime(); });
     for (int id = ID_VIEW_APPLOOK_FIRST; id <= ID_VIEW_APPLOOK_LAST; ++id) {
         SetCommandHandler(id, [this, id] { OnApplicationLook(id); });
         SetUpdateHandler(id, [this](CCmdUI& ui) { OnUpdateApplicationLook(ui); });

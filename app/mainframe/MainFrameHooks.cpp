@@ -1,6 +1,7 @@
 #include "app/mainframe/MainFrameHooks.h"
 
 #include "app/LightingApp.h"
+#include "link/timers/LinkTimers.h"
 #include "timecontrol/TimeControl.h"
 
 #include <QProcess>
@@ -19,7 +20,7 @@ MainFrameHooks Defaults()
         if (theApp.timeControl)
             theApp.timeControl->SaveIfDirty();
     };
-    h.onTimer = [](int) {};
+    h.onTimer = [](int id) { OnLinkTimer(id); };
     h.startProcess = [](const QString& program, const QString& folder) {
         return QProcess::startDetached(program, {}, folder);
     };

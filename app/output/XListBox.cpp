@@ -149,7 +149,14 @@ int CXListBox::AddLine(LogColour text, LogColour back, const QString& line)
         setUpdatesEnabled(true);
     }
     model_->Append(std::move(l));
-    scrollToBottom();
+    // Scrolling lays out every row at once: once for all lines added in one pass.
+    if (!scrollPending_) {
+        scrollPending_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            scrollPending_ = false;
+            scrollToBottom();
+        }, Qt::QueuedConnection);
+    }
     return GetCount() - 1;
 }
 

@@ -59,5 +59,6 @@ private:
     int capacity_ = 30000;
     int extent_ = 0;
     int widest_ = 0;
+    bool scrollPending_ = false;  // one scroll to the end per event-loop pass
     int lineHeight_ = 16;
 };

@@ -1,0 +1,203 @@
+#include "link/model/DeviceReports.h"
+
+#include "app/LightingApp.h"
+#include "link/model/DeviceModel.h"
+#include "link/model/ModelHooks.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void Log(int back, const QString& line, int show)
+{
+    auto& hooks = DeviceModelHooks();
+    if (hooks.logEvent)
+        hooks.logEvent(1, LOG_BLACK, back, line, show);
+}
+
+void StartRowRefresh()
+{
+    if (auto& f = DeviceModelHooks().startRowRefresh)
+        f();
+}
+
+void UpdateResourceLists(std::uint8_t bus, std::uint8_t master, std::uint8_t slave,
+                         std::uint8_t resource, int value)
+{
+    auto& hooks = DeviceModelHooks();
+    if (hooks.updateOutputValue)
+        hooks.updateOutputValue(bus, master, slave, resource, value);
+    if (hooks.updateInputValue)
+        hooks.updateInputValue(bus, master, slave, resource, value);
+}
+
+QString Tr(const char* text) { return QCoreApplication::translate("CMainFrame", text); }
+
+} // namespace
+
+QString ResourceTypeText(std::uint8_t deviceType, std::uint8_t resource)
+{
+    const QByteArray section = QStringLiteral("DEV-%1").arg(deviceType, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
+    const QByteArray key = QStringLiteral("R%1").arg(resource).toLatin1();
+    QString descriptor;
+    theApp.ReadIniString(section.constData(), key.constData(), "", descriptor, 256, g_deviceTypePath);
+    return DescriptorField(descriptor, 1);
+}
+
+QString EventNameText(const QString& resourceType, std::uint8_t event)
+{
+    const QByteArray section = resourceType.toUtf8();
+    const QByteArray key = QStringLiteral("EVENT%1").arg(event).toLatin1();
+    QString value;
+    theApp.ReadIniString(section.constData(), key.constData(), "", value, 256, g_resourceEventPath);
+    const qsizetype bar = value.indexOf(QLatin1Char('|'));
+    return bar < 0 ? QString() : value.mid(bar + 1);
+}
+
+void OnStartupReport(const ReplyRecord& reply)
+{
+    if (reply.data == nullptr || reply.length < STARTUP_REPORT_MIN)
+        return;
+    const std::uint8_t b = reply.SourceBus();
+    const std::uint8_t d = reply.SourceDevice();
+    if (b >= BUS_COUNT)
+        return;
+    BusState& bus = g_deviceModel.buses[b];
+    const bool isBus = d == DEVICE_BUS_CONTROLLER;
+    if (isBus) {
+        if (!bus.IsConfigured())
+            return;
+    } else if (d >= MASTER_COUNT || !bus.masters[d].IsPresent()) {
+        return;
+    }
+    const QString id = isBus ? BusId(b) : MasterId(b, d);
+    const std::uint8_t version = reply.data[1];
+    const std::uint8_t kind = reply.data[2];
+    std::uint8_t& stored = isBus ? bus.version : bus.masters[d].version;
+    if (version != stored) {
+        const QString versionText = QStringLiteral("%1").arg(version, 2, 10, QLatin1Char('0'));
+        if (auto& f = DeviceModelHooks().storeVersion)
+            f(id, versionText);
+        stored = version;
+    }
+    const QString name = ItemName(isBus ? BusItemText(b) : MasterItemText(b, d));
+    if (kind == STARTUP_KIND_RESET)
+        Log(LOG_WHITE, id + QStringLiteral(" ") + name + Tr(" Reset."), 1);
+    else if (kind == STARTUP_KIND_UPGRADED)
+        Log(LOG_WHITE,
+            id + QStringLiteral(" ") + name + (isBus ? Tr(" Upgrade success..") : Tr(" Upgrade success.")), 1);
+    StartRowRefresh();
+}
+
+void OnSlavePresenceReport(const ReplyRecord& reply)
+{
+    if (reply.data == nullptr || reply.length < PRESENCE_REPORT_MIN)
+        return;
+    const std::uint8_t b = reply.SourceBus();
+    const std::uint8_t d = reply.SourceDevice();
+    if (b >= BUS_COUNT || d >= MASTER_COUNT)
+        return;
+    MasterState& master = g_deviceModel.buses[b].masters[d];
+    const unsigned first = reply.data[0];
+    const unsigned n = reply.data[1];
+    for (unsigned i = 0; i < n; ++i) {
+        const std::size_t at = 2 + 3 * std::size_t(i);
+        if (at + 3 > reply.length)
+            break;  // the count claims more entries than the data hold
+        const unsigned a = first + i;
+        if (a >= SLAVE_COUNT)
+            continue;
+        const std::uint8_t* entry = reply.data + at;
+        SlaveState& slave = master.slaves[a];
+        const bool absent = entry[0] == 0xFF || entry[1] == 0xFF || entry[2] == 0xFF;
+        if (absent) {
+            bool wentOffline = false;
+            if (slave.IsPresent()) {
+                std::lock_guard<std::mutex> lock(g_modelLock);
+                if (slave.liveCountdown.load() != 0 && !slave.IsOffline()) {
+                    slave.liveCountdown.store(0);
+                    slave.status.fetch_or(STATUS_OFFLINE);
+                    wentOffline = true;
+                }
+            }
+            if (wentOffline)
+                Log(LOG_RED,
+                    SlaveId(b, d, int(a)) + QStringLiteral(" ") + ItemName(SlaveItemText(b, d, int(a))) +
+                        Tr(" offline."),
+                    1);
+        } else {
+            bool cameOnline = false;
+            if (slave.IsPresent()) {
+                std::lock_guard<std::mutex> lock(g_modelLock);
+                slave.liveCountdown.store(LIVENESS_FRESH);
+                const std::uint8_t status = slave.status.load();
+                if (status & STATUS_OFFLINE) {
+                    slave.status.store(static_cast<std::uint8_t>((status & ~STATUS_OFFLINE) |
+                                                                 (entry[2] & STATUS_FAILURE_MASK)));
+                    cameOnline = true;
+                }
+            }
+            if (cameOnline)
+                Log(LOG_WHITE,
+                    SlaveId(b, d, int(a)) + QStringLiteral(" ") + ItemName(SlaveItemText(b, d, int(a))) +
+                        Tr(" online."),
+                    1);
+        }
+        StartRowRefresh();
+    }
+}
+
+void OnResourceEventReport(const ReplyRecord& reply)
+{
+    if (reply.data == nullptr || reply.length < EVENT_REPORT_MIN)
+        return;
+    const std::uint8_t b = reply.SourceBus();
+    const std::uint8_t d = reply.SourceDevice();
+    if (b >= BUS_COUNT)
+        return;
+    BusState& bus = g_deviceModel.buses[b];
+    if (d > 31 ? !bus.IsConfigured() : !bus.masters[d].IsPresent())
+        return;
+    const std::uint8_t target = reply.data[0];
+    const std::uint8_t resource = reply.data[1];
+    const std::uint8_t event = reply.data[2];
+    const int value = reply.data[3] * 256 + reply.data[4];
+
+    auto& hooks = DeviceModelHooks();
+    if (hooks.logInputEvents && hooks.logInputEvents()) {
+        auto name = [&](std::uint8_t master, std::uint8_t slave) {
+            return hooks.resourceName ? hooks.resourceName(b, master, slave, resource) : QString();
+        };
+        const QString valueText = QStringLiteral("Value=%1").arg(value);
+        QString line;
+        if (d > 31) {
+            line = QStringLiteral("B%1R%2").arg(b).arg(resource) + QStringLiteral(" ") + name(d, 64) +
+                   QStringLiteral("  ") + ResourceTypeText(bus.deviceType, resource) +
+                   QStringLiteral("  ") + valueText;
+        } else if (target > 63) {
+            line = QStringLiteral("B%1M%2R%3").arg(b).arg(d).arg(resource) + QStringLiteral(" ") +
+                   name(d, 64) + QStringLiteral("  ") +
+                   ResourceTypeText(bus.masters[d].deviceType, resource) + QStringLiteral("  ") + valueText;
+        } else {
+            const QString type = ResourceTypeText(bus.masters[d].slaves[target].deviceType, resource);
+            line = QStringLiteral("B%1M%2A%3R%4").arg(b).arg(d).arg(target).arg(resource) +
+                   QStringLiteral(" ") + name(d, target) + QStringLiteral("  ") + EventNameText(type, event) +
+                   QStringLiteral("  ") + valueText;
+        }
+        Log(LOG_WHITE, line, 0);
+    }
+    UpdateResourceLists(b, d, target, resource, value);
+}
+
+void OnResourceValuesReport(const ReplyRecord& reply)
+{
+    const std::uint8_t b = reply.SourceBus();
+    const std::uint8_t d = reply.SourceDevice();
+    if (b >= BUS_COUNT || reply.data == nullptr)
+        return;
+    const std::size_t groups = reply.length / VALUES_GROUP;
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::uint8_t* at = reply.data + g * VALUES_GROUP;
+        UpdateResourceLists(b, d, at[0], at[1], at[3] * 256 + at[4]);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Where the device model and the link timers reach the rest of the program: the main
+// frame (log API, status bar, timers, port, send operation, link options), the project
+// database, and the windows that show devices and resource values. Each hook has a default
+// that calls the real service where it exists in the program and does nothing otherwise;
+// tests replace hooks with their own. Hooks are read on the user-interface thread and, for
+// logEvent only, on the sweep thread: assign them before a sweep can run.
+#include "app/output/LogPalette.h"
+#include "link/core/Records.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct ModelHooks {
+    // ---- main frame: log API and status bar ----
+    // CMainFrame::LogEvent: a Logs line; show non-zero brings the Logs tab to the front.
+    // Callable from any thread.
+    std::function<void(int newLine, int text, int back, const QString& line, int show)> logEvent;
+    // Status-bar pane text in the normal colour.
+    std::function<void(int pane, const QString& text)> setPaneText;
+    // CMainFrame::logInputEvents (LOGDISPLAYINPUTLOG).
+    std::function<bool()> logInputEvents;
+    // CMainFrame::resourceReportMinutes (RESOURSREPORTEVENTIME).
+    std::function<int()> resourceReportMinutes;
+    // CMainFrame::correctionTime is set to this text at each port opening.
+    std::function<void(const QString&)> setCorrectionTime;
+
+    // ---- main frame: timers (the time seam: tests drive them on a clock of their own) ----
+    // Windows-style timers: periodic until killed; setting a running timer restarts it.
+    std::function<void(int id, int ms)> setTimer;
+    std::function<void(int id)> killTimer;
+
+    // ---- the link ----
+    std::function<void(const SendRequest&)> sendCommand;  // CMainFrame::SendCommand
+    std::function<int(int showMessages)> openPort;        // CMainFrame::OpenPort
+    std::function<void()> closePort;                      // CMainFrame::ClosePort
+    std::function<bool()> isPortOpen;                     // udpSocket != -1
+    std::function<bool()> isPortConfigured;               // the port state's configured flag
+    // "%s:%d" of g_localIpText and g_srcPort.
+    std::function<QString()> portText;
+
+    // ---- database and windows ----
+    // "update MachineTab set CtrlVersion=... where CtrId=..." with bound values.
+    std::function<void(const QString& ctrId, const QString& versionText)> storeVersion;
+    // CLightingApp::GetResourceName (bus, device, slave, resource).
+    std::function<QString(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)> resourceName;
+    // CDriverListView::StartRowRefresh.
+    std::function<void()> startRowRefresh;
+    // CFromViewList::UpdateResourceValue and CInputViewList::UpdateResourceValue of the
+    // project view's lists, each when it exists: (bus, master, slave, resource, value).
+    std::function<void(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, int)> updateOutputValue;
+    std::function<void(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, int)> updateInputValue;
+    // CLightingApp::updateDialog is set (the firmware upgrade dialog is open).
+    std::function<bool()> upgradeDialogOpen;
+
+    // ---- sources ----
+    std::function<int()> random;      // rand()
+    std::function<QDateTime()> now;   // the PC's local time
+};
+
+ModelHooks& DeviceModelHooks();
+// The defaults: the program's real services.
+ModelHooks DefaultDeviceModelHooks();
+// Back to the defaults.
+void ResetDeviceModelHooks();
+// The reply path's liveness refresh and its four reports go to the model (done by the
+// model's reset at start-up).
+void ConnectDeviceModelToLink();

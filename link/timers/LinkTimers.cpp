@@ -1,0 +1,244 @@
+#include "link/timers/LinkTimers.h"
+
+#include "app/LightingApp.h"
+#include "link/core/Commands.h"
+#include "link/model/DeviceModel.h"
+#include "link/model/ModelHooks.h"
+#include "link/timers/SoftTimers.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cstdlib>
+
+LinkTimerState g_linkTimers;
+std::uint8_t g_statusPollsLeft = 2;
+
+namespace {
+
+void SetFrameTimer(int id, int ms)
+{
+    if (auto& f = DeviceModelHooks().setTimer)
+        f(id, ms);
+}
+
+void KillFrameTimer(int id)
+{
+    if (auto& f = DeviceModelHooks().killTimer)
+        f(id);
+}
+
+bool PortOpen()
+{
+    auto& f = DeviceModelHooks().isPortOpen;
+    return f && f();
+}
+
+void ClosePort()
+{
+    if (auto& f = DeviceModelHooks().closePort)
+        f();
+}
+
+int OpenPort(int showMessages)
+{
+    auto& f = DeviceModelHooks().openPort;
+    return f ? f(showMessages) : 0;
+}
+
+// A text read as a decimal number the way atoi reads it: blanks, a sign, the digits.
+int LeadingNumber(const QString& text)
+{
+    const std::string s = text.toStdString();
+    return std::atoi(s.c_str());
+}
+
+// What a successful opening sets up.
+void OnPortOpened()
+{
+    auto& hooks = DeviceModelHooks();
+    const bool configured = hooks.isPortConfigured && hooks.isPortConfigured();
+    if (!configured || !PortOpen())
+        return;
+    const QString portText = hooks.portText ? hooks.portText() : QString();
+    if (hooks.setPaneText)
+        hooks.setPaneText(2, portText);
+    if (hooks.logEvent)
+        hooks.logEvent(1, LOG_BLACK, LOG_WHITE,
+                       portText + QCoreApplication::translate("CMainFrame", " Open  port success. "), 1);
+    SetFrameTimer(TIMER_BROADCASTS, FIRST_POLL_MS);
+    g_linkTimers.correctionTime = theApp.ReadSetting("CORRECTIONTIMEIF", "") + QStringLiteral(":30");
+    if (hooks.setCorrectionTime)
+        hooks.setCorrectionTime(g_linkTimers.correctionTime);
+    if (LeadingNumber(theApp.ReadSetting("CORRECTIONTIMEOPENSOFT", "0")) != 0) {
+        g_linkTimers.clockBroadcastsLeft = CLOCK_REPEATS;
+        SetFrameTimer(TIMER_CLOCK, CLOCK_AT_OPENING_MS);
+    }
+}
+
+// Timers 3 and 5.
+void OnPortTimer(int id)
+{
+    if (PortOpen()) {
+        // The port dialog saved new settings: close now, reopen at the next tick.
+        ClosePort();
+        return;
+    }
+    const bool withMessages = id == TIMER_OPEN_PORT;
+    if (withMessages) {
+        KillFrameTimer(TIMER_OPEN_PORT);
+        KillFrameTimer(TIMER_RETRY_PORT);
+    } else {
+        KillFrameTimer(TIMER_RETRY_PORT);
+    }
+    if (!OpenPort(withMessages ? 1 : 0)) {
+        ClosePort();
+        SetFrameTimer(TIMER_RETRY_PORT, RETRY_PORT_MS);
+        return;
+    }
+    OnPortOpened();
+}
+
+void OnBroadcastTimer()
+{
+    KillFrameTimer(TIMER_BROADCASTS);
+    if (g_statusPollsLeft > 0) {
+        --g_statusPollsLeft;
+        SetFrameTimer(TIMER_BROADCASTS,
+                      g_statusPollsLeft > 0 ? 6000 - 100 * g_statusPollsLeft : ResourceReportPeriodMs());
+        BroadcastStatusPoll();
+        return;
+    }
+    SetFrameTimer(TIMER_BROADCASTS, ResourceReportPeriodMs());
+    auto& minutes = DeviceModelHooks().resourceReportMinutes;
+    if (minutes && minutes() != 0)
+        BroadcastResourceReportRequest();
+}
+
+void OnClockTimer()
+{
+    KillFrameTimer(TIMER_CLOCK);
+    if (g_linkTimers.clockBroadcastsLeft > 0) {
+        --g_linkTimers.clockBroadcastsLeft;
+        SetFrameTimer(TIMER_CLOCK, 4000 - 100 * g_linkTimers.clockBroadcastsLeft);
+    }
+    BroadcastClock();
+}
+
+void Broadcast(std::uint8_t command, const std::uint8_t* data, std::uint8_t length)
+{
+    CommandRecord record;
+    record.bus = BUS_ALL;
+    record.destination = ADDRESS_ALL;
+    record.source = ADDRESS_PC;
+    record.command = command;
+    record.length = length;
+    record.data = data;
+    SendRequest request;
+    request.requestKind = command;
+    request.purposeId = PURPOSE_BROADCAST;
+    request.command = &record;
+    request.timeoutMs = 0;
+    if (auto& send = DeviceModelHooks().sendCommand)
+        send(request);
+}
+
+} // namespace
+
+int ResourceReportPeriodMs()
+{
+    auto& hooks = DeviceModelHooks();
+    const int minutes = hooks.resourceReportMinutes ? (hooks.resourceReportMinutes() & 0xFF) : 0;
+    const int r = hooks.random ? hooks.random() : std::rand();
+    return (minutes * 60 + r % 60 + 20) * 1000;
+}
+
+bool OnLinkTimer(int id)
+{
+    switch (id) {
+    case TIMER_SOFT_TICK:
+        TickSoftTimers();
+        return true;
+    case TIMER_BROADCASTS:
+        OnBroadcastTimer();
+        return true;
+    case TIMER_OPEN_PORT:
+    case TIMER_RETRY_PORT:
+        OnPortTimer(id);
+        return true;
+    case TIMER_CLOCK:
+        OnClockTimer();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void StartLinkTimers()
+{
+    SetFrameTimer(TIMER_SOFT_TICK, SOFT_TICK_PERIOD_MS);
+    SetFrameTimer(TIMER_OPEN_PORT, OPEN_PORT_PERIOD_MS);
+}
+
+void BroadcastStatusPoll()
+{
+    static const std::uint8_t data[2] = {0xFF, 0xFF};
+    Broadcast(CMD_STATUS_POLL, data, sizeof data);
+}
+
+void BroadcastResourceReportRequest()
+{
+    auto& open = DeviceModelHooks().upgradeDialogOpen;
+    if (open && open())
+        return;
+    static const std::uint8_t data[7] = {0xFF, 0xFF, 0, 0, 0, 0, 0};
+    Broadcast(CMD_INPUT_PARAMETERS, data, sizeof data);
+}
+
+void ClockBroadcastData(const QDateTime& localTime, std::uint8_t out[7])
+{
+    const QDate d = localTime.date();
+    const QTime t = localTime.time();
+    out[0] = static_cast<std::uint8_t>(d.year() % 100);
+    out[1] = static_cast<std::uint8_t>(d.month());
+    out[2] = static_cast<std::uint8_t>(d.day());
+    out[3] = static_cast<std::uint8_t>(t.hour());
+    out[4] = static_cast<std::uint8_t>(t.minute());
+    out[5] = static_cast<std::uint8_t>(t.second());
+    out[6] = static_cast<std::uint8_t>(d.dayOfWeek() % 7);  // Qt: 1 Monday .. 7 Sunday
+}
+
+void BroadcastClock()
+{
+    auto& now = DeviceModelHooks().now;
+    std::uint8_t data[7];
+    ClockBroadcastData(now ? now() : QDateTime::currentDateTime(), data);
+    Broadcast(CMD_SET_CLOCK, data, sizeof data);
+}
+
+void StartClockCorrection()
+{
+    g_linkTimers.clockBroadcastsLeft = CLOCK_REPEATS;
+    SetFrameTimer(TIMER_CLOCK, CLOCK_CORRECTION_MS);
+}
+
+void OnCorrectionTime()
+{
+    StartClockCorrection();
+}
+
+void OnRefreshStatus()
+{
+    SetAllCountdowns(LIVENESS_RECHECK);
+    BroadcastStatusPoll();
+}
+
+void ResetLinkTimersForTests()
+{
+    g_linkTimers = LinkTimerState{};
+    g_statusPollsLeft = 2;
+    for (SoftTimer& t : g_softTimers)
+        t = SoftTimer{};
+}
