@@ -7,11 +7,14 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <string>
 
 namespace users {
 
 namespace {
+
+std::atomic<bool> g_cheapHashes{false};
 
 void Wipe(QByteArray& bytes)
 {
@@ -48,7 +51,23 @@ bool IsPasswordHash(const QString& stored)
 
 std::optional<QString> HashPassword(const QString& password)
 {
-    return db::HashUserPassword(password);
+    if (!g_cheapHashes.load())
+        return db::HashUserPassword(password);
+    if (sodium_init() < 0)
+        return std::nullopt;
+    QByteArray clear = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    const int rc = crypto_pwhash_str(hash, clear.constData(), static_cast<unsigned long long>(clear.size()),
+                                     crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+    Wipe(clear);
+    if (rc != 0)
+        return std::nullopt;
+    return QString::fromLatin1(hash);
+}
+
+void SetCheapHashesForTests(bool cheap)
+{
+    g_cheapHashes.store(cheap);
 }
 
 bool PasswordMatches(const QString& typed, const QString& stored)

@@ -23,6 +23,9 @@ inline const char* const ACCESS_CODE_KEY = "SERIALWRITECODE";
 bool IsPasswordHash(const QString& stored);
 // A new salted hash of password; nullopt when hashing failed (out of memory).
 std::optional<QString> HashPassword(const QString& password);
+// Tests: new hashes at libsodium's lowest cost instead of its interactive cost (a hash
+// carries its own cost, so checking it is unaffected). Off in the program.
+void SetCheapHashesForTests(bool cheap);
 // Whether typed matches the stored value (a hash, or a clear password).
 bool PasswordMatches(const QString& typed, const QString& stored);
 
