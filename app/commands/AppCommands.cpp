@@ -56,12 +56,17 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
 
     // Project menu.
     on(ID_USER, [this] { OnUser(); });
-    on(ID_IMPORT_PROJECT_DATA, [] { RunAdministratorDialog(ID_IMPORT_PROJECT_DATA); });
+    on(ID_IMPORT_PROJECT_DATA, [this] {
+        if (users::CheckAdministrator())
+            OnImportProjectData();
+    });
     administratorsOnly(ID_IMPORT_PROJECT_DATA);
-    on(ID_EXPORT_PROJECT_DATA, [] { RunCommandDialog(ID_EXPORT_PROJECT_DATA); });
+    on(ID_EXPORT_PROJECT_DATA, [this] { OnExportProjectData(); });
     on(ID_COMPACT_DATABASE, [this] { OnCompactDatabase(); });
-    on(ID_PRINT, [] { RunCommandDialog(ID_PRINT); });
-    on(ID_PROPERTIES, [] { RunCommandDialog(ID_PROPERTIES); });
+    on(ID_PRINT, [this] { OnPrint(); });
+    on(ID_PROPERTIES, [this] { OnProperties(); });
+    // The device tree's Properties entry opens the same sheet.
+    TreeHooks().showProperties = [this] { OnProperties(); };
 
     // Tools menu (32977 and 33135 belong to the main frame).
     on(ID_SETTING_MANAGER, [this] { OnSettingManager(); });

@@ -3,6 +3,7 @@
 #include "app/LightingApp.h"
 #include "app/mainframe/ChildFrame.h"
 #include "app/mainframe/MainFrame.h"
+#include "devices/DriverListView.h"
 #include "project/PorjectView.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControl.h"
@@ -34,12 +35,7 @@ Factory FactoryOf()
 std::map<ViewKind, Factory> DefaultFactories()
 {
     std::map<ViewKind, Factory> f;
-    f[ViewKind::DeviceList] = {[]() -> QWidget* {
-                                   auto* w = new QWidget();
-                                   w->setObjectName(QStringLiteral("deviceListView"));
-                                   return w;
-                               },
-                               [](QWidget*) {}};
+    f[ViewKind::DeviceList] = FactoryOf<CDriverListView>();
     f[ViewKind::Project] = FactoryOf<CPorjectView>();
     f[ViewKind::TimeControl] = FactoryOf<CTimeControl>();
     f[ViewKind::TimeList] = FactoryOf<CTimeListTab>();

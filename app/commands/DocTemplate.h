@@ -28,8 +28,8 @@ enum class ViewKind { DeviceList, Project, TimeControl, TimeList, Sequence };
 // view registers itself in theApp.
 using ViewFactory = std::function<QWidget*()>;
 using ViewInitialUpdate = std::function<void(QWidget* view)>;
-// The device list view (CDriverListView) comes with the device list; until it assigns its
-// factory, the device list frame holds an empty view. The other kinds default to their views.
+// Each kind defaults to its view (CDriverListView, CPorjectView, CTimeControl, CTimeListTab,
+// CSquCtrlView); tests put others in their place.
 void SetViewFactory(ViewKind kind, ViewFactory make, ViewInitialUpdate initialUpdate);
 void ResetViewFactories();
 

@@ -3,28 +3,48 @@
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
-#include "project/PropertiesWnd.h"
+#include "devices/DriverListView.h"
 
 #include <QHash>
 
 namespace {
+
+CClassView* DeviceTree()
+{
+    return g_mainFrame ? g_mainFrame->classView : nullptr;
+}
 
 ShellHooks Defaults()
 {
     ShellHooks h;
     h.clearSendQueue = [] {};
     h.resetDeviceModel = [] {};
-    h.fillDeviceTree = [] {};
+    h.fillDeviceTree = [] {
+        if (CClassView* tree = DeviceTree())
+            tree->FillDeviceTree();
+    };
     h.startSenderThread = [] {};
-    h.updateDeviceSelection = [] {};
+    h.updateDeviceSelection = [] {
+        if (CClassView* tree = DeviceTree())
+            tree->UpdateSelection();
+    };
     h.deviceViewPath = []() -> QString {
-        return g_mainFrame && g_mainFrame->classView ? g_mainFrame->classView->selectedPath : QString();
+        CClassView* tree = DeviceTree();
+        if (!tree)
+            return QString();
+        // A selected gear shows the path of its controller.
+        if (tree->selection.level == DEVICE_LEVEL_SLAVE)
+            return tree->ParseSelectedPath(false);
+        return tree->selectedPath;
     };
     h.showDeviceResource = [] {
-        if (g_mainFrame && g_mainFrame->propertiesWnd)
-            g_mainFrame->propertiesWnd->ShowPane(true, false, true);
+        if (CClassView* tree = DeviceTree())
+            tree->OnResource();
     };
-    h.refreshDeviceList = [] {};
+    h.refreshDeviceList = [] {
+        if (theApp.deviceListView)
+            theApp.deviceListView->RefreshList(false);
+    };
     h.setProjectNode = [](int) {};
     h.closeControlDialogs = [] {};
     return h;

@@ -16,21 +16,21 @@ struct ShellHooks {
     // Default: nothing.
     std::function<void()> resetDeviceModel;
     // CClassView::FillDeviceTree: the device tree from the database (fills the gateway
-    // table as well). Default: nothing.
+    // table as well). Default: the main frame's device tree pane.
     std::function<void()> fillDeviceTree;
     // The main frame's socket closed (-1) and the sender thread SendThreadProc started at
     // time-critical priority. Default: nothing.
     std::function<void()> startSenderThread;
 
     // ---- device side of the view switches
-    // CClassView::UpdateSelection. Default: nothing.
+    // CClassView::UpdateSelection of the device tree pane.
     std::function<void()> updateDeviceSelection;
     // The path for the device view's title: CClassView::selectedPath, for a selected DALI
-    // gear the path of its controller. Default: the device tree pane's selectedPath.
+    // gear the path of its controller (CClassView::ParseSelectedPath without the gear).
     std::function<QString()> deviceViewPath;
-    // CClassView::OnResource. Default: the properties pane shown (no delay, activated).
+    // CClassView::OnResource: the properties pane shown (no delay, activated).
     std::function<void()> showDeviceResource;
-    // CDriverListView::RefreshList(FALSE) on theApp.deviceListView. Default: nothing.
+    // CDriverListView::RefreshList(FALSE) on theApp.deviceListView, when it exists.
     std::function<void()> refreshDeviceList;
 
     // ---- project side
