@@ -2,6 +2,8 @@
 #include "link/model/LivenessSweep.h"
 
 #include "app/Settings.h"
+#include "app/commands/DocTemplate.h"
+#include "app/commands/TestSeam.h"
 #include "app/db/Database.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/output/OutputWnd.h"
@@ -9,6 +11,7 @@
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
+#include "platform/WindowLookup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -285,45 +288,40 @@ void CLightingApp::StopWorkerThreads()
 
 bool CLightingApp::InitInstance()
 {
-    StartResult r = StartCatalogues();
-    if (r == StartResult::ExitProcess)
-        std::exit(0);
-    if (r == StartResult::Fail)
-        return false;
-
-    // 8, 9. The project database, opened and brought to the current schema.
-    if (!OpenProjectDatabase() || !UpgradeDatabase())
-        return false;
-
-    r = WaitForCatalogues();
+    StartResult r = StartUp();
     if (r == StartResult::ExitProcess) {
-        // The loader has given up; let it end before the statics it used go away.
+        // A loader still running ends before the statics it uses go away.
         StopWorkerThreads();
         std::exit(0);
     }
-    if (r == StartResult::Fail)
-        return false;
-
-    // The main frame with its panes (the views and the rest of the start-up follow).
-    auto* frame = new CMainFrame();
-    if (!frame->LoadFrame()) {
-        delete frame;
-        return false;
-    }
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    g_mainFrame = frame;
-    frame->UpdatePaneCaptions();
-    frame->outputWnd->UpdateFonts();
-    ResetDeviceModel();
-    frame->showMaximized();
-    return true;
+    return r == StartResult::Continue;
 }
 
 int CLightingApp::ExitInstance()
 {
     StopWorkerThreads();
-    g_connection.Close();
+    // 1. The database connection.
+    if (g_connection.IsOpen())
+        g_connection.Close();
+    // 2. Brivane, when it runs, is asked to close.
+    CloseCompanion();
+    // 3.
+    ReleaseDocTemplates();
     return 0;
+}
+
+void CLightingApp::CloseCompanion()
+{
+    // The window lookup blocks its caller; it runs on a worker while this thread keeps
+    // serving its events (a window of this process may be the one that answers).
+    auto closer = platform::WorkerThread::Create(
+        [](platform::WorkerThread&) {
+            if (platform::FindWindowByCaption(QLatin1String(COMPANION_CAPTION)))
+                platform::CloseWindow(QLatin1String(COMPANION_CAPTION));
+        },
+        "CloseCompanion");
+    closer->Start();
+    platform::WaitForThreadEnd(closer, COMPANION_CLOSE_WAIT_MS);
 }
 
 int RunOvelta(int argc, char** argv)
@@ -331,7 +329,14 @@ int RunOvelta(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Ovelta"));
     platform::InitDispatcher();
-    if (!theApp.InitInstance())
+    InstallTestSeam();
+    const StartResult r = theApp.StartUp();
+    if (r == StartResult::ExitProcess) {
+        // Ended at once with code 0 (the process exit releases the database).
+        theApp.StopWorkerThreads();
+        return 0;
+    }
+    if (r == StartResult::Fail)
         return theApp.ExitInstance();
     int code = app.exec();
     platform::BeginShutdown();

@@ -151,9 +151,70 @@ public:
     void OnProperties();
     void OnImportProjectData();
     void OnExportProjectData();
+
+    // ---- the start-up after the catalogues, and the shut-down (app/commands/)
+    // Steps 1 to 26; InitInstance ends the process with code 0 on ExitProcess.
+    StartResult StartUp();
+    // Steps 12 and 13: the login dialog; ExitProcess when it was not left with OK.
+    StartResult RunLogin();
+    // ExitInstance step 2: Brivane's window ("Brivane"), when one answers, asked to close;
+    // returns after it closed or the wait ran out.
+    void CloseCompanion();
+    // Steps 15 to 17: the main frame, the document with the first view, the templates.
+    bool CreateMainWindow();
+    // Steps 18 to 25, once the main window exists.
+    void BuildViewsAndStartLink();
+    // Framework overrides: the two context menus, and the (empty) state hooks.
+    void PreLoadState();
+    void LoadCustomState() {}
+    void SaveCustomState() {}
+
+    // ---- commands of the menus, the toolbar and the accelerators (app/commands/)
+    // Registers every command and update handler of the application with the main frame.
+    void RegisterCommands(CMainFrame* frame);
+    void OnAbout();
+    void OnUser();
+    void OnSettingManager();
+    void OnScanController();
+    void OnScanSlave();
+    void OnSettingPort();
+    void OnWifiManagement();
+    void OnControllerUpdate();
+    void OnTestCommand();
+    void OnLanguageChinese();
+    void OnLanguageEnglish();
+    void OnCloseControlDialogs();
+    void OnShowDeviceTreePane();
+    void OnShowProjectTreePane();
+    void OnShowTimeTreePane();
+    void OnShowOutputPane();
+
+    // ---- view switches (app/commands/)
+    void OnDeviceViewOpen();      // 32774
+    void OnProjectViewOpen();     // 32772
+    void OnTimeViewOpen();        // 32773
+    void OnDeviceSelChanged();    // 32790
+    void OnProjectSelChanged();   // 32791
+    void OnTimeSelChanged();      // 32931
+    void OnScheduleCalendarSave();// 32963
+    void OnExpandProjectNode();   // 33040
+    void RefreshDeviceSide();
+    void RefreshProjectSide();
+    void ActivateProjectFrame();
+    void ActivateTimeListFrame();
+    void ActivateTimeControlFrame();
+    void ActivateSequenceFrame();
+    void NoteCalendarActive();
+    void NoteTimeListActive();
+    void NoteSequenceActive();
+    void ShowTimeView(bool act);
 };
 
 extern CLightingApp theApp;
+
+// The caption under which Brivane's window is found, and how long the exit waits for it.
+inline const char* const COMPANION_CAPTION = "Brivane";
+inline constexpr int COMPANION_CLOSE_WAIT_MS = 12000;
 
 extern QString g_softsetPath;
 extern QString g_deviceTypePath;
@@ -162,6 +223,8 @@ extern std::atomic<int> g_chineseUi;
 extern std::atomic<int> g_comTimeout;
 extern CMainFrame* g_mainFrame;
 extern platform::WorkerPtr g_iniLoaderThread;
+// 1 after a device-tree command brought the device list to front, 0 after a project-view switch.
+extern int g_deviceViewShown;
 
 // The process entry: brings Ovelta up and runs its event loop.
 int RunOvelta(int argc, char** argv);

@@ -2,7 +2,9 @@
 
 #include "app/mainframe/Icons.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMdiArea>
 
 CChildFrame::CChildFrame(QWidget* view, QWidget* parent) : QMdiSubWindow(parent)
@@ -15,6 +17,12 @@ CChildFrame::CChildFrame(QWidget* view, QWidget* parent) : QMdiSubWindow(parent)
 
 void CChildFrame::ActivateFrame()
 {
+    // "Close" of the system menu is greyed (its last entry).
+    if (QMenu* menu = systemMenu()) {
+        const QList<QAction*> actions = menu->actions();
+        if (!actions.isEmpty())
+            actions.last()->setEnabled(false);
+    }
     showMaximized();
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);

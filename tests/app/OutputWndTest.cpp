@@ -263,7 +263,8 @@ TEST(OutputWnd, ResultLandsOnItsLineWhileOtherThreadsLog)
     ASSERT_EQ(lines.size(), kRequests);
     for (int i = 0; i < kRequests; ++i)
         EXPECT_EQ(lines[i], (kStamp + QStringLiteral(" > request %1%2").arg(i).arg(i % 2 ? " Failure." : " OK.")).toUtf8());
-    EXPECT_EQ(f->outputWnd->eventList->GetCount(), kRequests);
+    // The frame's own timers may add a Logs line of their own meanwhile; none of ours is lost.
+    EXPECT_GE(f->outputWnd->eventList->GetCount(), kRequests);
 }
 
 TEST(OutputWnd, SeveralThreadsOnOneLogLoseNoLine)

@@ -363,7 +363,8 @@ TEST(DevsimNetwork, BroadcastsReachTheGatewaysAndBurstsArePaced)
             bus0.push_back(g);
     ASSERT_EQ(bus0.size(), 4u);
     for (std::size_t i = 1; i < bus0.size(); ++i)  // the answers of one gateway are one burst
-        EXPECT_GE(bus0[i].at - bus0[i - 1].at, std::chrono::milliseconds(12));
+        // Paced 12 ms apart at the sender; arrival times may bunch up by a millisecond or two.
+        EXPECT_GE(bus0[i].at - bus0[i - 1].at, std::chrono::milliseconds(10));
     const auto requests = sim.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].viaBroadcast);

@@ -1,0 +1,90 @@
+#include "app/commands/ShellHooks.h"
+
+#include "app/LightingApp.h"
+#include "app/mainframe/MainFrame.h"
+#include "devices/ClassView.h"
+#include "devices/DriverListView.h"
+#include "link/Link.h"
+#include "link/LinkThreads.h"
+
+#include <QHash>
+
+namespace {
+
+CClassView* DeviceTree()
+{
+    return g_mainFrame ? g_mainFrame->classView : nullptr;
+}
+
+ShellHooks Defaults()
+{
+    ShellHooks h;
+    h.clearSendQueue = [] { InitLinkState(); };
+    h.resetDeviceModel = [] { theApp.ResetDeviceModel(); };
+    h.fillDeviceTree = [] {
+        if (CClassView* tree = DeviceTree())
+            tree->FillDeviceTree();
+    };
+    h.startSenderThread = [] { StartSenderThread(); };
+    h.updateDeviceSelection = [] {
+        if (CClassView* tree = DeviceTree())
+            tree->UpdateSelection();
+    };
+    h.deviceViewPath = []() -> QString {
+        CClassView* tree = DeviceTree();
+        if (!tree)
+            return QString();
+        // A selected gear shows the path of its controller.
+        if (tree->selection.level == DEVICE_LEVEL_SLAVE)
+            return tree->ParseSelectedPath(false);
+        return tree->selectedPath;
+    };
+    h.showDeviceResource = [] {
+        if (CClassView* tree = DeviceTree())
+            tree->OnResource();
+    };
+    h.refreshDeviceList = [] {
+        if (theApp.deviceListView)
+            theApp.deviceListView->RefreshList(false);
+    };
+    h.setProjectNode = [](int) {};
+    h.closeControlDialogs = [] {};
+    return h;
+}
+
+QHash<int, DialogRunner>& Runners()
+{
+    static QHash<int, DialogRunner> runners;
+    return runners;
+}
+
+} // namespace
+
+ShellHooks& Shell()
+{
+    static ShellHooks hooks = Defaults();
+    return hooks;
+}
+
+void ResetShellHooks()
+{
+    Shell() = Defaults();
+}
+
+void SetDialogRunner(int commandId, DialogRunner runner)
+{
+    if (runner)
+        Runners().insert(commandId, std::move(runner));
+    else
+        Runners().remove(commandId);
+}
+
+bool RunCommandDialog(int commandId)
+{
+    auto it = Runners().constFind(commandId);
+    if (it == Runners().constEnd())
+        return false;
+    DialogRunner runner = *it;
+    runner();
+    return true;
+}

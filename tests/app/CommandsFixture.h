@@ -1,0 +1,110 @@
+#pragma once
+// The main window as the start-up makes it (steps 15 to 25), with the application's commands
+// registered, in a program folder of its own; the call sites of later parts at their defaults.
+#include "MainFrameFixture.h"
+
+#include "app/commands/DocTemplate.h"
+#include "app/commands/ShellHooks.h"
+#include "app/mainframe/ChildFrame.h"
+#include "app/mainframe/CommandIds.h"
+#include "app/output/OutputWnd.h"
+#include "app/output/XListBox.h"
+#include "platform/Language.h"
+
+#include <QMdiArea>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedChinese_ = g_chineseUi;
+        env_ = std::make_unique<FrameEnv>();
+        ResetShellHooks();
+        ResetViewFactories();
+        theApp.userRights = 0;
+        theApp.userName = QStringLiteral("admin");
+        theApp.activeViewKind = 5;
+        theApp.newDocumentCount = 0;
+        g_deviceViewShown = 0;
+        platform::TakeShownMessageBoxes();
+    }
+
+    void TearDown() override
+    {
+        delete g_mainFrame;  // its views and frames go with it
+        ReleaseDocTemplates();
+        ResetShellHooks();
+        ResetViewFactories();
+        for (int id : runners_)
+            SetDialogRunner(id, nullptr);
+        theApp.userRights = 255;
+        theApp.userName.clear();
+        theApp.activeViewKind = 5;
+        g_deviceViewShown = 0;
+        g_chineseUi = savedChinese_;
+        platform::SetChineseTranslator(savedChinese_ != 0);
+        platform::TakeShownMessageBoxes();
+        env_.reset();
+    }
+
+    void SetLanguage(int chinese)
+    {
+        g_chineseUi = chinese;
+        platform::SetChineseTranslator(chinese != 0);
+    }
+
+    // Steps 11 and 15 to 17.
+    CMainFrame* MakeMainWindow()
+    {
+        theApp.deviceListTemplate =
+            AddDocTemplate(g_chineseUi ? IDR_LIGHTING_MENU_CN : IDR_LIGHTING_MENU, ViewKind::DeviceList);
+        EXPECT_TRUE(theApp.CreateMainWindow());
+        return g_mainFrame;
+    }
+
+    // Steps 11 and 15 to 25.
+    CMainFrame* StartMainWindow()
+    {
+        if (!MakeMainWindow())
+            return nullptr;
+        theApp.BuildViewsAndStartLink();
+        return g_mainFrame;
+    }
+
+    // A modal dialog of a command, counted instead of shown.
+    int* CountDialog(int command)
+    {
+        auto count = std::make_shared<int>(0);
+        counts_.push_back(count);
+        runners_.push_back(command);
+        SetDialogRunner(command, [count] { ++*count; });
+        return count.get();
+    }
+
+    static QStringList LogsLines()
+    {
+        QStringList lines;
+        CXListBox* list = g_mainFrame ? g_mainFrame->outputWnd->eventList : nullptr;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            lines << list->GetLineText(i);
+        return lines;
+    }
+
+    static CChildFrame* ActiveFrame()
+    {
+        return g_mainFrame ? qobject_cast<CChildFrame*>(g_mainFrame->mdiArea->activeSubWindow()) : nullptr;
+    }
+
+    std::unique_ptr<FrameEnv> env_;
+
+private:
+    int savedChinese_ = 0;
+    std::vector<std::shared_ptr<int>> counts_;
+    std::vector<int> runners_;
+};
