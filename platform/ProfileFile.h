@@ -30,6 +30,10 @@ int ReadProfileInt(const std::string& section, const std::string& key, int defau
                    const std::string& path);
 bool WriteProfileString(const std::string& section, const std::optional<std::string>& key,
                         const std::optional<std::string>& value, const std::string& path);
+// Writes data to path through a fresh temporary file of the given mode in the same folder,
+// synced, then renamed over path. False (and path untouched) on any failure.
+bool WriteFileAtomically(const std::string& path, const std::string& data, unsigned mode = 0644);
+
 // Names of the keys of a section, in file order.
 std::vector<std::string> ReadProfileKeys(const std::string& section, const std::string& path);
 
