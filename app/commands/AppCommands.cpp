@@ -10,6 +10,8 @@
 #include "app/users/SetUser.h"
 #include "app/users/UserRights.h"
 #include "devices/ClassView.h"
+#include "link/Link.h"
+#include "link/testdlg/TestDialog.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
 #include "timecontrol/TimeControlView.h"
@@ -65,8 +67,11 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
     on(ID_COMPACT_DATABASE, [this] { OnCompactDatabase(); });
     on(ID_PRINT, [this] { OnPrint(); });
     on(ID_PROPERTIES, [this] { OnProperties(); });
-    // The device tree's Properties entry opens the same sheet.
+    // The device tree's Properties entry opens the same sheet, its Edit on a bus the
+    // gateway list; a port that failed to open offers the port dialog.
     TreeHooks().showProperties = [this] { OnProperties(); };
+    TreeHooks().showGatewayView = [this] { OnSettingManager(); };
+    UpdateLinkHost([this](LinkHost& h) { h.runPortDialog = [this] { OnSettingPort(); }; });
 
     // Tools menu (32977 and 33135 belong to the main frame).
     on(ID_SETTING_MANAGER, [this] { OnSettingManager(); });
@@ -80,7 +85,7 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
 
     // View menu.
     on(ID_TEST_COMMAND, [this] { OnTestCommand(); });
-    frame->SetUpdateHandler(ID_TEST_COMMAND, [this](CCmdUI& ui) { ui.Enable(ReadSettingInt("TESTCMD", 0) > 0); });
+    frame->SetUpdateHandler(ID_TEST_COMMAND, [](CCmdUI& ui) { ui.Enable(TestCommandEnabled()); });
     on(ID_LANGUAGE_CHINESE, [this] { OnLanguageChinese(); });
     frame->SetUpdateHandler(ID_LANGUAGE_CHINESE, [](CCmdUI& ui) { ui.SetCheck(g_chineseUi == 1 ? 1 : 0); });
     on(ID_LANGUAGE_ENGLISH, [this] { OnLanguageEnglish(); });

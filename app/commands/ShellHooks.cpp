@@ -1,11 +1,16 @@
 #include "app/commands/ShellHooks.h"
 
 #include "app/LightingApp.h"
+#include "app/mainframe/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"
+#include "devices/gateway/GatewayView.h"
+#include "devices/port/SetUdpPort.h"
 #include "link/Link.h"
 #include "link/LinkThreads.h"
+#include "link/testdlg/TestDialog.h"
+#include "link/upgrade/DeviceUpdataDlg.h"
 
 #include <QHash>
 
@@ -25,6 +30,7 @@ ShellHooks Defaults()
         if (CClassView* tree = DeviceTree())
             tree->FillDeviceTree();
     };
+    // The link's socket is closed until the frame's timer opens the port.
     h.startSenderThread = [] { StartSenderThread(); };
     h.updateDeviceSelection = [] {
         if (CClassView* tree = DeviceTree())
@@ -52,9 +58,19 @@ ShellHooks Defaults()
     return h;
 }
 
+QHash<int, DialogRunner> DefaultRunners()
+{
+    QHash<int, DialogRunner> r;
+    r.insert(ID_SETTING_MANAGER, [] { ::OnSettingManager(); });
+    r.insert(ID_SETTING_PORT, [] { RunPortDialog(); });
+    r.insert(ID_CONTROLLER_UPDATE, [] { RunControllerUpdateDialog(g_mainFrame); });
+    r.insert(ID_TEST_COMMAND, [] { RunTestCommandDialog(g_mainFrame); });
+    return r;
+}
+
 QHash<int, DialogRunner>& Runners()
 {
-    static QHash<int, DialogRunner> runners;
+    static QHash<int, DialogRunner> runners = DefaultRunners();
     return runners;
 }
 
@@ -73,8 +89,13 @@ void ResetShellHooks()
 
 void SetDialogRunner(int commandId, DialogRunner runner)
 {
-    if (runner)
+    if (runner) {
         Runners().insert(commandId, std::move(runner));
+        return;
+    }
+    const QHash<int, DialogRunner> defaults = DefaultRunners();
+    if (defaults.contains(commandId))
+        Runners().insert(commandId, defaults.value(commandId));
     else
         Runners().remove(commandId);
 }

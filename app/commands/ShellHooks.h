@@ -10,16 +10,17 @@
 
 struct ShellHooks {
     // ---- start-up (steps 18, 19 and 24)
-    // The send queue cleared to zero (g_sendQueue). Default: nothing.
+    // The send queue cleared to zero (g_sendQueue), with the rest of the link's state
+    // (InitLinkState).
     std::function<void()> clearSendQueue;
     // CLightingApp::ResetDeviceModel: the device model reset, the liveness soft timer armed.
-    // Default: nothing.
+    // Default: that.
     std::function<void()> resetDeviceModel;
     // CClassView::FillDeviceTree: the device tree from the database (fills the gateway
     // table as well). Default: the main frame's device tree pane.
     std::function<void()> fillDeviceTree;
     // The main frame's socket closed (-1) and the sender thread SendThreadProc started at
-    // time-critical priority. Default: nothing.
+    // time-critical priority (StartSenderThread).
     std::function<void()> startSenderThread;
 
     // ---- device side of the view switches
@@ -52,6 +53,8 @@ void ResetShellHooks();
 // A runner makes the dialog, sets its pointer in theApp (gatewayView, scanMaster, scanSlave,
 // portDialog, wifiMacDialog, updateDialog, testDialog) just before it runs modally and clears
 // it when it returns. The command's handler has checked the user's rights already.
+// Built in: 32780, 33129, 32954 and 32771; 32781, 32782 and 33172 wait for their dialogs.
+// Setting a null runner puts the built-in one (or none) back.
 using DialogRunner = std::function<void()>;
 void SetDialogRunner(int commandId, DialogRunner runner);
 // True when a runner for the command was there (and ran).

@@ -26,6 +26,7 @@ protected:
         savedChinese_ = g_chineseUi;
         env_ = std::make_unique<FrameEnv>();
         ResetShellHooks();
+        Shell().startSenderThread = [] {};  // no link threads in these tests
         ResetViewFactories();
         theApp.userRights = 0;
         theApp.userName = QStringLiteral("admin");

@@ -312,8 +312,9 @@ TEST_F(ShellTest, AdministratorCommandsRefuseOthersEvenWithTheMenuBypassed)
             EXPECT_EQ(boxes[0].text, kNoPrivileges);
             EXPECT_EQ(boxes[0].caption, "Warning");
             EXPECT_EQ(boxes[0].icon, platform::MbIcon::Warning);
-            if (counts.count(id))
+            if (counts.count(id)) {
                 EXPECT_EQ(*counts[id], 0);
+            }
         }
         for (int id : greyed) {
             EXPECT_FALSE(f->UpdateCommandUi(id).enabled) << id;

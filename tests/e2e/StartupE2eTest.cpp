@@ -14,6 +14,8 @@
 #include "app/output/XListBox.h"
 #include "app/users/Passwords.h"
 #include "app/users/UserLogin.h"
+#include "devices/DriverListView.h"
+#include "link/Link.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
@@ -188,6 +190,10 @@ TEST_F(ProgramFolderTest, StartUpWithTheShippedDatabase)
     EXPECT_EQ(g_mainFrame->mdiArea->activeSubWindow(), theApp.projectFrame);
     EXPECT_EQ(theApp.activeViewKind, 1);
     EXPECT_NE(theApp.projectView, nullptr);
+    EXPECT_NE(theApp.deviceListView, nullptr);
+    ASSERT_NE(g_senderThread, nullptr);  // started, the port still closed
+    EXPECT_TRUE(g_senderThread->IsActive());
+    EXPECT_FALSE(LinkSocket().IsOpen());
     CXListBox* logs = g_mainFrame->outputWnd->eventList;
     ASSERT_GE(logs->GetCount(), 3);
     EXPECT_TRUE(logs->GetLineText(logs->GetCount() - 1).endsWith("Software open success.Login user:admin"));
