@@ -29,6 +29,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -217,12 +218,17 @@ int main(int argc, char** argv)
     frame->outputWnd->FlushCaptureLog(0);
     Pump(200);
     const double rssFlushed = ResidentMb();
+    // Freed heap that the allocator still holds is given back before the second reading.
+    malloc_trim(0);
+    const double rssTrimmed = ResidentMb();
 
     std::printf("flood %d s: sent %ld datagrams, dispatched %ld reports (%.1f/s)\n", floodSeconds, sent.load(),
                 dispatchedAtEnd, dispatchedAtEnd / double(floodSeconds));
     std::printf("max event-loop latency %.1f ms\n", maxGap);
     std::printf("resident memory: start %.1f MB, after flood %.1f MB, after flush %.1f MB (delta %.1f MB)\n",
                 rssStart, rssFlood, rssFlushed, rssFlushed - rssStart);
+    std::printf("resident memory after flush with freed heap returned: %.1f MB (delta %.1f MB)\n", rssTrimmed,
+                rssTrimmed - rssStart);
     std::printf("request 5 s after the flood answered: %s\n", answered ? "yes" : "no");
 
     running = false;
