@@ -176,6 +176,7 @@ void BM_SweepAllOfflineFrameLog(benchmark::State& state)
         return;
     }
     g_mainFrame = frame.get();
+    frame->KillTimer(3);  // no port here: its opening would ask for the port settings
     frame->resize(1200, 800);
     frame->show();
     ResetDeviceModelHooks();  // the defaults: the frame's LogEvent

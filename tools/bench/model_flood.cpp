@@ -1,0 +1,251 @@
+// An installation sending resource event reports (0x3A) faster than the receiver takes them,
+// with LOGDISPLAYINPUTLOG 1 and the Capture tab shown, through the real port, receiver,
+// reply path, device model and main frame logs.
+//
+// Reports: datagrams sent by the gateway, reports dispatched to the model, the largest gap
+// of a 5 ms timer on the user-interface thread beyond its period (event-loop latency),
+// resident memory at the start, at the end of the flood and after the log lists were
+// flushed, and whether a request sent 5 s after the flood was answered. Run time: the flood
+// lasts 60 s (first argument: other seconds).
+#if __has_include("link/Link.h")
+#include "app/LightingApp.h"
+#include "app/mainframe/AppRegistry.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MainFrameHooks.h"
+#include "app/output/OutputWnd.h"
+#include "link/Link.h"
+#include "link/core/SixBitText.h"
+#include "link/model/DeviceModel.h"
+#include "link/model/ModelHooks.h"
+#include "platform/Dispatcher.h"
+#include "platform/ProfileFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::uint16_t FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+double ResidentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A datagram as a gateway sends it: start, frame text, end, six trailer bytes.
+std::vector<std::uint8_t> Datagram(std::uint16_t source, std::uint8_t command, std::vector<std::uint8_t> data)
+{
+    CommandRecord r;
+    r.destination = ADDRESS_PC;
+    r.source = source;
+    r.command = command;
+    r.length = static_cast<std::uint8_t>(data.size());
+    r.data = data.data();
+    std::vector<std::uint8_t> frame = BuildFrame(r);
+    std::vector<std::uint8_t> out(2 + SixBitTextLength(frame.size()) + MAC_TRAILER, 0);
+    out[0] = FRAME_START;
+    const std::size_t n = EncodePayloadText(frame.data(), static_cast<std::uint8_t>(frame.size()), out.data() + 1,
+                                            out.size() - 2 - MAC_TRAILER);
+    out[1 + n] = FRAME_END;
+    out.resize(2 + n + MAC_TRAILER);
+    return out;
+}
+
+void Pump(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+        platform::ProcessUiEvents(5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int floodSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::InitDispatcher();
+
+    QTemporaryDir dir;
+    theApp.basePath = dir.path() + QLatin1Char('/');
+    g_softsetPath = theApp.basePath + QStringLiteral("softset.ini");
+    appreg::SetRegistryFile(dir.path() + QStringLiteral("/user/Ovelta.ini"));
+    FrameHooks().stopWorkerThreads = [] {};
+    const std::uint16_t pcPort = FreePort();
+    const std::uint16_t gwPort = FreePort();
+    const std::string ini = QFile::encodeName(g_softsetPath).toStdString();
+    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
+             {"SRCPORT", std::to_string(pcPort)}, {"DESPORT", std::to_string(gwPort)}, {"NETIP", "127.0.0.1"},
+             {"NETGATEWAY", "2130706433"}, {"NETMASK", "4278190080"}, {"NETMAC", "00-00-00-00-00-00"},
+             {"LOGDISPLAYINPUTLOG", "1"}, {"CAPTUREDISPLAY", "1"}})
+        platform::WritePrivateProfileString("SOFTWARE", k.c_str(), v.c_str(), ini);
+
+    auto* frame = new CMainFrame();
+    if (!frame->LoadFrame()) {
+        std::printf("main frame not created\n");
+        return 1;
+    }
+    g_mainFrame = frame;
+    frame->resize(1200, 800);
+    frame->show();
+    frame->KillTimer(3);  // the port is opened here, once
+    InitLinkState();
+    StartSenderThread();
+    theApp.ResetDeviceModel();
+    g_deviceModel.buses[0].flags = FLAG_PRESENT;
+    g_deviceModel.buses[0].masters[1].flags = FLAG_PRESENT;
+    SetGateway(0, gwPort, "127.0.0.2");
+    if (!OpenPort(0)) {
+        std::printf("port not opened\n");
+        return 1;
+    }
+
+    std::atomic<long> dispatched{0};
+    ModelHooks& hooks = DeviceModelHooks();
+    auto realUpdate = hooks.updateOutputValue;
+    hooks.updateOutputValue = [&](std::uint8_t b, std::uint8_t m, std::uint8_t s, std::uint8_t r, int v) {
+        ++dispatched;
+        if (realUpdate)
+            realUpdate(b, m, s, r, v);
+    };
+
+    // The gateway: floods, then answers requests with 'Y'.
+    const int gw = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in gwAddr{};
+    gwAddr.sin_family = AF_INET;
+    gwAddr.sin_port = htons(gwPort);
+    inet_pton(AF_INET, "127.0.0.2", &gwAddr.sin_addr);
+    ::bind(gw, reinterpret_cast<sockaddr*>(&gwAddr), sizeof gwAddr);
+    sockaddr_in pc{};
+    pc.sin_family = AF_INET;
+    pc.sin_port = htons(pcPort);
+    inet_pton(AF_INET, "127.0.0.1", &pc.sin_addr);
+    std::atomic<bool> flooding{true}, running{true};
+    std::atomic<long> sent{0};
+    std::thread gateway([&] {
+        std::uint16_t value = 0;
+        while (flooding) {
+            const auto d = Datagram(MakeDeviceAddress(0, 1), CMD_RESOURCE_EVENT_REPORT,
+                                    {3, 1, 2, std::uint8_t(value >> 8), std::uint8_t(value)});
+            ++value;
+            if (::sendto(gw, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&pc), sizeof pc) > 0)
+                ++sent;
+        }
+        timeval tv{0, 100000};
+        ::setsockopt(gw, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::uint8_t buf[256];
+        while (running) {
+            if (::recv(gw, buf, sizeof buf, 0) > 0) {
+                const auto reply = Datagram(MakeDeviceAddress(0, 1), CMD_READ_STATUS, {'Y', 0});
+                ::sendto(gw, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&pc), sizeof pc);
+            }
+        }
+    });
+
+    // Event-loop latency.
+    QElapsedTimer gapClock;
+    double maxGap = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        maxGap = std::max(maxGap, gapClock.nsecsElapsed() / 1e6 - 5.0);
+        gapClock.restart();
+    });
+    const double rssStart = ResidentMb();
+    gapClock.start();
+    probe.start();
+    Pump(floodSeconds * 1000);
+    flooding = false;
+    Pump(1000);  // what the receiver still holds
+    const double rssFlood = ResidentMb();
+    const long dispatchedAtEnd = dispatched.load();
+
+    // 5 s after the flood: one request, answered?
+    Pump(4000);
+    bool answered = false;
+    PurposeRegistration reg = RegisterPurpose(999, [&](ReplyRecord*) { answered = true; });
+    std::uint8_t none = 0;
+    CommandRecord rec;
+    rec.bus = 0;
+    rec.destination = MakeDeviceAddress(0, 1);
+    rec.command = CMD_READ_STATUS;
+    rec.length = 0;
+    rec.data = &none;
+    SendRequest req;
+    req.requestKind = CMD_READ_STATUS;
+    req.purposeId = 999;
+    req.command = &rec;
+    req.timeoutMs = 1500;
+    SendCommand(req);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!answered && std::chrono::steady_clock::now() < deadline)
+        platform::ProcessUiEvents(5);
+    probe.stop();
+
+    frame->outputWnd->FlushEventLog(0);
+    frame->outputWnd->FlushOutputLog(0);
+    frame->outputWnd->FlushCaptureLog(0);
+    Pump(200);
+    const double rssFlushed = ResidentMb();
+    // Freed heap that the allocator still holds is given back before the second reading.
+    malloc_trim(0);
+    const double rssTrimmed = ResidentMb();
+
+    std::printf("flood %d s: sent %ld datagrams, dispatched %ld reports (%.1f/s)\n", floodSeconds, sent.load(),
+                dispatchedAtEnd, dispatchedAtEnd / double(floodSeconds));
+    std::printf("max event-loop latency %.1f ms\n", maxGap);
+    std::printf("resident memory: start %.1f MB, after flood %.1f MB, after flush %.1f MB (delta %.1f MB)\n",
+                rssStart, rssFlood, rssFlushed, rssFlushed - rssStart);
+    std::printf("resident memory after flush with freed heap returned: %.1f MB (delta %.1f MB)\n", rssTrimmed,
+                rssTrimmed - rssStart);
+    std::printf("request 5 s after the flood answered: %s\n", answered ? "yes" : "no");
+
+    running = false;
+    gateway.join();
+    ::close(gw);
+    ClosePort();
+    g_linkStopping = 1;
+    StopLinkThreads();
+    g_mainFrame = nullptr;
+    delete frame;
+    return 0;
+}
+#else
+#include <cstdio>
+int main()
+{
+    std::printf("the live link is not built in: nothing to measure\n");
+    return 0;
+}
+#endif
