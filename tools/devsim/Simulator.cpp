@@ -376,7 +376,10 @@ void Simulator::OnDatagram(const Socket& socket, const std::uint8_t* bytes, std:
         if (IsLoopback(fromAddress))
             pcOf_[static_cast<std::size_t>(g)] = {fromAddress, fromPort};
         requests_.push_back(request);
-        ScheduleAnswers(request, installation_->Handle(g, request.frame, request.viaBroadcast));
+        std::vector<Answer> answers;
+        if (!upgrades_.Handle(*installation_, g, request.frame, answers))
+            answers = installation_->Handle(g, request.frame, request.viaBroadcast);
+        ScheduleAnswers(request, std::move(answers));
     }
     requestsChanged_.notify_all();
 }

@@ -8,6 +8,7 @@
 // Datagrams are only ever sent to 127.x.x.x addresses.
 #include "tools/devsim/Installation.h"
 #include "tools/devsim/Scenario.h"
+#include "tools/devsim/UpgradeSim.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -76,6 +77,9 @@ public:
     // Datagrams sent so far.
     std::size_t SentCount() const { return sent_; }
 
+    // The controllers' firmware uploads (its own lock).
+    UpgradeSim& Upgrades() { return upgrades_; }
+
 private:
     struct Socket {
         int fd = -1;
@@ -109,6 +113,7 @@ private:
 
     Scenario scenario_;
     std::unique_ptr<Installation> installation_;
+    UpgradeSim upgrades_;
     mutable std::mutex mutex_;
     mutable std::condition_variable requestsChanged_;
     std::vector<Socket> sockets_;      // the gateways' in gateway order, then the broadcast socket, then extras
