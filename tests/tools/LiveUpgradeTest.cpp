@@ -1,0 +1,417 @@
+// The controller firmware upgrade dialog and the raw command test dialog over the live link
+// against simulated controllers: the frames on the wire, the images the controllers rebuilt,
+// the Version cells, the device model's handling of the same 0x34 reports and the database.
+#include "app/DbTestSupport.h"
+#include "app/controls/XListctrl.h"
+#include "app/output/LogPalette.h"
+#include "link/LiveLinkFixture.h"
+#include "link/core/Firmware.h"
+#include "link/model/DeviceModel.h"
+#include "link/model/ModelHooks.h"
+#include "link/testdlg/TestDialog.h"
+#include "link/upgrade/DeviceUpdataDlg.h"
+#include "link/upgrade/LinkCalls.h"
+#include "tools/devsim/Simulator.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr std::uint8_t TYPE_DA2 = 0xB1;
+constexpr int VERSION_COLUMN = 5;
+constexpr int T = 150;  // g_comTimeout of these tests
+
+const char* const kScenario = R"({
+  "name": "upgrade",
+  "paceMs": 5,
+  "gateways": [
+    {"address": "127.0.0.2", "bus": 0, "version": 12, "password": "135790",
+     "controllers": [{"address": 1, "deviceType": "0xB1", "version": 5, "upgradeVersion": 7},
+                     {"address": 4, "deviceType": "0xB1", "version": 5, "upgradeVersion": 7},
+                     {"address": 9, "deviceType": "0xB1", "version": 5, "upgradeVersion": 7}]}
+  ]
+})";
+constexpr std::uint8_t MASTERS[] = {1, 4, 9};  // list rows 0, 1, 2
+
+std::vector<std::uint8_t> TestImage(std::size_t n)
+{
+    std::vector<std::uint8_t> image(n);
+    for (std::size_t i = 0; i < n; ++i)
+        image[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    return image;
+}
+
+struct StoredVersion {
+    QString id, version;
+    bool cellGreenAlready = false;  // the dialog had seen the report first
+};
+
+// What the dialog showed when its worker had ended.
+struct Outcome {
+    bool dialogSet = false;  // CLightingApp::updateDialog while it ran
+    bool hookSet = false;    // the link's 0x34 hook while it ran
+    std::vector<QString> versionTexts;
+    std::vector<COLORREF> versionBacks;
+    QString status;
+    std::vector<QString> boxes;
+};
+
+class LiveUpgradeTest : public LinkFolderTest {
+protected:
+    void SetUp() override
+    {
+        LinkFolderTest::SetUp();
+        savedComTimeout_ = g_comTimeout.load();
+        g_comTimeout = T;
+
+        // The project: bus 0 with the three controllers.
+        folder_.MakeDatabase();
+        theApp.basePath = folder_.Path();
+        ASSERT_EQ(g_connection.Open(folder_.DatabasePath(), dbtest::KEY), db::OpenStatus::Ok);
+        const QString insert = QStringLiteral(
+            "INSERT INTO MachineTab (BusId, MasterId, SlaveId, CtrId, CtrlModel, CtrlVersion, CtrlTree, CtrlName) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        theApp.ExecuteSql(insert, {db::Value(0), db::Value(126), db::Value(255), db::Value(QStringLiteral("B0")),
+                                   db::Value(QStringLiteral("E1")), db::Value(QStringLiteral("12")), db::Value(1),
+                                   db::Value(QStringLiteral("Gate"))});
+        ClearDeviceModel();
+        g_deviceModel.buses[0].flags |= FLAG_PRESENT;
+        SetBusItemText(0, QStringLiteral("Gate#B0"));
+        for (std::uint8_t m : MASTERS) {
+            theApp.ExecuteSql(insert, {db::Value(0), db::Value(m), db::Value(255),
+                                       db::Value(QStringLiteral("B0M%1").arg(m)), db::Value(QStringLiteral("B1")),
+                                       db::Value(QStringLiteral("05")), db::Value(2),
+                                       db::Value(QStringLiteral("Hall%1").arg(m))});
+            g_deviceModel.buses[0].masters[m].flags |= FLAG_PRESENT;
+            g_deviceModel.buses[0].masters[m].version = 5;
+            SetMasterItemText(0, m, QStringLiteral("Hall%1#M%2").arg(m).arg(m));
+        }
+
+        // The device model on the reply path, with its Logs lines recorded and its version
+        // store noting whether the dialog had already turned the row green.
+        ResetDeviceModelHooks();
+        ModelHooks& h = DeviceModelHooks();
+        h.logEvent = [this](int, int, int, const QString& line, int) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            modelLog_.push_back(line);
+        };
+        h.storeVersion = [this, real = h.storeVersion](const QString& id, const QString& version) {
+            stored_.push_back({id, version, CellGreen(id)});
+            real(id, version);
+        };
+        ConnectDeviceModelToLink();
+
+        // The dialogs' own log lines go where the link's go.
+        savedCalls_ = CurrentDialogLinkCalls();
+        CurrentDialogLinkCalls().logEvent = [this](const QString& line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            dialogLog_.push_back(line);
+        };
+        CurrentDialogLinkCalls().logOutput = [](int newLine, int text, int back, const QString& line) {
+            CurrentLinkHost()->addOutputLine(newLine, text, back, line);
+        };
+
+        std::string error;
+        auto scenario = devsim::ParseScenario(kScenario, &error);
+        ASSERT_TRUE(scenario) << error;
+        sim_ = std::make_unique<devsim::Simulator>(*scenario);
+        ASSERT_TRUE(sim_->Start(0, &error)) << error;
+        sim_->Upgrades().SetReportDelay(50);
+        WriteLoopbackSettings(FreeLoopbackPort(), sim_->Port());
+        SetGateway(0, sim_->Port(), "127.0.0.2");
+        StartSenderThread();
+        ASSERT_EQ(OpenPort(0), 1);
+        host_.Clear();
+        platform::TakeShownMessageBoxes();
+    }
+
+    void TearDown() override
+    {
+        LinkFolderTest::TearDown();
+        if (sim_)
+            sim_->Stop();
+        CurrentDialogLinkCalls() = savedCalls_;
+        ResetDeviceModelHooks();
+        ClearDeviceModel();
+        ClearItemTexts();
+        g_connection.Close();
+        g_comTimeout = savedComTimeout_;
+    }
+
+    static bool CellGreen(const QString& id)
+    {
+        CDeviceUpdataDlg* dialog = theApp.updateDialog;
+        if (!dialog)
+            return false;
+        for (int row = 0; row < dialog->List()->GetItemCount(); ++row)
+            if (dialog->List()->GetItemText(row, 0) == id)
+                return dialog->List()->CellData(row, VERSION_COLUMN)->backColour == UPGRADE_CELL_UPGRADED;
+        return false;
+    }
+
+    std::string WriteImageFile(std::size_t n)
+    {
+        const std::string path = (folder_.Path() + QStringLiteral("fw.upda")).toStdString();
+        const auto file = BuildUpgradeFile(TYPE_DA2, TestImage(n));
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        return path;
+    }
+
+    // Runs command 32954's dialog: bus 0 chosen, the rows ticked, the file chosen, OK; the
+    // dialog is closed once its worker has ended. `during` runs on a thread of its own while
+    // the upgrade runs.
+    Outcome RunUpgrade(const std::vector<int>& rows, const std::string& path, std::function<void()> during = {})
+    {
+        Outcome o;
+        QObject context;
+        bool started = false;
+        QTimer::singleShot(0, &context, [&] {
+            CDeviceUpdataDlg* dialog = theApp.updateDialog;
+            o.dialogSet = dialog != nullptr;
+            o.hookSet = static_cast<bool>(CurrentLinkHost()->upgradeVersionHook);
+            if (!dialog)
+                return;
+            QTreeWidget* tree = dialog->BusTree();
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            for (int row : rows)
+                dialog->List()->SetCheckbox(row, 0, 1);
+            dialog->PathEdit()->setText(QString::fromStdString(path));
+            dialog->SetTimeScale([](int ms) { return ms == UPGRADE_FINAL_WAIT_MS ? 1500 : ms; });
+            dialog->OnOK();
+            started = true;
+        });
+        std::thread helper;
+        if (during)
+            helper = std::thread(during);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        QTimer poll(&context);
+        QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+            CDeviceUpdataDlg* dialog = theApp.updateDialog;
+            if (!dialog)
+                return;
+            if ((!started || dialog->UpgradeRunning()) && std::chrono::steady_clock::now() < deadline)
+                return;
+            for (int row = 0; row < dialog->List()->GetItemCount(); ++row) {
+                o.versionTexts.push_back(dialog->List()->GetItemText(row, VERSION_COLUMN));
+                o.versionBacks.push_back(dialog->List()->CellData(row, VERSION_COLUMN)->backColour);
+            }
+            o.status = dialog->StatusLabel()->text();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        poll.start(10);
+        RunControllerUpdateDialog(nullptr);
+        poll.stop();
+        if (helper.joinable())
+            helper.join();
+        for (const auto& box : platform::TakeShownMessageBoxes())
+            o.boxes.push_back(box.text);
+        return o;
+    }
+
+    // The frames of one command the gateway received, by destination.
+    std::map<std::uint16_t, int> Frames(std::uint8_t command) const
+    {
+        std::map<std::uint16_t, int> count;
+        for (const auto& r : sim_->Requests())
+            if (r.frame.command == command)
+                ++count[r.frame.destination];
+        return count;
+    }
+
+    std::optional<devsim::UpgradeSim::Upload> Upload(std::uint8_t master) const
+    {
+        return sim_->Upgrades().UploadOf(0, MakeDeviceAddress(0, master));
+    }
+
+    std::vector<QString> ModelLog()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return modelLog_;
+    }
+
+    static QString VersionInDatabase(const QString& id)
+    {
+        db::Recordset rs;
+        if (!rs.Open(QStringLiteral("SELECT CtrlVersion FROM MachineTab WHERE CtrId=?"), {db::Value(id)}) || rs.IsEOF())
+            return QString();
+        return rs.GetString(QStringLiteral("CtrlVersion"));
+    }
+
+    static QString ResponseText(int n)
+    {
+        return QStringLiteral("response %1,if successful , please view the log and device version number .").arg(n);
+    }
+
+    dbtest::ProgramFolder folder_;
+    std::unique_ptr<devsim::Simulator> sim_;
+    std::mutex mutex_;
+    std::vector<QString> modelLog_;
+    std::vector<QString> dialogLog_;
+    std::vector<StoredVersion> stored_;
+    DialogLinkCalls savedCalls_;
+    int savedComTimeout_ = 1000;
+};
+
+bool Contains(const std::vector<QString>& lines, const QString& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(LiveUpgradeTest, OneControllerTakesTheImageAndItsReportTurnsTheRowGreen)
+{
+    const Outcome o = RunUpgrade({0}, WriteImageFile(96));
+    EXPECT_TRUE(o.dialogSet);
+    EXPECT_TRUE(o.hookSet);
+    EXPECT_EQ(theApp.updateDialog, nullptr);
+    EXPECT_FALSE(CurrentLinkHost()->upgradeVersionHook);
+
+    // On the wire: one detection, one data frame per 32 bytes, one check, one reboot, all to
+    // the controller itself.
+    const std::map<std::uint16_t, int> one{{MakeDeviceAddress(0, 1), 1}};
+    EXPECT_EQ(Frames(CMD_UPGRADE_START), one);
+    EXPECT_EQ(Frames(CMD_UPGRADE_DATA), (std::map<std::uint16_t, int>{{MakeDeviceAddress(0, 1), 3}}));
+    EXPECT_EQ(Frames(CMD_UPGRADE_CHECK), one);
+    EXPECT_EQ(Frames(CMD_UPGRADE_REBOOT), one);
+    const auto upload = Upload(1);
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->image, TestImage(96));
+    EXPECT_TRUE(upload->checked);
+    EXPECT_TRUE(upload->installed);
+    EXPECT_FALSE(Upload(4));
+
+    // The dialog: the row green with the new version, the others untouched.
+    ASSERT_EQ(o.versionTexts.size(), 3u);
+    EXPECT_EQ(o.versionTexts[0], QStringLiteral("07"));
+    EXPECT_EQ(o.versionBacks[0], UPGRADE_CELL_UPGRADED);
+    EXPECT_EQ(o.versionTexts[1], QStringLiteral("05"));
+    EXPECT_NE(o.versionBacks[1], UPGRADE_CELL_UPGRADED);
+    EXPECT_EQ(o.status, QStringLiteral("The upgrade is complete ,") + ResponseText(1));
+    EXPECT_TRUE(Contains(o.boxes, QStringLiteral("The upgrade is complete ,") + ResponseText(1)));
+    EXPECT_EQ(dialogLog_, std::vector<QString>{QStringLiteral("B0M1 Online Upgrade.")});
+
+    // The same report reached the device model after the dialog: the Logs line and the
+    // stored version.
+    EXPECT_TRUE(Contains(ModelLog(), QStringLiteral("B0M1 Hall1 Upgrade success.")));
+    ASSERT_EQ(stored_.size(), 1u);
+    EXPECT_EQ(stored_[0].id, QStringLiteral("B0M1"));
+    EXPECT_EQ(stored_[0].version, QStringLiteral("07"));
+    EXPECT_TRUE(stored_[0].cellGreenAlready);
+    EXPECT_EQ(VersionInDatabase(QStringLiteral("B0M1")), QStringLiteral("07"));
+    EXPECT_EQ(VersionInDatabase(QStringLiteral("B0M4")), QStringLiteral("05"));
+    EXPECT_EQ(g_deviceModel.buses[0].masters[1].version, 7);
+}
+
+TEST_F(LiveUpgradeTest, ThreeControllersTakeTheDataFramesSentToTheWholeBus)
+{
+    const Outcome o = RunUpgrade({0, 1, 2}, WriteImageFile(96));
+
+    std::map<std::uint16_t, int> detections;
+    for (std::uint8_t m : MASTERS)
+        detections[MakeDeviceAddress(0, m)] = 1;
+    EXPECT_EQ(Frames(CMD_UPGRADE_START), detections);
+    const std::uint16_t all = MakeDeviceAddress(0, DEVICE_ALL_MASTERS);
+    EXPECT_EQ(Frames(CMD_UPGRADE_DATA), (std::map<std::uint16_t, int>{{all, 3}}));
+    EXPECT_EQ(Frames(CMD_UPGRADE_CHECK), (std::map<std::uint16_t, int>{{all, 1}}));
+    EXPECT_EQ(Frames(CMD_UPGRADE_REBOOT), (std::map<std::uint16_t, int>{{all, 1}}));
+    for (std::uint8_t m : MASTERS) {
+        SCOPED_TRACE(m);
+        const auto upload = Upload(m);
+        ASSERT_TRUE(upload);
+        EXPECT_EQ(upload->image, TestImage(96));
+        EXPECT_TRUE(upload->installed);
+    }
+    EXPECT_EQ(o.versionTexts, std::vector<QString>(3, QStringLiteral("07")));
+    EXPECT_EQ(o.versionBacks, std::vector<COLORREF>(3, UPGRADE_CELL_UPGRADED));
+    EXPECT_EQ(o.status, QStringLiteral("The upgrade is complete ,") + ResponseText(3));
+    EXPECT_TRUE(Contains(o.boxes, QStringLiteral("Are you sure to upgrade multiple devices at the same time again？")));
+}
+
+TEST_F(LiveUpgradeTest, ResetReportAndSilenceAfterTheRebootEndInTheWaitTimeout)
+{
+    // Controller 4 comes back with a plain reset only, controller 9 never reports.
+    sim_->Upgrades().SetNeverReports(MakeDeviceAddress(0, 4));
+    sim_->Upgrades().SetNeverReports(MakeDeviceAddress(0, 9));
+    const Outcome o = RunUpgrade({0, 1, 2}, WriteImageFile(64), [this] {
+        if (sim_->WaitForRequests(CMD_UPGRADE_REBOOT, 1, 20000))
+            sim_->SendReport(0, MakeDeviceAddress(0, 4), CMD_STARTUP_REPORT,
+                             devsim::Installation::StartupReportData(5, 0x80));
+    });
+
+    EXPECT_EQ(o.versionBacks[0], UPGRADE_CELL_UPGRADED);
+    EXPECT_NE(o.versionBacks[1], UPGRADE_CELL_UPGRADED);
+    EXPECT_NE(o.versionBacks[2], UPGRADE_CELL_UPGRADED);
+    EXPECT_EQ(o.status, QString::fromUtf8("Wait timeout\xEF\xBC\x8C") + ResponseText(1));
+    EXPECT_TRUE(Contains(o.boxes, QStringLiteral("Wait timeout ,") + ResponseText(1)));
+    // The reset did reach the device model.
+    EXPECT_TRUE(Contains(ModelLog(), QStringLiteral("B0M4 Hall4 Reset.")));
+}
+
+TEST_F(LiveUpgradeTest, ControllerSilentAtDetectionIsTriedThreeTimes)
+{
+    devsim::FaultSpec silent;
+    silent.command = CMD_UPGRADE_START;
+    silent.device = MakeDeviceAddress(0, 4);
+    silent.mode = devsim::FaultMode::Silent;
+    sim_->AddFault(silent);
+    const Outcome o = RunUpgrade({0, 1}, WriteImageFile(96));
+
+    EXPECT_EQ(Frames(CMD_UPGRADE_START),
+              (std::map<std::uint16_t, int>{{MakeDeviceAddress(0, 1), 1}, {MakeDeviceAddress(0, 4), 3}}));
+    EXPECT_TRUE(Frames(CMD_UPGRADE_DATA).empty());
+    EXPECT_EQ(o.versionBacks[0], UPGRADE_CELL_DETECTED);
+    EXPECT_EQ(o.versionBacks[1], UPGRADE_CELL_SILENT);
+    EXPECT_EQ(o.status, QStringLiteral("Detecting Device...B0M4The device does not respond ,timeout!"));
+    EXPECT_TRUE(Contains(o.boxes, QStringLiteral("Wait timeout ,") + ResponseText(0)));
+}
+
+// ---- the raw command test dialog
+
+TEST_F(LiveUpgradeTest, TestDialogSendsTheRawCommandAndAppendsTheAnswer)
+{
+    struct Case {
+        const char* bus;
+        const char* controller;
+        const char* function;
+        const char* data;
+        QString line;
+        int back;
+    };
+    const Case cases[] = {
+        // A version read of the bus controller.
+        {"0", "126", "38", "", QStringLiteral("Test cmd send.OK.State=0x59,Answer= 0x0C "), LINK_WHITE},
+        // The password read: never shown.
+        {"0", "126", "102", "A5", QStringLiteral("Test cmd send.OK.State=0x59,Answer= **"), LINK_WHITE},
+        // A controller refuses it.
+        {"0", "1", "102", "A5", QStringLiteral("Test cmd send.Failure."), LOG_YELLOW},
+        // Nobody there.
+        {"0", "20", "38", "", QStringLiteral("Test cmd send.Timeout."), LINK_RED},
+        // All buses, all controllers: the bus controller's answer, whatever its source.
+        {"63", "127", "38", "", QStringLiteral("Test cmd send.OK.State=0x59,Answer= 0x0C "), LINK_WHITE},
+    };
+    CTestDialog dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        host_.Clear();
+        dialog.BusEdit()->setText(QString::fromLatin1(c.bus));
+        dialog.ControllerEdit()->setText(QString::fromLatin1(c.controller));
+        dialog.FunctionEdit()->setText(QString::fromLatin1(c.function));
+        dialog.DataEdit()->setText(QString::fromLatin1(c.data));
+        dialog.OnSend();
+        ASSERT_TRUE(PumpUntil([&] { return !host_.Output().empty() && host_.Output()[0].text == c.line; }, 3000))
+            << (host_.Output().empty() ? std::string("no line") : host_.Output()[0].text.toStdString());
+        EXPECT_EQ(host_.Output().size(), 1u);
+        EXPECT_EQ(host_.Output()[0].backColour, c.back);
+        Pump(2 * T);  // nothing more comes
+        EXPECT_EQ(host_.Output()[0].text, c.line);
+    }
+}
+
+} // namespace
