@@ -187,3 +187,38 @@ TEST_F(TestDialogWindow, InitialTextIsRefusedAndAVersionReadIsSent)
 }
 
 } // namespace
+
+// ---- who may use it
+#include "app/LightingApp.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+TEST_F(TestDialogWindow, OnlyAdministratorsGetTheDialog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString savedSoftset = g_softsetPath;
+    const auto savedRights = theApp.userRights;
+    g_softsetPath = dir.path() + QStringLiteral("/softset.ini");
+    theApp.WriteSetting("TESTCMD", "1");
+
+    theApp.userRights = 0;
+    EXPECT_TRUE(TestCommandEnabled());
+    theApp.userRights = 1;
+    EXPECT_FALSE(TestCommandEnabled());
+    RunTestCommandDialog(nullptr);
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("No operation privileges, please to administrator login."));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(boxes[0].icon, platform::MbIcon::Warning);
+    EXPECT_EQ(purpose_, 0);  // no dialog was made
+    EXPECT_EQ(theApp.testDialog, nullptr);
+
+    theApp.userRights = savedRights;
+    g_softsetPath = savedSoftset;
+}
+
+} // namespace
