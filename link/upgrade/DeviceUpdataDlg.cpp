@@ -3,8 +3,11 @@
 #include "app/LightingApp.h"
 #include "app/controls/XListctrl.h"
 #include "app/db/Database.h"
+#include "app/mainframe/MainFrame.h"
+#include "devices/ClassView.h"
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
+#include "link/model/DeviceModel.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
@@ -60,7 +63,26 @@ int NumberAfter(const QString& id, QChar letter)
 
 UpgradeDialogSources& CurrentUpgradeDialogSources()
 {
-    static UpgradeDialogSources sources;
+    static UpgradeDialogSources sources = [] {
+        UpgradeDialogSources s;
+        // The device tree's root text; the gear count and the status byte of the device model.
+        s.rootText = [] {
+            if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
+                return g_mainFrame->classView->rootText;
+            return CDeviceUpdataDlg::tr("Devices");
+        };
+        s.slaveCount = [](int bus, int master) {
+            return bus >= 0 && bus < BUS_COUNT && master >= 0 && master < MASTER_COUNT
+                       ? int(g_deviceModel.buses[bus].masters[master].slaveCount)
+                       : 0;
+        };
+        s.status = [](int bus, int master) {
+            return bus >= 0 && bus < BUS_COUNT && master >= 0 && master < MASTER_COUNT
+                       ? int(g_deviceModel.buses[bus].masters[master].status.load())
+                       : 0;
+        };
+        return s;
+    }();
     return sources;
 }
 

@@ -57,6 +57,7 @@ struct StoredVersion {
 struct Outcome {
     bool dialogSet = false;  // CLightingApp::updateDialog while it ran
     bool hookSet = false;    // the link's 0x34 hook while it ran
+    std::vector<QString> gearTexts, statusTexts;  // the Value and Status cells as listed
     std::vector<QString> versionTexts;
     std::vector<COLORREF> versionBacks;
     QString status;
@@ -93,6 +94,9 @@ protected:
             g_deviceModel.buses[0].masters[m].version = 5;
             SetMasterItemText(0, m, QStringLiteral("Hall%1#M%2").arg(m).arg(m));
         }
+        g_deviceModel.buses[0].masters[1].slaveCount = 3;
+        g_deviceModel.buses[0].masters[1].status = 0;  // online; 9 stays offline
+        g_deviceModel.buses[0].masters[4].status = 0;
 
         // The device model on the reply path, with its Logs lines recorded and its version
         // store noting whether the dialog had already turned the row green.
@@ -181,6 +185,10 @@ protected:
                 return;
             QTreeWidget* tree = dialog->BusTree();
             tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            for (int row = 0; row < dialog->List()->GetItemCount(); ++row) {
+                o.gearTexts.push_back(dialog->List()->GetItemText(row, 3));
+                o.statusTexts.push_back(dialog->List()->GetItemText(row, 4));
+            }
             for (int row : rows)
                 dialog->List()->SetCheckbox(row, 0, 1);
             dialog->PathEdit()->setText(QString::fromStdString(path));
@@ -287,7 +295,11 @@ TEST_F(LiveUpgradeTest, OneControllerTakesTheImageAndItsReportTurnsTheRowGreen)
     EXPECT_TRUE(upload->installed);
     EXPECT_FALSE(Upload(4));
 
-    // The dialog: the row green with the new version, the others untouched.
+    // The dialog: the rows with the device model's gear counts and states; the upgraded row
+    // green with the new version, the others untouched.
+    EXPECT_EQ(o.gearTexts, (std::vector<QString>{QStringLiteral("Slave total 3"), QStringLiteral("Slave total 0"),
+                                                 QStringLiteral("Slave total 0")}));
+    EXPECT_EQ(o.statusTexts, (std::vector<QString>{QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("Failure")}));
     ASSERT_EQ(o.versionTexts.size(), 3u);
     EXPECT_EQ(o.versionTexts[0], QStringLiteral("07"));
     EXPECT_EQ(o.versionBacks[0], UPGRADE_CELL_UPGRADED);
