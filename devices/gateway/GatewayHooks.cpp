@@ -1,21 +1,16 @@
 #include "devices/gateway/GatewayHooks.h"
 
-#include <cstring>
-
-// The device link, once it is part of the program, is the default of its hooks.
-#if __has_include("link/Link.h")
+#include "app/LightingApp.h"
+#include "app/controls/ViewTree.h"
+#include "app/mainframe/MainFrame.h"
+#include "devices/ClassView.h"
+#include "devices/DeviceModelAccess.h"
 #include "link/Link.h"
-#define OVELTA_HAS_LINK 1
-#else
-#define OVELTA_HAS_LINK 0
-#endif
-// Likewise the device model.
-#if __has_include("link/model/DeviceModel.h")
 #include "link/model/DeviceModel.h"
-#define OVELTA_HAS_MODEL 1
-#else
-#define OVELTA_HAS_MODEL 0
-#endif
+
+#include <QTreeWidgetItem>
+
+#include <cstring>
 
 GatewayHooks& GatewayLinkHooks()
 {
@@ -28,50 +23,38 @@ void ResetGatewayHooks()
     GatewayLinkHooks() = GatewayHooks{};
 }
 
+// Each call goes to its hook when a test assigned one, else to the link, the device model or
+// the device tree of the program.
 namespace gateway_call {
 namespace {
 GatewayHooks& H() { return GatewayLinkHooks(); }
+bool ValidBus(int bus) { return bus >= 0 && bus < BUS_COUNT; }
+CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
 } // namespace
 
 int SetGateway(int bus, std::uint32_t port, const std::string& ip)
 {
     if (H().setGateway)
         return H().setGateway(bus, port, ip);
-#if OVELTA_HAS_LINK
     return ::SetGateway(bus, port, ip);
-#else
-    return 0;
-#endif
 }
 int ResetGateway(int bus)
 {
     if (H().resetGateway)
         return H().resetGateway(bus);
-#if OVELTA_HAS_LINK
     return ::ResetGateway(bus);
-#else
-    return 0;
-#endif
 }
 int SendCommand(const SendRequest& request)
 {
     if (H().sendCommand)
         return H().sendCommand(request);
-#if OVELTA_HAS_LINK
     return ::SendCommand(request);
-#else
-    return 1;
-#endif
 }
 bool GatewayEntryConfigured(int bus)
 {
     if (H().gatewayEntryConfigured)
         return H().gatewayEntryConfigured(bus);
-#if OVELTA_HAS_LINK
-    return bus >= 0 && bus < BUS_COUNT && GatewayEntryOf(bus).configured != 0;
-#else
-    return false;
-#endif
+    return ValidBus(bus) && GatewayEntryOf(bus).configured != 0;
 }
 void PcMac(std::uint8_t mac[6])
 {
@@ -80,40 +63,26 @@ void PcMac(std::uint8_t mac[6])
         H().pcMac(mac);
         return;
     }
-#if OVELTA_HAS_LINK
     const PortState state = PortStateNow();
     std::memcpy(mac, state.pcMac, 6);
-#endif
 }
 int DesPort()
 {
     if (H().desPort)
         return H().desPort();
-#if OVELTA_HAS_LINK
     return g_desPort.load();
-#else
-    return 51168;
-#endif
 }
 std::shared_ptr<void> RegisterPurpose(int purposeId, std::function<void(ReplyRecord*)> handler)
 {
     if (H().registerPurpose)
         return H().registerPurpose(purposeId, std::move(handler));
-#if OVELTA_HAS_LINK
     return std::make_shared<PurposeRegistration>(::RegisterPurpose(purposeId, std::move(handler)));
-#else
-    return nullptr;
-#endif
 }
 bool BusConfigured(int bus)
 {
     if (H().busConfigured)
         return H().busConfigured(bus);
-#if OVELTA_HAS_MODEL
-    return bus >= 0 && bus < BUS_COUNT && g_deviceModel.buses[bus].IsConfigured();
-#else
-    return false;
-#endif
+    return ValidBus(bus) && g_deviceModel.buses[bus].IsConfigured();
 }
 void SetBusConfigured(int bus, bool configured)
 {
@@ -121,24 +90,18 @@ void SetBusConfigured(int bus, bool configured)
         H().setBusConfigured(bus, configured);
         return;
     }
-#if OVELTA_HAS_MODEL
-    if (bus < 0 || bus >= BUS_COUNT)
+    if (!ValidBus(bus))
         return;
     if (configured)
         g_deviceModel.buses[bus].flags.fetch_or(FLAG_PRESENT);
     else
         g_deviceModel.buses[bus].flags.fetch_and(static_cast<std::uint8_t>(~FLAG_PRESENT));
-#endif
 }
 std::uint8_t BusDeviceType(int bus)
 {
     if (H().busDeviceType)
         return H().busDeviceType(bus);
-#if OVELTA_HAS_MODEL
-    return bus >= 0 && bus < BUS_COUNT ? g_deviceModel.buses[bus].deviceType : 0;
-#else
-    return 0;
-#endif
+    return ValidBus(bus) ? g_deviceModel.buses[bus].deviceType : 0;
 }
 void SetBusOnline(int bus)
 {
@@ -146,27 +109,47 @@ void SetBusOnline(int bus)
         H().setBusOnline(bus);
         return;
     }
-#if OVELTA_HAS_MODEL
-    if (bus < 0 || bus >= BUS_COUNT)
+    if (!ValidBus(bus))
         return;
     std::lock_guard<std::mutex> lock(g_modelLock);
     g_deviceModel.buses[bus].status = 0;
-    g_deviceModel.buses[bus].liveCountdown = 15;
-#endif
+    g_deviceModel.buses[bus].liveCountdown = LIVENESS_FRESH;
 }
 void FillDeviceTree()
 {
-    if (H().fillDeviceTree)
+    if (H().fillDeviceTree) {
         H().fillDeviceTree();
+        return;
+    }
+    if (CClassView* tree = Tree())
+        tree->FillDeviceTree();
 }
 void RefreshBusItems()
 {
-    if (H().refreshBusItems)
+    if (H().refreshBusItems) {
         H().refreshBusItems();
+        return;
+    }
+    if (CClassView* tree = Tree())
+        tree->RefreshBusItems();
 }
 void RemoveUnconfiguredBusItems()
 {
-    if (H().removeUnconfiguredBusItems)
+    if (H().removeUnconfiguredBusItems) {
         H().removeUnconfiguredBusItems();
+        return;
+    }
+    CClassView* tree = Tree();
+    if (!tree || !tree->tree)
+        return;
+    const QSignalBlocker block(tree->tree);
+    for (int bus = 0; bus < BUS_COUNT; ++bus) {
+        auto* item = static_cast<QTreeWidgetItem*>(devtree::BusItem(bus));
+        if (!item || BusConfigured(bus))
+            continue;
+        // Its controllers' and gear's items go with it: the model forgets them first.
+        devtree::ClearBusItem(bus);
+        delete item;
+    }
 }
 } // namespace gateway_call

@@ -1,7 +1,7 @@
 #pragma once
 // What the gateway dialogs need of the device link, the device model and the device tree.
-// Each of those parts assigns its hooks when it comes up; until then the defaults apply
-// (nothing configured, nothing sent, no tree).
+// An empty hook means the program's own service (the link, g_deviceModel, the frame's
+// device tree); tests assign hooks of their own in its place.
 #include "link/core/Records.h"
 
 #include <cstdint>
@@ -11,27 +11,26 @@
 
 struct GatewayHooks {
     // ---- device link
-    // CMainFrame::SetGateway (bus, port, ip) -> 1, 0 for bus >= 32. Default: 0.
+    // CMainFrame::SetGateway (bus, port, ip) -> 1, 0 for bus >= 32.
     std::function<int(int bus, std::uint32_t port, const std::string& ip)> setGateway;
-    // CMainFrame::ResetGateway (bus) -> 1, 0 for bus > 31. Default: 0.
+    // CMainFrame::ResetGateway (bus) -> 1, 0 for bus > 31.
     std::function<int(int bus)> resetGateway;
-    // The send operation. Default: nothing sent.
+    // The send operation.
     std::function<int(const SendRequest& request)> sendCommand;
-    // The configured flag of the gateway entry of bus. Default: false.
+    // The configured flag of the gateway entry of bus.
     std::function<bool(int bus)> gatewayEntryConfigured;
-    // pcMac of the port state. Default: zeros.
+    // pcMac of the port state.
     std::function<void(std::uint8_t mac[6])> pcMac;
-    // g_desPort, the gateway port of the open link. Default: 51168.
+    // g_desPort, the gateway port of the open link.
     std::function<int()> desPort;
     // Registers a reply handler for a purpose id while the returned handle lives.
-    // Default: none (replies do not reach the dialog).
     std::function<std::shared_ptr<void>(int purposeId, std::function<void(ReplyRecord*)> handler)>
         registerPurpose;
 
     // ---- device model
-    std::function<bool(int bus)> busConfigured;  // the bus's configured bit; default false
+    std::function<bool(int bus)> busConfigured;  // the bus's configured bit
     std::function<void(int bus, bool configured)> setBusConfigured;
-    std::function<std::uint8_t(int bus)> busDeviceType;  // default 0
+    std::function<std::uint8_t(int bus)> busDeviceType;
     // Status byte 0 (online) and liveness countdown 15.
     std::function<void(int bus)> setBusOnline;
 
@@ -46,7 +45,7 @@ struct GatewayHooks {
 GatewayHooks& GatewayLinkHooks();
 void ResetGatewayHooks();
 
-// Convenience calls that fall back to the defaults above.
+// The calls: the hook when one is assigned, else the program's service.
 namespace gateway_call {
 int SetGateway(int bus, std::uint32_t port, const std::string& ip);
 int ResetGateway(int bus);

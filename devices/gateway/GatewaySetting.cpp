@@ -7,6 +7,7 @@
 #include "devices/gateway/GatewayLogic.h"
 #include "devices/gateway/GatewayView.h"
 #include "link/core/Address.h"
+#include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
@@ -188,7 +189,7 @@ void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting
     cmd.data = data.data();
     SendRequest request;
     request.requestKind = CMD_GATEWAY_SETUP;
-    request.purposeId = 323;
+    request.purposeId = PURPOSE_GATEWAY_SETTING;
     request.command = &cmd;
     request.timeoutMs = g_comTimeout.load();
     request.logText = (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString();
@@ -247,7 +248,7 @@ void CGatewaySetting::SendSetClock()
     cmd.data = data.data();
     SendRequest request;
     request.requestKind = CMD_SET_CLOCK;
-    request.purposeId = 323;
+    request.purposeId = PURPOSE_GATEWAY_SETTING;
     request.command = &cmd;
     request.timeoutMs = g_comTimeout.load();
     request.logText = QStringLiteral(">B%1 Set time ... ").arg(bus).toStdString();

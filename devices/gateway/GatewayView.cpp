@@ -9,6 +9,7 @@
 #include "devices/gateway/GatewaySetting.h"
 #include "devices/port/SetUdpPort.h"
 #include "link/core/Address.h"
+#include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
@@ -85,11 +86,11 @@ CGatewayView::CGatewayView(QWidget* parent) : QDialog(parent)
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { OnEdit(); });
 
     QPointer<CGatewayView> self(this);
-    replyRegistration_ = gateway_call::RegisterPurpose(318, [self](ReplyRecord* reply) {
+    replyRegistration_ = gateway_call::RegisterPurpose(PURPOSE_GATEWAY_VIEW, [self](ReplyRecord* reply) {
         if (self)
             self->OnDeviceReply(reply);
     });
-    settingRegistration_ = gateway_call::RegisterPurpose(323, [self](ReplyRecord* reply) {
+    settingRegistration_ = gateway_call::RegisterPurpose(PURPOSE_GATEWAY_SETTING, [self](ReplyRecord* reply) {
         if (self && self->settingDlg)
             self->settingDlg->OnDeviceReply(reply);
     });
@@ -275,7 +276,7 @@ void SendPortThreadProc(platform::WorkerThread& self, QPointer<CGatewayView> vie
         cmd.data = data.data();
         SendRequest request;
         request.requestKind = CMD_GATEWAY_SETUP;
-        request.purposeId = 318;
+        request.purposeId = PURPOSE_GATEWAY_VIEW;
         request.command = &cmd;
         request.timeoutMs = g_comTimeout.load();
         request.logText = QStringLiteral("B%1 >Set manager...").arg(bus).toStdString();

@@ -5,6 +5,8 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainFrameHooks.h"
 #include "devices/gateway/GatewayLogic.h"
+#include "link/model/ModelHooks.h"
+#include "link/timers/LinkTimers.h"
 #include "platform/MessageBox.h"
 
 #include <QGridLayout>
@@ -183,10 +185,12 @@ bool CSetUdpPort::OnOpenPort()
     WritePortSettings(s, g_softsetPath);
     platform::ShowMessageBox(
         tr("Network port parameters have been changed, in the settings Manager window to send to device."));
-    if (g_mainFrame) {
-        g_mainFrame->KillTimer(3);
-        g_mainFrame->SetTimer(3, 500);
-    }
+    // The port opening runs half a second later with the new settings.
+    ModelHooks& timers = DeviceModelHooks();
+    if (timers.killTimer)
+        timers.killTimer(TIMER_OPEN_PORT);
+    if (timers.setTimer)
+        timers.setTimer(TIMER_OPEN_PORT, PORT_REOPEN_MS);
     return true;
 }
 
@@ -194,9 +198,11 @@ void CSetUdpPort::OnClosePort()
 {
     if (!PortOpen())
         return;
-    if (g_mainFrame) {
-        g_mainFrame->KillTimer(3);
-        g_mainFrame->KillTimer(5);
+    // Nothing reopens the port until new settings are saved.
+    ModelHooks& timers = DeviceModelHooks();
+    if (timers.killTimer) {
+        timers.killTimer(TIMER_OPEN_PORT);
+        timers.killTimer(TIMER_RETRY_PORT);
     }
     if (FrameHooks().closePort)
         FrameHooks().closePort();
