@@ -1,0 +1,182 @@
+// A new user's first bus, in this process on a program folder as "make run" prepares it: log
+// in as the first administrator, the port opens on loopback, the gateway list adds the
+// simulated gateway, the tree shows its bus and the device list shows it online.
+#include "app/LightingApp.h"
+#include "app/commands/DocTemplate.h"
+#include "app/commands/TestSeam.h"
+#include "app/controls/ViewTree.h"
+#include "app/controls/XListctrl.h"
+#include "app/db/Database.h"
+#include "app/mainframe/AppRegistry.h"
+#include "app/mainframe/CommandIds.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/output/OutputWnd.h"
+#include "app/output/XListBox.h"
+#include "devices/ClassView.h"
+#include "devices/DriverListView.h"
+#include "devices/gateway/GatewaySetting.h"
+#include "devices/gateway/GatewayView.h"
+#include "link/Link.h"
+#include "link/core/Levels.h"
+#include "platform/MessageBox.h"
+#include "platform/ProfileFile.h"
+#include "platform/WindowLookup.h"
+#include "tools/devsim/Simulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class FirstBusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(runtime_.isValid());
+        folder_ = dir_.path() + QStringLiteral("/run");
+        savedCwd_ = QDir::currentPath();
+        platform::SetWindowLookupDirectory(runtime_.path());
+        appreg::SetRegistryFile(dir_.path() + QStringLiteral("/user/Ovelta.ini"));
+        platform::TakeShownMessageBoxes();
+    }
+
+    void TearDown() override
+    {
+        qunsetenv(TEST_LOGIN_VARIABLE);
+        delete g_mainFrame;
+        ReleaseDocTemplates();
+        if (g_connection.IsOpen())
+            g_connection.Close();
+        theApp.StopWorkerThreads();
+        theApp.userRights = 255;
+        theApp.userName.clear();
+        theApp.userPassword.clear();
+        QDir::setCurrent(savedCwd_);
+        platform::SetWindowLookupDirectory({});
+        appreg::SetRegistryFile({});
+        platform::TakeShownMessageBoxes();
+    }
+
+    // The folder of "make run", with ports of its own so that tests can run side by side.
+    void Prepare()
+    {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {QStringLiteral(OVELTA_SOURCE_DIR "/scripts/prepare-run.sh"),
+                                         QStringLiteral(OVELTA_BINARY_DIR), folder_});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const int port = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(30000));
+        Write("SRCPORT", std::to_string(port));
+        Write("DESPORT", std::to_string(port + 1));
+    }
+
+    void Write(const char* key, const std::string& value) const
+    {
+        platform::WritePrivateProfileString("SOFTWARE", key, value.c_str(), Softset());
+    }
+    std::string Read(const char* key) const
+    {
+        return platform::ReadProfileString("SOFTWARE", key, "", Softset());
+    }
+    std::string Softset() const { return QFile::encodeName(folder_ + QStringLiteral("/softset.ini")).toStdString(); }
+
+    QTemporaryDir dir_;
+    QTemporaryDir runtime_;
+    QString folder_;
+    QString savedCwd_;
+};
+
+TEST_F(FirstBusTest, AddedGatewayShowsInTheTreeAndOnlineInTheDeviceList)
+{
+    Prepare();
+    // One gateway on the folder's DESPORT.
+    auto scenario = devsim::ParseScenario(R"({"gateways": [{"address": "127.0.0.2", "bus": 0, "version": 7}]})");
+    ASSERT_TRUE(scenario);
+    devsim::Simulator sim(*scenario);
+    std::string error;
+    ASSERT_TRUE(sim.Start(static_cast<std::uint16_t>(std::stoi(Read("DESPORT"))), &error)) << error;
+
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
+    ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
+    ASSERT_NE(g_mainFrame, nullptr);
+    EXPECT_EQ(theApp.userRights, 0);
+    // The shipped settings name the loopback adapter: the port opens without the port dialog.
+    ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+
+    // The gateway list, its Add with the gateway's address, then OK.
+    int rowsAfterAdd = -1;
+    QTimer::singleShot(0, [&rowsAfterAdd] {
+        CGatewayView* view = theApp.gatewayView;
+        ASSERT_NE(view, nullptr);
+        QTimer::singleShot(0, view, [view] {
+            CGatewaySetting* dialog = view->settingDlg;
+            ASSERT_NE(dialog, nullptr);
+            dialog->ipEdit->setText(QStringLiteral("127.0.0.2"));
+            dialog->OnOkButton();
+            QTimer::singleShot(20000, dialog, [dialog] { dialog->reject(); });  // never hangs
+        });
+        view->OnAdd();
+        rowsAfterAdd = view->list->GetItemCount();
+        view->OnOk();
+    });
+    ASSERT_TRUE(g_mainFrame->OnCommand(ID_SETTING_MANAGER));
+    EXPECT_EQ(rowsAfterAdd, 1);
+    CXListBox* output = g_mainFrame->outputWnd->outputList;
+    bool addLineOk = false;
+    for (int i = 0; i < output->GetCount(); ++i)
+        addLineOk = addLineOk || output->GetLineText(i).endsWith(QStringLiteral("B0>Add Manager...OK."));
+    EXPECT_TRUE(addLineOk);
+
+    // The bus in the tree; selecting it and then the root lists it online.
+    CViewTree* tree = g_mainFrame->classView->tree;
+    const auto items = tree->findItems(QStringLiteral("Link#B0"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    tree->setCurrentItem(items.first());
+    EXPECT_EQ(g_mainFrame->classView->selectedPath, "B0");
+    tree->setCurrentItem(g_mainFrame->classView->rootItem);
+    CDriverListView* list = theApp.deviceListView;
+    ASSERT_NE(list, nullptr);
+    auto busRowOk = [list] {
+        const XListCellData* status = list->listCtrl->CellData(0, 4);
+        return list->listCtrl->GetItemCount() == 1 && list->listCtrl->GetItemText(0, 0) == "B0" &&
+               list->listCtrl->GetItemText(0, 4) == "OK" && status && status->backColour == g_okColour;
+    };
+    EXPECT_TRUE(WaitFor(busRowOk, 5000));
+    EXPECT_TRUE(sim.WaitForRequests(CMD_SET_CLOCK, 1, 2000));
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+
+    QPointer<CMainFrame> frame = g_mainFrame;
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(WaitFor([&] { return frame.isNull(); }, 5000));
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    sim.Stop();
+}
+
+} // namespace
