@@ -113,7 +113,7 @@ protected:
 
 TEST_F(FirstBusTest, AddedGatewayShowsInTheTreeAndOnlineInTheDeviceList)
 {
-    Prepare();
+    ASSERT_NO_FATAL_FAILURE(Prepare());
     // One gateway on the folder's DESPORT.
     auto scenario = devsim::ParseScenario(R"({"gateways": [{"address": "127.0.0.2", "bus": 0, "version": 7}]})");
     ASSERT_TRUE(scenario);
