@@ -3,6 +3,7 @@
 #include "app/LightingApp.h"
 #include "app/db/ProjectDatabase.h"
 #include "link/model/ModelHooks.h"
+#include "link/model/ModelLog.h"
 #include "link/timers/SoftTimers.h"
 
 #include <QCoreApplication>
@@ -21,10 +22,17 @@ void ClearResource(ResourceState& r)
     r = ResourceState{};
 }
 
-// Marks a device heard: countdown := LIVENESS_FRESH; true when it was offline and is
-// online now.
-template <class Device>
-bool MarkHeard(Device& device)
+QString OnlineLine(const QString& id, const QString& itemText)
+{
+    return id + QStringLiteral(" ") + ItemName(itemText) +
+           QCoreApplication::translate("CMainFrame", " online.");
+}
+
+// Marks a device heard: countdown := LIVENESS_FRESH; when it was offline it comes online and
+// its Logs line is queued with the change, so that it keeps its place among the sweep's
+// lines. itemText is read under the lock (the name store is guarded by it).
+template <class Device, class Id>
+bool MarkHeard(Device& device, Id id, const QString& itemText)
 {
     std::lock_guard<std::mutex> lock(g_modelLock);
     device.liveCountdown.store(LIVENESS_FRESH);
@@ -32,17 +40,8 @@ bool MarkHeard(Device& device)
     if ((status & STATUS_OFFLINE) == 0)
         return false;
     device.status.store(static_cast<std::uint8_t>(status & ~STATUS_OFFLINE));
+    QueueModelLine(LOG_WHITE, OnlineLine(id(), itemText), 1);
     return true;
-}
-
-void LogOnline(const QString& id, const QString& itemText)
-{
-    auto& hooks = DeviceModelHooks();
-    if (hooks.logEvent)
-        hooks.logEvent(1, LOG_BLACK, LOG_WHITE,
-                       id + QStringLiteral(" ") + ItemName(itemText) +
-                           QCoreApplication::translate("CMainFrame", " online."),
-                       1);
 }
 
 } // namespace
@@ -128,6 +127,7 @@ QString SlaveId(int bus, int master, int slave)
 
 void ClearDeviceModel()
 {
+    DiscardModelLines();
     ClearItemTexts();
     std::lock_guard<std::mutex> lock(g_modelLock);
     DeviceModel& model = g_deviceModel;
@@ -210,16 +210,19 @@ void RefreshLiveness(std::uint8_t sourceBus, std::uint8_t sourceDevice)
     if (sourceBus >= BUS_COUNT)
         return;
     BusState& bus = g_deviceModel.buses[sourceBus];
+    const DeviceNameStore& names = g_deviceModel.names;
+    bool cameOnline = false;
     if (sourceDevice < MASTER_COUNT) {
         MasterState& master = bus.masters[sourceDevice];
         if (!master.IsPresent())
             return;
-        if (MarkHeard(master))
-            LogOnline(MasterId(sourceBus, sourceDevice), MasterItemText(sourceBus, sourceDevice));
+        cameOnline = MarkHeard(master, [&] { return MasterId(sourceBus, sourceDevice); },
+                               names.master[sourceBus][sourceDevice]);
     } else if (sourceDevice == DEVICE_BUS_CONTROLLER) {
         if (!bus.IsConfigured())
             return;
-        if (MarkHeard(bus))
-            LogOnline(BusId(sourceBus), BusItemText(sourceBus));
+        cameOnline = MarkHeard(bus, [&] { return BusId(sourceBus); }, names.bus[sourceBus]);
     }
+    if (cameOnline)
+        DeliverModelLines();
 }

@@ -10,7 +10,7 @@
 // liveness refresh); the sweep thread writes countdowns, offline bits and log lines. Each
 // read-modify-write of a device's countdown and status byte, on either thread, is done
 // under g_modelLock (held for that one device only, released before a log line is written
-// or a window is told). flags, status and liveCountdown are atomics, so readers take them
+// or a window is told; a change's Logs line is only queued under it, see ModelLog.h). flags, status and liveCountdown are atomics, so readers take them
 // without the lock; the other fields are single bytes or aligned words written on the user
 // interface thread and read as they stand.
 #include "link/core/Address.h"

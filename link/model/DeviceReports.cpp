@@ -3,16 +3,17 @@
 #include "app/LightingApp.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
+#include "link/model/ModelLog.h"
 
 #include <QCoreApplication>
 
 namespace {
 
+// Through the model's line queue, behind any line of the sweep still waiting there.
 void Log(int back, const QString& line, int show)
 {
-    auto& hooks = DeviceModelHooks();
-    if (hooks.logEvent)
-        hooks.logEvent(1, LOG_BLACK, back, line, show);
+    QueueModelLine(back, line, show);
+    DeliverModelLines();
 }
 
 void StartRowRefresh()
@@ -110,39 +111,35 @@ void OnSlavePresenceReport(const ReplyRecord& reply)
         const std::uint8_t* entry = reply.data + at;
         SlaveState& slave = master.slaves[a];
         const bool absent = entry[0] == 0xFF || entry[1] == 0xFF || entry[2] == 0xFF;
-        if (absent) {
-            bool wentOffline = false;
-            if (slave.IsPresent()) {
-                std::lock_guard<std::mutex> lock(g_modelLock);
-                if (slave.liveCountdown.load() != 0 && !slave.IsOffline()) {
+        // The change and its line are one step under the lock (see ModelLog.h).
+        bool changed = false;
+        if (slave.IsPresent()) {
+            std::lock_guard<std::mutex> lock(g_modelLock);
+            const QString& itemText = g_deviceModel.names.slave[b][d][a];
+            const std::uint8_t status = slave.status.load();
+            if (absent) {
+                if (slave.liveCountdown.load() != 0 && (status & STATUS_OFFLINE) == 0) {
                     slave.liveCountdown.store(0);
-                    slave.status.fetch_or(STATUS_OFFLINE);
-                    wentOffline = true;
+                    slave.status.store(static_cast<std::uint8_t>(status | STATUS_OFFLINE));
+                    QueueModelLine(LOG_RED, SlaveId(b, d, int(a)) + QStringLiteral(" ") + ItemName(itemText) +
+                                                Tr(" offline."),
+                                   1);
+                    changed = true;
                 }
-            }
-            if (wentOffline)
-                Log(LOG_RED,
-                    SlaveId(b, d, int(a)) + QStringLiteral(" ") + ItemName(SlaveItemText(b, d, int(a))) +
-                        Tr(" offline."),
-                    1);
-        } else {
-            bool cameOnline = false;
-            if (slave.IsPresent()) {
-                std::lock_guard<std::mutex> lock(g_modelLock);
+            } else {
                 slave.liveCountdown.store(LIVENESS_FRESH);
-                const std::uint8_t status = slave.status.load();
                 if (status & STATUS_OFFLINE) {
                     slave.status.store(static_cast<std::uint8_t>((status & ~STATUS_OFFLINE) |
                                                                  (entry[2] & STATUS_FAILURE_MASK)));
-                    cameOnline = true;
+                    QueueModelLine(LOG_WHITE, SlaveId(b, d, int(a)) + QStringLiteral(" ") + ItemName(itemText) +
+                                                  Tr(" online."),
+                                   1);
+                    changed = true;
                 }
             }
-            if (cameOnline)
-                Log(LOG_WHITE,
-                    SlaveId(b, d, int(a)) + QStringLiteral(" ") + ItemName(SlaveItemText(b, d, int(a))) +
-                        Tr(" online."),
-                    1);
         }
+        if (changed)
+            DeliverModelLines();
         StartRowRefresh();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
+#include "link/model/ModelLog.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <thread>
-#include <vector>
 
 platform::WorkerPtr g_sweepThread;
 std::atomic<int> g_sweepRun{0};
@@ -18,11 +18,13 @@ std::atomic<int> g_sweepBusy{0};
 namespace {
 
 // Counts a device's countdown down by one when it is not 0; true when it reached 0 now
-// (the offline bit is then set). The step to 0 and the offline bit are one change under
-// g_modelLock, as the reply path's refresh (countdown and status) is; a step above 1 changes
-// the countdown alone and is taken without the lock, unless a refresh came in between.
-template <class Device>
-bool CountDown(Device& device)
+// (the offline bit is then set, and, when logLine gives a text, that line is queued with the
+// change). The step to 0, the offline bit and the queueing of the line are one step under
+// g_modelLock, as the reply path's refresh (countdown, status and its online line) is, so
+// the Logs keep the order of the changes. A step above 1 changes the countdown alone and is
+// taken without the lock, unless a refresh came in between. logLine runs under the lock.
+template <class Device, class LogLine>
+bool CountDown(Device& device, LogLine logLine)
 {
     int left = device.liveCountdown.load();
     while (left > 1) {
@@ -39,6 +41,7 @@ bool CountDown(Device& device)
     if (left != 1)
         return false;
     device.status.fetch_or(STATUS_OFFLINE);
+    logLine();
     return true;
 }
 
@@ -64,48 +67,48 @@ private:
     std::chrono::steady_clock::time_point next_{};
 };
 
-// The sweep's offline lines. They are handed to the user-interface thread in groups, each
-// group in one call there, where each line goes through the log API in its turn: a line
-// never waits for a window on its own, and the list repaints once per group rather than
-// once per line. A group is handed over when it is full, before each bus pause and at the
-// end of the sweep.
+// The sweep's offline lines, queued with their changes (CountDown) and handed to the
+// user-interface thread in groups, each group in one call there: a line never waits for a
+// window on its own, and the list repaints once per group rather than once per line. A group
+// is handed over when it is full, before each bus pause and at the end of the sweep.
 class OfflineLines {
 public:
     static constexpr int GROUP = 256;
 
     ~OfflineLines() { Flush(); }
 
-    void Add(const QString& id, const QString& itemText)
+    // Under g_modelLock (from CountDown).
+    void Queue(const QString& id, const QString& itemText)
     {
-        lines_.push_back(id + QStringLiteral(" ") + itemText +
-                         QCoreApplication::translate("CMainFrame", " offline."));
-        if (int(lines_.size()) >= GROUP)
+        QueueModelLine(LOG_RED, id + QStringLiteral(" ") + itemText + offline_, 1);
+        ++pending_;
+    }
+
+    // After the step that may have queued a line, outside the lock.
+    void FlushWhenFull()
+    {
+        if (pending_ >= GROUP)
             Flush();
     }
 
     void Flush()
     {
-        if (lines_.empty())
+        if (pending_ == 0)
             return;
-        std::vector<QString> lines;
-        lines.swap(lines_);
-        platform::Invoke([&lines] {
-            auto& hooks = DeviceModelHooks();
-            if (!hooks.logEvent)
-                return;
-            for (const QString& line : lines)
-                hooks.logEvent(1, LOG_BLACK, LOG_RED, line, 1);
-        });
+        pending_ = 0;
+        DeliverModelLines();
     }
 
 private:
-    std::vector<QString> lines_;
+    const QString offline_ = QCoreApplication::translate("CMainFrame", " offline.");
+    int pending_ = 0;
 };
 
 // The sweep; false when it was stopped through g_sweepRun (or its own thread was given up).
 bool Sweep(const platform::WorkerThread* self)
 {
     auto Running = [self] { return g_sweepRun.load() != 0 && (!self || self->ShouldRun()); };
+    const DeviceNameStore& names = g_deviceModel.names;
     BusPacer pacer;
     OfflineLines offline;
     for (int b = 0; b < BUS_COUNT; ++b) {
@@ -115,21 +118,31 @@ bool Sweep(const platform::WorkerThread* self)
                 return false;
             offline.Flush();
             pacer.Pause();
-            if (CountDown(bus))
-                offline.Add(BusId(b), BusItemText(b));
+            CountDown(bus, [&] { offline.Queue(BusId(b), names.bus[b]); });
+            offline.FlushWhenFull();
         }
         for (int m = 0; m < MASTER_COUNT; ++m) {
             if (!Running())
                 return false;
             MasterState& master = bus.masters[m];
-            if (master.IsPresent() && CountDown(master) && !bus.IsOffline())
-                offline.Add(MasterId(b, m), MasterItemText(b, m));
+            if (master.IsPresent()) {
+                CountDown(master, [&] {
+                    if (!bus.IsOffline())
+                        offline.Queue(MasterId(b, m), names.master[b][m]);
+                });
+                offline.FlushWhenFull();
+            }
             for (int s = 0; s < SLAVE_COUNT; ++s) {
                 if (!Running())
                     return false;
                 SlaveState& slave = master.slaves[s];
-                if (slave.IsPresent() && CountDown(slave) && !master.IsOffline())
-                    offline.Add(SlaveId(b, m, s), SlaveItemText(b, m, s));
+                if (slave.IsPresent()) {
+                    CountDown(slave, [&] {
+                        if (!master.IsOffline())
+                            offline.Queue(SlaveId(b, m, s), names.slave[b][m][s]);
+                    });
+                    offline.FlushWhenFull();
+                }
             }
         }
     }

@@ -3,6 +3,8 @@
 
 #include "platform/Language.h"
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -196,24 +198,47 @@ TEST_F(ModelLivenessTest, BusySweepStartsNoSecondOneAndAStopLeavesItBusy)
 
 TEST_F(ModelLivenessTest, RefreshAndSweepOnTwoThreadsNeverLoseTheOfflineBitOrALine)
 {
-    // A controller refreshed by the reply path while sweeps count it down: every change of
-    // state is logged exactly once, and the last line matches the final state.
+    // A controller refreshed by the reply path, and a gear by its controller's presence
+    // report, while sweeps count them down: every change of state is logged exactly once, in
+    // the order of the changes, and the last line matches the final state.
     AddMaster(0, 0, QStringLiteral("X"));
-    g_deviceModel.buses[0].masters[0].status = 0;
-    for (int round = 0; round < 40; ++round) {
-        g_deviceModel.buses[0].masters[0].liveCountdown = 1;
-        StartLivenessSweep();
-        RefreshLiveness(0, 0);
-        VirtualFrameClock::WaitForSweep();
+    AddSlave(0, 1, 7, QStringLiteral("Y"));
+    g_deviceModel.buses[0].status = 0;  // the parents online, so that offline lines are written
+    g_deviceModel.buses[0].masters[1].status = 0;
+    g_deviceModel.buses[0].masters[1].liveCountdown = 0;  // not counted down
+    struct Case {
+        const char* what;
+        std::atomic<int>& countdown;
+        std::atomic<std::uint8_t>& status;
+        std::function<void()> hear;
+    };
+    auto presence = MakeReport(0, 1, CMD_GEAR_PRESENCE_REPORT, {7, 1, 0, 0, 0});
+    const Case cases[] = {
+        {"controller", g_deviceModel.buses[0].masters[0].liveCountdown, g_deviceModel.buses[0].masters[0].status,
+         [] { RefreshLiveness(0, 0); }},
+        {"gear", g_deviceModel.buses[0].masters[1].slaves[7].liveCountdown,
+         g_deviceModel.buses[0].masters[1].slaves[7].status, [&] { OnSlavePresenceReport(presence.reply); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Case& other : cases)
+            other.countdown = 0;  // only this case's device is counted down
+        c.status = 0;
+        for (int round = 0; round < 40; ++round) {
+            c.countdown = 1;
+            StartLivenessSweep();
+            c.hear();
+            VirtualFrameClock::WaitForSweep();
+        }
+        const auto log = TakeLogTexts();
+        bool offline = false;
+        for (const QString& l : log) {
+            const bool lineOffline = l.endsWith(QStringLiteral("offline."));
+            EXPECT_NE(lineOffline, offline) << l.toStdString();
+            offline = lineOffline;
+        }
+        EXPECT_EQ(offline, (c.status & STATUS_OFFLINE) != 0);
     }
-    const auto log = TakeLogTexts();
-    bool offline = false;
-    for (const QString& l : log) {
-        const bool lineOffline = l.endsWith(QStringLiteral("offline."));
-        EXPECT_NE(lineOffline, offline) << l.toStdString();
-        offline = lineOffline;
-    }
-    EXPECT_EQ(offline, g_deviceModel.buses[0].masters[0].IsOffline());
 }
 
 TEST_F(ModelLivenessTest, NameStoreCutsAtTheFirstHash)
