@@ -362,6 +362,7 @@ void Simulator::OnDatagram(const Socket& socket, const std::uint8_t* bytes, std:
     request.frame.command = parsed.command;
     request.frame.data.assign(parsed.data, parsed.data + parsed.length);
     request.trailer.assign(bytes + length - MAC_TRAILER, bytes + length);
+    request.datagram.assign(bytes, bytes + length);
 
     std::vector<int> gateways;
     if (socket.broadcast) {

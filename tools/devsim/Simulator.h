@@ -30,6 +30,7 @@ struct ReceivedRequest {
     std::uint16_t fromPort = 0;
     SimFrame frame;
     std::vector<std::uint8_t> trailer;  // the six bytes after the frame (the PC's MAC)
+    std::vector<std::uint8_t> datagram; // the whole datagram as it arrived
 };
 
 class Simulator {
