@@ -2,7 +2,8 @@
 // with LOGDISPLAYINPUTLOG 1 and the Capture tab shown, through the real port, receiver,
 // reply path, device model and main frame logs.
 //
-// Reports: datagrams sent by the gateway, reports dispatched to the model, the largest gap
+// Reports: datagrams sent by the gateway, dropped by the kernel, taken by the receiver (sent
+// less dropped), reaching the reply path and dispatched to the model, the largest gap
 // of a 5 ms timer on the user-interface thread beyond its period (event-loop latency),
 // resident memory at the start, at the end of the flood and after the log lists were
 // flushed, and whether a request sent 5 s after the flood was answered. Run time: the flood
@@ -36,6 +37,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,12 +57,67 @@ std::uint16_t FreePort()
     return ntohs(sa.sin_port);
 }
 
-double ResidentMb()
+// What the kernel dropped for the UDP socket bound to 127.0.0.1:port (its receive buffer was
+// full), from /proc/net/udp; -1 when the socket is not listed.
+struct SocketCounts {
+    long drops = -1;     // datagrams the kernel dropped (its receive buffer was full)
+    long queued = -1;    // bytes still waiting in the receive buffer
+};
+
+// The kernel's counts for the UDP socket bound to 127.0.0.1:port, from /proc/net/udp.
+SocketCounts KernelCounts(std::uint16_t port)
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    std::ifstream udp("/proc/net/udp");
+    std::string line;
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    std::getline(udp, line);  // the heading
+    while (std::getline(udp, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, field, last;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (local != wanted)
+            continue;
+        while (fields >> field)
+            last = field;
+        SocketCounts c;
+        c.drops = std::atol(last.c_str());
+        const auto colon = queues.find(':');
+        if (colon != std::string::npos)
+            c.queued = std::strtol(queues.c_str() + colon + 1, nullptr, 16);
+        return c;
+    }
+    return {};
+}
+
+// Resident memory in MB, whole and by kind (anonymous: the heap and the like; file: pages of
+// the program's and libraries' files, code among them).
+struct Resident {
+    double total = 0, anon = 0, file = 0;
+};
+
+Resident ResidentParts()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    Resident r;
+    while (status >> key) {
+        double kb = 0;
+        if (key == "VmRSS:" && status >> kb)
+            r.total = kb / 1024.0;
+        else if (key == "RssAnon:" && status >> kb)
+            r.anon = kb / 1024.0;
+        else if (key == "RssFile:" && status >> kb)
+            r.file = kb / 1024.0;
+        std::getline(status, key);
+    }
+    return r;
+}
+
+void PrintResident(const char* when, const Resident& r, const Resident& start)
+{
+    std::printf("resident memory %s: %.1f MB (delta %+.1f MB; anonymous %+.1f MB, file pages %+.1f MB)\n", when,
+                r.total, r.total - start.total, r.anon - start.anon, r.file - start.file);
 }
 
 // A datagram as a gateway sends it: start, frame text, end, six trailer bytes.
@@ -131,6 +189,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Datagrams that reached the reply path: each one taken by the receiver writes its
+    // Capture line there (no request is sent during the flood).
+    std::atomic<long> captured{0};
+    UpdateLinkHost([&captured](LinkHost& h) {
+        h.logCapture = [&captured, real = h.logCapture](const QString& line) {
+            ++captured;
+            if (real)
+                real(line);
+        };
+    });
+
     std::atomic<long> dispatched{0};
     ModelHooks& hooks = DeviceModelHooks();
     auto realUpdate = hooks.updateOutputValue;
@@ -182,17 +251,30 @@ int main(int argc, char** argv)
         maxGap = std::max(maxGap, gapClock.nsecsElapsed() / 1e6 - 5.0);
         gapClock.restart();
     });
-    const double rssStart = ResidentMb();
+    // The start is the program with its window shown and painted: the window's first paint
+    // (its backing store, fonts, glyph caches) is no part of the flood.
+    const Resident rssBeforePaint = ResidentParts();
+    Pump(500);
+    const Resident rssStart = ResidentParts();
     gapClock.start();
     probe.start();
     Pump(floodSeconds * 1000);
     flooding = false;
-    Pump(1000);  // what the receiver still holds
-    const double rssFlood = ResidentMb();
+    const auto floodEnd = std::chrono::steady_clock::now();
+    const Resident rssFlood = ResidentParts();
+    // What the socket still holds is taken and dispatched before the counts are read.
+    while (std::chrono::steady_clock::now() - floodEnd < std::chrono::milliseconds(4500) &&
+           KernelCounts(pcPort).queued != 0)
+        Pump(20);
+    Pump(200);
     const long dispatchedAtEnd = dispatched.load();
+    const long capturedAtEnd = captured.load();
+    const SocketCounts counts = KernelCounts(pcPort);
+    const long drops = counts.drops;
 
     // 5 s after the flood: one request, answered?
-    Pump(4000);
+    while (std::chrono::steady_clock::now() - floodEnd < std::chrono::seconds(5))
+        platform::ProcessUiEvents(5);
     bool answered = false;
     PurposeRegistration reg = RegisterPurpose(999, [&](ReplyRecord*) { answered = true; });
     std::uint8_t none = 0;
@@ -217,18 +299,27 @@ int main(int argc, char** argv)
     frame->outputWnd->FlushOutputLog(0);
     frame->outputWnd->FlushCaptureLog(0);
     Pump(200);
-    const double rssFlushed = ResidentMb();
+    const Resident rssFlushed = ResidentParts();
     // Freed heap that the allocator still holds is given back before the second reading.
     malloc_trim(0);
-    const double rssTrimmed = ResidentMb();
+    const Resident rssTrimmed = ResidentParts();
 
-    std::printf("flood %d s: sent %ld datagrams, dispatched %ld reports (%.1f/s)\n", floodSeconds, sent.load(),
-                dispatchedAtEnd, dispatchedAtEnd / double(floodSeconds));
+    const long taken = drops >= 0 ? sent.load() - drops : -1;
+    std::printf("flood %d s: sent %ld datagrams, dropped by the kernel (receive buffer full) %ld\n", floodSeconds,
+                sent.load(), drops);
+    std::printf("taken by the receiver %ld, reached the reply path %ld, dispatched to the model %ld (%.1f/s)\n",
+                taken, capturedAtEnd, dispatchedAtEnd, dispatchedAtEnd / double(floodSeconds));
+    std::printf("every datagram taken dispatched: %s\n",
+                taken == capturedAtEnd && capturedAtEnd == dispatchedAtEnd ? "yes" : "no");
     std::printf("max event-loop latency %.1f ms\n", maxGap);
-    std::printf("resident memory: start %.1f MB, after flood %.1f MB, after flush %.1f MB (delta %.1f MB)\n",
-                rssStart, rssFlood, rssFlushed, rssFlushed - rssStart);
-    std::printf("resident memory after flush with freed heap returned: %.1f MB (delta %.1f MB)\n", rssTrimmed,
-                rssTrimmed - rssStart);
+    std::printf("resident memory before the window's first paint: %.1f MB; the paint added %.1f MB\n",
+                rssBeforePaint.total, rssStart.total - rssBeforePaint.total);
+    std::printf("resident memory at the start: %.1f MB (anonymous %.1f MB, file pages %.1f MB)\n", rssStart.total,
+                rssStart.anon, rssStart.file);
+    PrintResident("at the end of the flood", rssFlood, rssStart);
+    PrintResident("after the log lists flushed", rssFlushed, rssStart);
+    PrintResident("after the flush, freed heap returned", rssTrimmed, rssStart);
+    std::printf("socket receive buffer still holding %ld bytes when counted\n", counts.queued);
     std::printf("request 5 s after the flood answered: %s\n", answered ? "yes" : "no");
 
     running = false;
