@@ -8,13 +8,8 @@
 
 #include <cstdlib>
 
-// The live link (port, send path) when it is part of the program.
-#if __has_include("link/Link.h")
+// The live link: port and send path.
 #include "link/Link.h"
-#define OVELTA_HAS_LIVE_LINK 1
-#else
-#define OVELTA_HAS_LIVE_LINK 0
-#endif
 
 namespace {
 
@@ -45,7 +40,6 @@ ModelHooks DefaultHooks()
     };
     h.logInputEvents = [] { return g_mainFrame && g_mainFrame->logInputEvents != 0; };
     h.resourceReportMinutes = [] { return g_mainFrame ? int(g_mainFrame->resourceReportMinutes) : 0; };
-#if OVELTA_HAS_LIVE_LINK
     h.sendCommand = [](const SendRequest& request) { SendCommand(request); };
     h.openPort = [](int showMessages) { return OpenPort(showMessages); };
     h.closePort = [] { ClosePort(); };
@@ -54,11 +48,6 @@ ModelHooks DefaultHooks()
     h.portText = [] {
         return QStringLiteral("%1:%2").arg(QString::fromStdString(LocalIpText())).arg(g_srcPort.load());
     };
-#else
-    h.isPortOpen = [] { return false; };
-    h.isPortConfigured = [] { return false; };
-    h.openPort = [](int) { return 0; };
-#endif
     h.storeVersion = [](const QString& ctrId, const QString& versionText) {
         theApp.ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"),
                           {db::Value(versionText), db::Value(ctrId)});
@@ -92,7 +81,6 @@ void ResetDeviceModelHooks() { Hooks() = DefaultHooks(); }
 
 void ConnectDeviceModelToLink()
 {
-#if OVELTA_HAS_LIVE_LINK
     UpdateLinkHost([](LinkHost& host) {
         host.refreshLiveness = [](std::uint8_t bus, std::uint8_t device) { RefreshLiveness(bus, device); };
         host.startupReport = [](ReplyRecord* reply) {
@@ -112,5 +100,4 @@ void ConnectDeviceModelToLink()
                 OnResourceValuesReport(*reply);
         };
     });
-#endif
 }

@@ -1,6 +1,5 @@
 // The model and the link timers with the live link: the real port opening behind timers 3
 // and 5, and frames through the reply path reaching the model.
-#if __has_include("link/Link.h")
 #include "ModelTestSupport.h"
 #include "link/LiveLinkFixture.h"
 #include "link/core/SixBitText.h"
@@ -107,4 +106,3 @@ TEST_F(ModelLinkTest, FramesThroughTheReplyPathReachTheModel)
 }
 
 } // namespace
-#endif

@@ -8,7 +8,6 @@
 // resident memory at the start, at the end of the flood and after the log lists were
 // flushed, and whether a request sent 5 s after the flood was answered. Run time: the flood
 // lasts 60 s (first argument: other seconds).
-#if __has_include("link/Link.h")
 #include "app/LightingApp.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
@@ -332,11 +331,3 @@ int main(int argc, char** argv)
     delete frame;
     return 0;
 }
-#else
-#include <cstdio>
-int main()
-{
-    std::printf("the live link is not built in: nothing to measure\n");
-    return 0;
-}
-#endif
