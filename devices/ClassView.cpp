@@ -43,6 +43,11 @@ namespace {
 constexpr int ITEM_DATA_ROLE = Qt::UserRole;
 constexpr int IMAGE_ROLE = Qt::UserRole + 1;
 
+// The gear's own id and feature columns, read with the gear rows (what ReadDeviceFeatures
+// would read for each of them).
+constexpr const char* SLAVE_FEATURE_COLUMNS =
+    "CtrId,CtrlResource,CtrlSubModel1,CtrlFeatures1,CtrlSubModel2,CtrlFeatures2,CtrlSubModel3,CtrlFeatures3";
+
 std::uint8_t ModelByte(const QString& model)
 {
     std::uint8_t type = 0;
@@ -240,12 +245,12 @@ void CClassView::FillDeviceTree()
     }
     {
         db::Recordset rs;
-        if (rs.Open(QStringLiteral("SELECT BusId,CtrlName,CtrlModel,CtrlVersion,MasterId,SlaveId FROM MachineTab "
-                                   "WHERE CtrlTree=?  ORDER BY BusId, MasterId,SlaveId"),
+        if (rs.Open(QStringLiteral("SELECT BusId,CtrlName,CtrlModel,CtrlVersion,MasterId,SlaveId,") +
+                        QLatin1String(SLAVE_FEATURE_COLUMNS) +
+                        QStringLiteral(" FROM MachineTab WHERE CtrlTree=?  ORDER BY BusId, MasterId,SlaveId"),
                     {3})) {
             for (; !rs.IsEOF(); rs.MoveNext())
-                AddSlaveRow(int(rs.GetInt("BusId")), int(rs.GetInt("MasterId")), int(rs.GetInt("SlaveId")),
-                            rs.GetString("CtrlName"), rs.GetString("CtrlModel"));
+                AddSlaveRow(rs);
         }
     }
 
@@ -255,16 +260,31 @@ void CClassView::FillDeviceTree()
     tree->setUpdatesEnabled(true);
 }
 
-void CClassView::AddSlaveRow(int bus, int master, int slave, const QString& name, const QString& model)
+void CClassView::AddSlaveRow(const db::Recordset& rs)
 {
+    const int bus = int(rs.GetInt("BusId"));
+    const int master = int(rs.GetInt("MasterId"));
+    const int slave = int(rs.GetInt("SlaveId"));
     if (bus < 0 || bus >= BUS_COUNT || master < 0 || master >= MASTER_COUNT || slave < 0 || slave >= SLAVE_COUNT)
         return;
-    const std::uint8_t type = ModelByte(model);
+    const std::uint8_t type = ModelByte(rs.GetString("CtrlModel"));
     std::uint8_t features = 0;
     if (type == 8 || type == 255) {
+        // The features are those of the row named by the gear's CtrId. That is the row in hand
+        // unless its CtrId disagrees with its numbers; only then is it looked up on its own.
+        const QString ctrId = theApp.MakeCtrId(std::uint8_t(bus), std::uint8_t(master), std::uint8_t(slave));
         std::uint8_t values[7] = {};
-        if (theApp.ReadDeviceFeatures(theApp.MakeCtrId(std::uint8_t(bus), std::uint8_t(master), std::uint8_t(slave)),
-                                      type, values)) {
+        bool found = false;
+        if (rs.GetString("CtrId").compare(ctrId, Qt::CaseInsensitive) == 0) {
+            static const char* const columns[7] = {"CtrlResource",  "CtrlSubModel1", "CtrlFeatures1", "CtrlSubModel2",
+                                                   "CtrlFeatures2", "CtrlSubModel3", "CtrlFeatures3"};
+            for (int i = 0; i < 7; ++i)
+                values[i] = static_cast<std::uint8_t>(rs.GetInt(columns[i]));
+            found = true;
+        } else {
+            found = theApp.ReadDeviceFeatures(ctrId, type, values) != 0;
+        }
+        if (found) {
             for (int i = 0; i < 3; ++i)
                 if (values[1 + 2 * i] == 8) {
                     features = values[2 + 2 * i];
@@ -276,7 +296,7 @@ void CClassView::AddSlaveRow(int bus, int master, int slave, const QString& name
     QTreeWidgetItem* item = nullptr;
     QString text;
     if (masterItem) {
-        text = devtree::ItemText(name, QStringLiteral("A%1").arg(slave));
+        text = devtree::ItemText(rs.GetString("CtrlName"), QStringLiteral("A%1").arg(slave));
         item = InsertItem(masterItem, text, theApp.GetSlaveImageIndex(type), devtree::ItemData(bus, master, slave));
     }
     devtree::SetSlaveFound(bus, master, slave, type, features, item, text);
@@ -334,12 +354,13 @@ void CClassView::ReloadMasterSlaves(int master, bool expand)
     }
     devtree::ClearSlaves(bus, master);
     db::Recordset rs;
-    if (rs.Open(QStringLiteral("SELECT BusID,MasterId,SlaveId,CtrlName,CtrlModel,CtrlVersion FROM MachineTab WHERE "
-                               "CtrlTree=?  AND BusID=? AND MasterId=?  ORDER BY BusId, MasterId,SlaveId"),
+    if (rs.Open(QStringLiteral("SELECT BusID,MasterId,SlaveId,CtrlName,CtrlModel,CtrlVersion,") +
+                    QLatin1String(SLAVE_FEATURE_COLUMNS) +
+                    QStringLiteral(" FROM MachineTab WHERE CtrlTree=?  AND BusID=? AND MasterId=?  ORDER BY BusId, "
+                                   "MasterId,SlaveId"),
                 {3, bus, master})) {
         for (; !rs.IsEOF(); rs.MoveNext())
-            AddSlaveRow(int(rs.GetInt("BusId")), int(rs.GetInt("MasterId")), int(rs.GetInt("SlaveId")),
-                        rs.GetString("CtrlName"), rs.GetString("CtrlModel"));
+            AddSlaveRow(rs);
     }
     if (masterItem)
         masterItem->setExpanded(true);

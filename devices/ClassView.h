@@ -16,6 +16,9 @@
 #include <functional>
 
 class CViewTree;
+namespace db {
+class Recordset;
+}
 class QMenu;
 class QTreeWidgetItem;
 
@@ -92,7 +95,8 @@ protected:
 
 private:
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const QString& text, int image, std::uint32_t data);
-    void AddSlaveRow(int bus, int master, int slave, const QString& name, const QString& model);
+    // One gear row of MachineTab (numbers, name, model, CtrId and feature columns).
+    void AddSlaveRow(const db::Recordset& rs);
     bool IsAdministrator() const;
     bool RefuseOperator() const;
     QString SelectedCode() const;
