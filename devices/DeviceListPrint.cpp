@@ -13,14 +13,9 @@
 #include <QPainter>
 #include <QTreeWidget>
 
-#if __has_include("app/print/PrintInfo.h")
 #include "app/print/PrintInfo.h"
 #include "app/print/PrintRegistry.h"
 #include "platform/MessageBox.h"
-#define OVELTA_HAS_PRINT 1
-#else
-#define OVELTA_HAS_PRINT 0
-#endif
 
 namespace devprint {
 
@@ -165,7 +160,6 @@ int DrawPage(QPainter& p, const PageLayout& layout, const QString& title, const 
 
 } // namespace devprint
 
-#if OVELTA_HAS_PRINT
 // The device list's print routine: the current page into the preview, or the range of pages
 // on the printer.
 void PrintDeviceListPage(PrintDc& dc, PrintInfo info)
@@ -226,7 +220,3 @@ void RegisterDeviceListPrint(CDriverListView* view)
 }
 
 void UnregisterDeviceListPrint() { UnregisterPrintSource(PRINT_VIEW_DEVICE_LIST); }
-#else
-void RegisterDeviceListPrint(CDriverListView*) {}
-void UnregisterDeviceListPrint() {}
-#endif

@@ -5,67 +5,13 @@
 #include <atomic>
 #include <string>
 
-#if __has_include("link/model/DeviceModel.h")
-#include "link/model/DeviceModel.h"
-#define OVELTA_HAS_DEVICE_MODEL 1
-#else
-#define OVELTA_HAS_DEVICE_MODEL 0
-#endif
-
-#if __has_include("link/GatewayTable.h")
 #include "link/GatewayTable.h"
-#define OVELTA_HAS_GATEWAY_TABLE 1
-#else
-#define OVELTA_HAS_GATEWAY_TABLE 0
-#endif
+#include "link/model/DeviceModel.h"
 
 #include <mutex>
 
 namespace {
 
-#if !OVELTA_HAS_DEVICE_MODEL
-// The structural part of the device model, kept here until the link's model is built in.
-struct SlaveState {
-    std::atomic<std::uint8_t> flags{0};
-    std::uint8_t deviceType = 0;
-    std::uint8_t dt8Features = 0;
-    std::atomic<std::uint8_t> status{0};
-    void* treeItem = nullptr;
-};
-struct MasterState {
-    std::atomic<std::uint8_t> flags{0};
-    std::uint8_t deviceType = 0;
-    std::uint8_t version = 0;
-    std::uint8_t slaveCount = 0;
-    std::atomic<std::uint8_t> status{0};
-    SlaveState slaves[SLAVE_COUNT];
-    void* treeItem = nullptr;
-};
-struct BusState {
-    std::atomic<std::uint8_t> flags{0};
-    std::uint8_t deviceType = 0;
-    std::uint8_t version = 0;
-    std::uint8_t masterCount = 0;
-    std::atomic<std::uint8_t> status{0};
-    MasterState masters[MASTER_COUNT];
-    void* treeItem = nullptr;
-};
-struct DeviceModel {
-    std::uint8_t busCount = 0;
-    BusState buses[BUS_COUNT];
-};
-DeviceModel* LocalModel()
-{
-    static DeviceModel* model = new DeviceModel;
-    return model;
-}
-#define g_deviceModel (*LocalModel())
-constexpr std::uint8_t FLAG_PRESENT = 0x01;
-
-void SetBusItemText(int, const QString&) {}
-void SetMasterItemText(int, int, const QString&) {}
-void SetSlaveItemText(int, int, int, const QString&) {}
-#endif
 
 bool ValidBus(int bus) { return bus >= 0 && bus < BUS_COUNT; }
 bool ValidMaster(int bus, int master) { return ValidBus(bus) && master >= 0 && master < MASTER_COUNT; }
@@ -81,11 +27,9 @@ void ZeroSlave(SlaveState& s)
     s.dt8Features = 0;
     s.status.store(0);
     s.treeItem = nullptr;
-#if OVELTA_HAS_DEVICE_MODEL
     s.liveCountdown.store(0);
     for (auto& r : s.resources)
         r = ResourceState{};
-#endif
 }
 
 void ZeroMaster(MasterState& m)
@@ -98,11 +42,9 @@ void ZeroMaster(MasterState& m)
     m.treeItem = nullptr;
     for (auto& s : m.slaves)
         ZeroSlave(s);
-#if OVELTA_HAS_DEVICE_MODEL
     m.liveCountdown.store(0);
     for (auto& r : m.resources)
         r = ResourceState{};
-#endif
 }
 
 void ClearFlag(std::atomic<std::uint8_t>& flags)
@@ -128,20 +70,19 @@ void ResetStructure()
         if (Gateways().resetGateway)
             Gateways().resetGateway(b);
         bus.masterCount = 0;
-        SetBusItemText(b, QString());
         for (int m = 0; m < MASTER_COUNT; ++m) {
             MasterState& master = bus.masters[m];
             master.treeItem = nullptr;
             ClearFlag(master.flags);
             master.slaveCount = 0;
-            SetMasterItemText(b, m, QString());
             for (int s = 0; s < SLAVE_COUNT; ++s) {
                 ClearFlag(master.slaves[s].flags);
                 master.slaves[s].treeItem = nullptr;
-                SetSlaveItemText(b, m, s, QString());
             }
         }
     }
+    // Every item text goes with the items (one pass under the model's lock).
+    ClearItemTexts();
 }
 
 void SetBusCount(int count) { g_deviceModel.busCount = static_cast<std::uint8_t>(count); }
@@ -325,13 +266,11 @@ GatewayHooks& Gateways()
 {
     static GatewayHooks hooks = [] {
         GatewayHooks h;
-#if OVELTA_HAS_GATEWAY_TABLE
         h.resetGateway = [](int bus) { ResetGateway(bus); };
         h.setGateway = [](int bus, std::uint32_t port, const QString& ip) {
             const std::string text = ip.toStdString();
             SetGateway(bus, port, text);
         };
-#endif
         return h;
     }();
     return hooks;

@@ -21,12 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#if __has_include("link/model/ModelHooks.h")
 #include "link/model/ModelHooks.h"
-#define OVELTA_HAS_MODEL_HOOKS 1
-#else
-#define OVELTA_HAS_MODEL_HOOKS 0
-#endif
 
 #include <chrono>
 #include <string>
@@ -196,14 +191,6 @@ void CDriverListView::OnInitialUpdate()
     SetupColumns();
     listCtrl->EnableToolTips(true);
     RegisterDeviceListPrint(this);
-#if OVELTA_HAS_MODEL_HOOKS
-    // The device reports ask the open list for a row refresh.
-    if (!DeviceModelHooks().startRowRefresh)
-        DeviceModelHooks().startRowRefresh = [] {
-            if (theApp.deviceListView)
-                theApp.deviceListView->StartRowRefresh();
-        };
-#endif
     listCtrl->setToolTip(tr("Can be used with the Shift or\nCtrl key to select multiple rows.Ctrl+A select all."));
 }
 

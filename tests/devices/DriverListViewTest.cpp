@@ -1,6 +1,9 @@
 #include "DevicesFixture.h"
 
 #include "link/core/Levels.h"
+#include "link/model/DeviceModel.h"
+#include "link/model/DeviceReports.h"
+#include "link/model/ModelHooks.h"
 
 #include <QAction>
 #include <QMenu>
@@ -137,24 +140,72 @@ TEST_F(DevicesTest, NoRowRefreshWhileAnotherWorkerRuns)
     view->FillDeviceTree();
     MakeList();
     list->RefreshList(false);
-    std::atomic<bool> release{false};
-    g_deviceListCommandThread = platform::WorkerThread::Create([&](platform::WorkerThread&) {
-        while (!release.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    g_deviceListCommandThread->Start();
-    EXPECT_TRUE(list->IsWorkerBusy());
-    list->StartRowRefresh();
-    list->OnTimer(TIMER_ROW_REFRESH);
-    EXPECT_EQ(list->rowRefreshArmed, 1);
-    EXPECT_EQ(g_rowRefreshThread, nullptr);
-    release.store(true);
-    g_deviceListCommandThread->Join(5000);
-    EXPECT_FALSE(list->IsWorkerBusy());
-    list->OnTimer(TIMER_ROW_REFRESH);
-    EXPECT_EQ(list->rowRefreshArmed, 0);
+    // The command worker and the group-column worker both hold the refresh back.
+    for (platform::WorkerPtr* slot : {&g_deviceListCommandThread, &g_groupColumnThread}) {
+        std::atomic<bool> release{false};
+        *slot = platform::WorkerThread::Create([&](platform::WorkerThread&) {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        (*slot)->Start();
+        EXPECT_TRUE(list->IsWorkerBusy());
+        list->StartRowRefresh();
+        list->OnTimer(TIMER_ROW_REFRESH);
+        EXPECT_EQ(list->rowRefreshArmed, 1);
+        EXPECT_EQ(g_rowRefreshThread, nullptr);
+        release.store(true);
+        (*slot)->Join(5000);
+        EXPECT_FALSE(list->IsWorkerBusy());
+        list->OnTimer(TIMER_ROW_REFRESH);
+        EXPECT_EQ(list->rowRefreshArmed, 0);
+        WaitWorkers();
+        slot->reset();
+        g_rowRefreshThread.reset();
+    }
+}
+
+// Gear presence reports as the link decodes them: a burst asks for one refresh, which
+// rewrites a status cell only where its text changes.
+TEST_F(DevicesTest, PresenceReportsRefreshTheGearRows)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    ResetDeviceModelHooks();
+    DeviceModelHooks().logEvent = {};
+    devtree::SetStatusForTest(0, 1, 3, 3, STATUS_OFFLINE);
+    devtree::SetStatusForTest(0, 1, 7, 3, STATUS_OFFLINE);
+    MakeList();
+    Select("Lobby#M1");
+    list->RefreshList(false);
+    list->OnTimer(TIMER_GROUP_COLUMN);
     WaitWorkers();
-    g_deviceListCommandThread.reset();
+    ASSERT_EQ(Cell(0, 4), "Failure");
+    ASSERT_EQ(Cell(1, 4), "Failure");
+    const QString same = Cell(1, 4);
+    const COLORREF marker = 0x123456;
+    list->listCtrl->SetItemTextColour(1, 4, &same, 0, marker);
+
+    auto report = [](int gear, std::uint8_t failure) {
+        const std::uint8_t data[] = {std::uint8_t(gear), 1, 0x10, 0x20, failure};
+        ReplyRecord r;
+        r.source = MakeDeviceAddress(0, 1);
+        r.length = sizeof data;
+        r.data = data;
+        OnSlavePresenceReport(r);
+    };
+    report(3, 2);  // the lamp is back with a lamp failure
+    report(7, 1);  // the input device is back with status 1
+    report(3, 2);
+    EXPECT_EQ(list->rowRefreshArmed, 1);
+    list->OnTimer(TIMER_ROW_REFRESH);
+    EXPECT_FALSE(list->IsTimerActive(TIMER_ROW_REFRESH));
+    WaitWorkers();
+    EXPECT_EQ(Cell(0, 4), "Lamp Failure");
+    EXPECT_EQ(StatusBack(list.get(), 0), g_lampFailColour);
+    // "Failure" before and after: the cell was not written again.
+    EXPECT_EQ(Cell(1, 4), "Failure");
+    EXPECT_EQ(StatusBack(list.get(), 1), marker);
+    ResetDeviceModelHooks();
 }
 
 TEST_F(DevicesTest, ListDeleteSelectAllFindAndMenu)

@@ -22,6 +22,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"
+#include "link/model/DeviceModel.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
@@ -202,6 +203,11 @@ void BM_StartUp(benchmark::State& state)
             }
         }
         rss = ProcStatusMb(QStringLiteral("self"), "VmRSS");
+        if (SlaveItemText(buses - 1, 31, 63) != QStringLiteral("Light %1-31-63#A63").arg(buses - 1)) {
+            state.SkipWithError("the device model's name store was not filled");
+            ShutDown();
+            break;
+        }
         state.PauseTiming();
         ShutDown();
         state.ResumeTiming();
