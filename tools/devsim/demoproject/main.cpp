@@ -5,8 +5,8 @@
 //
 // The folder must hold its database ("qrdb.mdb") and its secrets ("secrets.ini"), as the
 // database tool makes them. Every gateway becomes a bus controller (its IP address in
-// CtrlMAC), every controller and DALI gear a device of its bus; rows of the same devices are
-// replaced, all others are left alone.
+// CtrlMAC), every controller and DALI gear a device of its bus (gear with their groups);
+// rows of the same devices are replaced, all others are left alone.
 #include "app/db/Database.h"
 #include "app/db/ProjectDatabase.h"
 #include "app/db/Schema.h"
@@ -61,6 +61,7 @@ struct Row {
     int tree;
     QString name, mac, location;
     std::vector<std::uint8_t> gearInfo;
+    std::uint16_t groups = 0;  // DALI gear: bit g = member of group g
 };
 
 bool Store(db::Connection& c, const Row& r)
@@ -87,9 +88,18 @@ bool Store(db::Connection& c, const Row& r)
         return c.Execute(QStringLiteral("INSERT INTO ") + table +
                              QStringLiteral(" (CtrId, BusId, MasterId) VALUES (?, ?, ?)"),
                          {r.id, r.bus, r.master});
-    return c.Execute(QStringLiteral("INSERT INTO ") + table +
-                         QStringLiteral(" (CtrId, BusId, MasterId, SlaveID) VALUES (?, ?, ?, ?)"),
-                     {r.id, r.bus, r.master, r.slave});
+    if (!c.Execute(QStringLiteral("INSERT INTO ") + table +
+                       QStringLiteral(" (CtrId, BusId, MasterId, SlaveID) VALUES (?, ?, ?, ?)"),
+                   {r.id, r.bus, r.master, r.slave}))
+        return false;
+    // The groups the gear belongs to, as the device list shows them.
+    if (table != QLatin1String("Tab_DALI_BALLAST"))
+        return true;
+    for (int g = 0; g < 16; ++g)
+        if ((r.groups >> g) & 1u)
+            if (!c.Execute(QStringLiteral("UPDATE Tab_DALI_BALLAST SET SG%1Use=1 WHERE CtrId=?").arg(g), {r.id}))
+                return false;
+    return true;
 }
 
 std::vector<Row> RowsOf(const devsim::Scenario& s)
@@ -118,7 +128,8 @@ std::vector<Row> RowsOf(const devsim::Scenario& s)
                                 QStringLiteral("B%1M%2A%3").arg(cbus).arg(c.address).arg(gear.shortAddress),
                                 Hex2(gear.deviceType), QStringLiteral("01"), 3,
                                 QStringLiteral("Light %1-%2-%3").arg(cbus).arg(c.address).arg(gear.shortAddress),
-                                Hex2(ra >> 16) + Hex2(ra >> 8) + Hex2(ra), QStringLiteral("Demo"), gear.gearInfo});
+                                Hex2(ra >> 16) + Hex2(ra >> 8) + Hex2(ra), QStringLiteral("Demo"), gear.gearInfo,
+                                gear.groups});
             }
         }
     }

@@ -1,0 +1,250 @@
+// The device tree and the device list as a new user meets them: the demo installation played
+// by the simulator, its devices entered into a fresh program folder, the administrator logged
+// in; a bus and a controller selected, a gear deleted, a controller with gear refused, the
+// device list printed from its preview into a PDF file.
+#include "app/LightingApp.h"
+#include "app/commands/DocTemplate.h"
+#include "app/commands/TestSeam.h"
+#include "app/controls/ViewTree.h"
+#include "app/controls/XListctrl.h"
+#include "app/db/Database.h"
+#include "app/mainframe/AppRegistry.h"
+#include "app/mainframe/CommandIds.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/print/PreParent.h"
+#include "app/print/PreView.h"
+#include "devices/ClassView.h"
+#include "devices/DriverListView.h"
+#include "link/core/Levels.h"
+#include "platform/Dispatcher.h"
+#include "platform/MessageBox.h"
+#include "platform/ProfileFile.h"
+#include "platform/WindowLookup.h"
+#include "tools/devsim/Scenario.h"
+#include "tools/devsim/Simulator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kBinary = QStringLiteral(OVELTA_BINARY_DIR);
+const QString kSource = QStringLiteral(OVELTA_SOURCE_DIR);
+
+bool WaitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+bool RunTool(const QString& program, const QStringList& arguments, std::string* error)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = (program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).toStdString() + ": " +
+                 p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+class DemoWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(runtime_.isValid());
+        folder_ = dir_.path() + QStringLiteral("/run-demo");
+        savedCwd_ = QDir::currentPath();
+        platform::SetWindowLookupDirectory(runtime_.path());
+        appreg::SetRegistryFile(dir_.path() + QStringLiteral("/user/Ovelta.ini"));
+        platform::TakeShownMessageBoxes();
+    }
+
+    void TearDown() override
+    {
+        qunsetenv(TEST_LOGIN_VARIABLE);
+        CPreView::SetPrintDialogHook(nullptr);
+        delete g_mainFrame;
+        ReleaseDocTemplates();
+        if (g_connection.IsOpen())
+            g_connection.Close();
+        theApp.StopWorkerThreads();
+        if (simulator_)
+            simulator_->Stop();
+        theApp.userRights = 255;
+        theApp.userName.clear();
+        theApp.userPassword.clear();
+        theApp.activeViewKind = 5;
+        theApp.newDocumentCount = 0;
+        QDir::setCurrent(savedCwd_);
+        platform::SetWindowLookupDirectory({});
+        appreg::SetRegistryFile({});
+        platform::TakeShownMessageBoxes();
+    }
+
+    // The demo as the read-me starts it: the program folder, the demo devices in its
+    // database, the simulator on a port of this test's own.
+    void StartDemo()
+    {
+        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
+        std::string error;
+        ASSERT_TRUE(RunTool(QStringLiteral("bash"), {kSource + QStringLiteral("/scripts/prepare-run.sh"), kBinary, folder_},
+                        &error))
+            << error;
+        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
+                        {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
+            << error;
+        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
+        ASSERT_TRUE(scenario) << error;
+        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
+        const auto port = static_cast<std::uint16_t>(20000 + QRandomGenerator::global()->bounded(30000));
+        ASSERT_TRUE(simulator_->Start(port, &error)) << error;
+        const std::string softset = QFile::encodeName(folder_ + QStringLiteral("/softset.ini")).toStdString();
+        platform::WritePrivateProfileString("SOFTWARE", "DESPORT", std::to_string(simulator_->Port()).c_str(),
+                                            softset);
+        platform::WritePrivateProfileString("SOFTWARE", "SRCPORT", std::to_string(port + 1).c_str(),
+                                            softset);
+    }
+
+    static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
+    static CXListctrl* List() { return theApp.deviceListView ? theApp.deviceListView->listCtrl : nullptr; }
+
+    // A click on the tree item: the selection-changed command does the rest.
+    static void Select(const QString& text)
+    {
+        const auto items = Tree()->tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << text.toStdString();
+        Tree()->tree->setCurrentItem(items.first());
+        QCoreApplication::processEvents();
+    }
+
+    static QStringList Column(int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < List()->GetItemCount(); ++row)
+            texts << List()->GetItemText(row, column);
+        return texts;
+    }
+
+    static bool StatusColoured()
+    {
+        for (int row = 0; row < List()->GetItemCount(); ++row) {
+            const XListCellData* cell = List()->CellData(row, 4);
+            if (!cell || (cell->backColour != g_okColour && cell->backColour != g_failColour &&
+                          cell->backColour != g_lampFailColour))
+                return false;
+        }
+        return List()->GetItemCount() > 0;
+    }
+
+    QTemporaryDir dir_;
+    QTemporaryDir runtime_;
+    QString folder_;
+    QString savedCwd_;
+    std::unique_ptr<devsim::Simulator> simulator_;
+};
+
+TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
+{
+    StartDemo();
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
+    ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
+    ASSERT_EQ(theApp.userRights, 0);
+    ASSERT_NE(Tree(), nullptr);
+    ASSERT_NE(List(), nullptr);
+
+    // The bold root with the two buses of the demo, and the list of its bus controllers.
+    QTreeWidgetItem* root = Tree()->rootItem;
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->font(0).bold());
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), "Gateway 1#B0");
+    EXPECT_EQ(root->child(1)->text(0), "Gateway 2#B1");
+    Select(QStringLiteral("Devices"));
+    EXPECT_EQ(Column(0), QStringList({"B0", "B1"}));
+
+    // A bus: its controllers, each status on its colour.
+    Select(QStringLiteral("Gateway 1#B0"));
+    EXPECT_EQ(Tree()->selectedPath, "B0");
+    EXPECT_EQ(List()->GetColumnHeading(3), "SlaveTotal");
+    EXPECT_EQ(Column(0), QStringList({"B0M0", "B0M1"}));
+    EXPECT_EQ(Column(3), QStringList({"3", "1"}));
+    EXPECT_TRUE(StatusColoured());
+
+    // A controller: its gear, the groups following from the worker.
+    Select(QStringLiteral("Controller 0-0#M0"));
+    EXPECT_EQ(List()->GetColumnHeading(3), "Join Group");
+    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1", "B0M0A2"}));
+    EXPECT_TRUE(StatusColoured());
+    EXPECT_TRUE(WaitFor([] { return Column(3) == QStringList({"G0", "G0", "G1"}); }, 10000))
+        << Column(3).join(',').toStdString();
+
+    // A gear deleted; the controller that still has gear is refused.
+    Select(QStringLiteral("Light 0-0-2#A2"));
+    platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
+    Tree()->OnDeleteDevice();
+    EXPECT_EQ(Tree()->tree->findItems("Light 0-0-2#A2", Qt::MatchExactly | Qt::MatchRecursive).size(), 0);
+    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1"}));
+    {
+        db::Recordset rs;
+        ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrId=?"), {QStringLiteral("B0M0A2")}));
+        EXPECT_TRUE(rs.IsEOF());
+    }
+    Select(QStringLiteral("Controller 0-0#M0"));
+    platform::TakeShownMessageBoxes();
+    platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
+    Tree()->OnDeleteDevice();
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Please,Delete child node first.");
+    EXPECT_EQ(Tree()->tree->findItems("Controller 0-0#M0", Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+
+    // Print: the preview of the device list, its Print into a PDF file, Exit.
+    ASSERT_EQ(theApp.activeViewKind, 0);
+    const QString pdf = dir_.path() + QStringLiteral("/devices.pdf");
+    CPreView::SetPrintDialogHook([pdf](QPrinter& printer, int, CPreView::PrintChoice&) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    int pages = 0;
+    QTimer::singleShot(0, [&pages] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<CPreParent*>(w); preview && preview->isVisible()) {
+                pages = preview->PageCount();
+
+                preview->OnPrint();
+                preview->OnExit();
+            }
+    });
+    g_mainFrame->OnCommand(ID_PRINT);
+    EXPECT_EQ(pages, 1);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_GT(file.size(), 1000);
+}
+
+} // namespace
