@@ -12,7 +12,6 @@
 
 namespace {
 
-
 bool ValidBus(int bus) { return bus >= 0 && bus < BUS_COUNT; }
 bool ValidMaster(int bus, int master) { return ValidBus(bus) && master >= 0 && master < MASTER_COUNT; }
 bool ValidSlave(int bus, int master, int slave)

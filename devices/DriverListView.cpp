@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "link/model/ModelHooks.h"
 
 #include <chrono>
 #include <string>

@@ -32,7 +32,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -130,7 +129,6 @@ bool PrepareFolder(const QString& folder, int buses)
 void ShutDown()
 {
     qunsetenv(TEST_LOGIN_VARIABLE);
-    QPointer<CMainFrame> frame = g_mainFrame;
     delete g_mainFrame;
     g_mainFrame = nullptr;
     ReleaseDocTemplates();
