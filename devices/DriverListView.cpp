@@ -56,6 +56,27 @@ void StopAndWait(platform::WorkerPtr& worker, std::atomic<int>& run, int ms)
     run.store(0);
 }
 
+// The same for the view going away: the view may be destroyed with its window, so the wait
+// serves only the calls the workers wait for (the dispatcher's queued calls), never the
+// deferred deletions, queued signals and input of windows being torn down around it. A worker that
+// does not end in time is left to end on its own; it reaches the list only through a guard.
+void StopAndWaitClosing(platform::WorkerPtr& worker, std::atomic<int>& run, int ms)
+{
+    if (IsRunning(worker)) {
+        run.store(0);
+        worker->RequestStop();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!worker->IsFinished() && worker->IsStarted() && std::chrono::steady_clock::now() < deadline) {
+            platform::ProcessInvokes();
+            worker->Join(2);
+        }
+        if (!worker->IsFinished() && worker->IsStarted())
+            worker->Abandon();
+    }
+    worker.reset();
+    run.store(0);
+}
+
 std::uint8_t ModelByte(const QString& model)
 {
     std::uint8_t type = 0;
@@ -438,9 +459,9 @@ int CDriverListView::FindRowById(const QString& id) const
 void CDriverListView::StopWorkers()
 {
     const int ms = 2 * g_comTimeout.load();
-    StopAndWait(g_deviceListCommandThread, g_deviceListCommandRun, ms);
-    StopAndWait(g_groupColumnThread, g_groupColumnRun, ms);
-    StopAndWait(g_rowRefreshThread, g_rowRefreshRun, ms);
+    StopAndWaitClosing(g_deviceListCommandThread, g_deviceListCommandRun, ms);
+    StopAndWaitClosing(g_groupColumnThread, g_groupColumnRun, ms);
+    StopAndWaitClosing(g_rowRefreshThread, g_rowRefreshRun, ms);
 }
 
 QMenu* CDriverListView::BuildContextMenu()

@@ -120,4 +120,10 @@ void ProcessUiEvents(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
 }
 
+void ProcessInvokes()
+{
+    if (QCoreApplication::instance() && IsUiThread())
+        QCoreApplication::sendPostedEvents(Target(), QEvent::MetaCall);
+}
+
 } // namespace platform

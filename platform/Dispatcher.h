@@ -25,5 +25,8 @@ void ResetShutdownForTests();
 
 // Handles pending UI events for at most ms milliseconds (a UI-thread wait step).
 void ProcessUiEvents(int ms);
+// Runs the functions queued by Invoke and Post, and no other event (a wait step of a window
+// that is being destroyed, where deferred deletions and queued signals must not run).
+void ProcessInvokes();
 
 } // namespace platform
