@@ -208,6 +208,35 @@ TEST_F(DevicesTest, PresenceReportsRefreshTheGearRows)
     ResetDeviceModelHooks();
 }
 
+// The view destroyed with its window while a worker waits for the user-interface thread: the
+// worker's call is served and it ends, but nothing else runs inside the destruction (a queued
+// call there could reach a window that is being torn down).
+TEST_F(DevicesTest, DestroyingTheViewServesOnlyTheWorkersCalls)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    MakeList();
+    list->RefreshList(false);
+    QObject other;
+    bool otherRan = false;
+    QMetaObject::invokeMethod(&other, [&otherRan] { otherRan = true; }, Qt::QueuedConnection);
+    std::atomic<bool> served{false};
+    g_rowRefreshRun.store(1);
+    g_rowRefreshThread = platform::WorkerThread::Create([&](platform::WorkerThread& self) {
+        platform::Invoke([&] { served.store(true); });
+        while (g_rowRefreshRun.load() && self.ShouldRun())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    g_rowRefreshThread->Start();
+    list.reset();
+    EXPECT_TRUE(served.load());
+    EXPECT_EQ(g_rowRefreshThread, nullptr);
+    EXPECT_EQ(g_rowRefreshRun.load(), 0);
+    EXPECT_FALSE(otherRan);
+    platform::ProcessUiEvents(5);
+    EXPECT_TRUE(otherRan);
+}
+
 TEST_F(DevicesTest, ListDeleteSelectAllFindAndMenu)
 {
     StandardInstallation();
