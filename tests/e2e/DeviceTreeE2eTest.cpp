@@ -23,6 +23,8 @@
 #include "tools/devsim/Scenario.h"
 #include "tools/devsim/Simulator.h"
 
+#include "ProgramFolderFixture.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,66 +43,15 @@
 
 namespace {
 
-const QString kBinary = QStringLiteral(OVELTA_BINARY_DIR);
-const QString kSource = QStringLiteral(OVELTA_SOURCE_DIR);
+using namespace e2e;
 
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-bool RunTool(const QString& program, const QStringList& arguments, std::string* error)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = (program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).toStdString() + ": " +
-                 p.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
-}
-
-class DemoWalkTest : public ::testing::Test {
+class DemoWalkTest : public ProgramFolderFixture {
 protected:
-    void SetUp() override
+    void BeforeCleanUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(runtime_.isValid());
-        folder_ = dir_.path() + QStringLiteral("/run-demo");
-        savedCwd_ = QDir::currentPath();
-        platform::SetWindowLookupDirectory(runtime_.path());
-        appreg::SetRegistryFile(dir_.path() + QStringLiteral("/user/Ovelta.ini"));
-        platform::TakeShownMessageBoxes();
-    }
-
-    void TearDown() override
-    {
-        qunsetenv(TEST_LOGIN_VARIABLE);
         CPreView::SetPrintDialogHook(nullptr);
-        delete g_mainFrame;
-        ReleaseDocTemplates();
-        if (g_connection.IsOpen())
-            g_connection.Close();
-        theApp.StopWorkerThreads();
         if (simulator_)
             simulator_->Stop();
-        theApp.userRights = 255;
-        theApp.userName.clear();
-        theApp.userPassword.clear();
-        theApp.activeViewKind = 5;
-        theApp.newDocumentCount = 0;
-        QDir::setCurrent(savedCwd_);
-        platform::SetWindowLookupDirectory({});
-        appreg::SetRegistryFile({});
-        platform::TakeShownMessageBoxes();
     }
 
     // The demo as the read-me starts it: the program folder, the demo devices in its
@@ -109,22 +60,17 @@ protected:
     {
         const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
         std::string error;
-        ASSERT_TRUE(RunTool(QStringLiteral("bash"), {kSource + QStringLiteral("/scripts/prepare-run.sh"), kBinary, folder_},
-                        &error))
-            << error;
+        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
         ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
                         {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
             << error;
         std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
         ASSERT_TRUE(scenario) << error;
         simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const auto port = static_cast<std::uint16_t>(20000 + QRandomGenerator::global()->bounded(30000));
-        ASSERT_TRUE(simulator_->Start(port, &error)) << error;
-        const std::string softset = QFile::encodeName(folder_ + QStringLiteral("/softset.ini")).toStdString();
-        platform::WritePrivateProfileString("SOFTWARE", "DESPORT", std::to_string(simulator_->Port()).c_str(),
-                                            softset);
-        platform::WritePrivateProfileString("SOFTWARE", "SRCPORT", std::to_string(port + 1).c_str(),
-                                            softset);
+        const int port = RandomPort();
+        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
+        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
+        WriteSetting("SRCPORT", std::to_string(port + 1));
     }
 
     static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
@@ -158,10 +104,6 @@ protected:
         return List()->GetItemCount() > 0;
     }
 
-    QTemporaryDir dir_;
-    QTemporaryDir runtime_;
-    QString folder_;
-    QString savedCwd_;
     std::unique_ptr<devsim::Simulator> simulator_;
 };
 

@@ -23,6 +23,8 @@
 #include "platform/WindowLookup.h"
 #include "tools/devsim/Simulator.h"
 
+#include "ProgramFolderFixture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,75 +42,18 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using namespace e2e;
 
-class FirstBusTest : public ::testing::Test {
+class FirstBusTest : public ProgramFolderFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(runtime_.isValid());
-        folder_ = dir_.path() + QStringLiteral("/run");
-        savedCwd_ = QDir::currentPath();
-        platform::SetWindowLookupDirectory(runtime_.path());
-        appreg::SetRegistryFile(dir_.path() + QStringLiteral("/user/Ovelta.ini"));
-        platform::TakeShownMessageBoxes();
-    }
-
-    void TearDown() override
-    {
-        qunsetenv(TEST_LOGIN_VARIABLE);
-        delete g_mainFrame;
-        ReleaseDocTemplates();
-        if (g_connection.IsOpen())
-            g_connection.Close();
-        theApp.StopWorkerThreads();
-        theApp.userRights = 255;
-        theApp.userName.clear();
-        theApp.userPassword.clear();
-        QDir::setCurrent(savedCwd_);
-        platform::SetWindowLookupDirectory({});
-        appreg::SetRegistryFile({});
-        platform::TakeShownMessageBoxes();
-    }
-
     // The folder of "make run", with ports of its own so that tests can run side by side.
     void Prepare()
     {
-        QProcess p;
-        p.start(QStringLiteral("bash"), {QStringLiteral(OVELTA_SOURCE_DIR "/scripts/prepare-run.sh"),
-                                         QStringLiteral(OVELTA_BINARY_DIR), folder_});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        const int port = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(30000));
-        Write("SRCPORT", std::to_string(port));
-        Write("DESPORT", std::to_string(port + 1));
+        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
+        const int port = RandomPort();
+        WriteSetting("SRCPORT", std::to_string(port));
+        WriteSetting("DESPORT", std::to_string(port + 1));
     }
-
-    void Write(const char* key, const std::string& value) const
-    {
-        platform::WritePrivateProfileString("SOFTWARE", key, value.c_str(), Softset());
-    }
-    std::string Read(const char* key) const
-    {
-        return platform::ReadProfileString("SOFTWARE", key, "", Softset());
-    }
-    std::string Softset() const { return QFile::encodeName(folder_ + QStringLiteral("/softset.ini")).toStdString(); }
-
-    QTemporaryDir dir_;
-    QTemporaryDir runtime_;
-    QString folder_;
-    QString savedCwd_;
 };
 
 TEST_F(FirstBusTest, AddedGatewayShowsInTheTreeAndOnlineInTheDeviceList)
@@ -119,7 +64,7 @@ TEST_F(FirstBusTest, AddedGatewayShowsInTheTreeAndOnlineInTheDeviceList)
     ASSERT_TRUE(scenario);
     devsim::Simulator sim(*scenario);
     std::string error;
-    ASSERT_TRUE(sim.Start(static_cast<std::uint16_t>(std::stoi(Read("DESPORT"))), &error)) << error;
+    ASSERT_TRUE(sim.Start(static_cast<std::uint16_t>(std::stoi(ReadSetting("DESPORT"))), &error)) << error;
 
     ASSERT_TRUE(QDir::setCurrent(folder_));
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");

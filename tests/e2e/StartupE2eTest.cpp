@@ -21,6 +21,8 @@
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
 
+#include "ProgramFolderFixture.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -41,20 +43,7 @@
 
 namespace {
 
-const QString kBinary = QStringLiteral(OVELTA_BINARY_DIR);
-const QString kSource = QStringLiteral(OVELTA_SOURCE_DIR);
-
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using namespace e2e;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -63,46 +52,13 @@ QByteArray ReadAll(const QString& path)
 }
 
 // A program folder as "make run" prepares it, with ports of its own.
-class ProgramFolderTest : public ::testing::Test {
+class ProgramFolderTest : public ProgramFolderFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(runtime_.isValid());
-        folder_ = dir_.path() + QStringLiteral("/run");
-        savedCwd_ = QDir::currentPath();
-        platform::SetWindowLookupDirectory(runtime_.path());
-        appreg::SetRegistryFile(dir_.path() + QStringLiteral("/user/Ovelta.ini"));
-        platform::TakeShownMessageBoxes();
-    }
-
-    void TearDown() override
-    {
-        qunsetenv(TEST_LOGIN_VARIABLE);
-        delete g_mainFrame;
-        ReleaseDocTemplates();
-        if (g_connection.IsOpen())
-            g_connection.Close();
-        theApp.StopWorkerThreads();
-        theApp.userRights = 255;
-        theApp.userName.clear();
-        theApp.userPassword.clear();
-        theApp.activeViewKind = 5;
-        theApp.newDocumentCount = 0;
-        QDir::setCurrent(savedCwd_);
-        platform::SetWindowLookupDirectory({});
-        appreg::SetRegistryFile({});
-        platform::TakeShownMessageBoxes();
-    }
-
     // The shipped folder: catalogues, settings, secrets and a new database (of version).
     void Prepare(int version = db::SCHEMA_VERSION)
     {
         if (version == db::SCHEMA_VERSION) {
-            QProcess p;
-            p.start(QStringLiteral("bash"), {kSource + QStringLiteral("/scripts/prepare-run.sh"), kBinary, folder_});
-            ASSERT_TRUE(p.waitForFinished(60000));
-            ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+            ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
         } else {
             QDir().mkpath(folder_);
             const QDir shipped(kSource + QStringLiteral("/resources/ovelta/programfolder"));
@@ -114,10 +70,9 @@ protected:
             ASSERT_TRUE(p.waitForFinished(60000));
             ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         }
-        const int port = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(30000));
-        const std::string softset = QFile::encodeName(folder_ + QStringLiteral("/softset.ini")).toStdString();
-        platform::WritePrivateProfileString("SOFTWARE", "SRCPORT", std::to_string(port).c_str(), softset);
-        platform::WritePrivateProfileString("SOFTWARE", "DESPORT", std::to_string(port + 1).c_str(), softset);
+        const int port = RandomPort();
+        WriteSetting("SRCPORT", std::to_string(port));
+        WriteSetting("DESPORT", std::to_string(port + 1));
     }
 
     QString DayFile(const char* prefix) const
@@ -164,10 +119,6 @@ protected:
         return collected.contains(wanted);
     }
 
-    QTemporaryDir dir_;
-    QTemporaryDir runtime_;  // the window-lookup folder of this test's programs
-    QString folder_;
-    QString savedCwd_;
 };
 
 // ---- in this process
