@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -212,6 +213,13 @@ void CDriverListView::OnInitialUpdate()
     listCtrl->EnableToolTips(true);
     RegisterDeviceListPrint(this);
     listCtrl->setToolTip(tr("Can be used with the Shift or\nCtrl key to select multiple rows.Ctrl+A select all."));
+    // The hint's look: shaded from white to the menu colour, a one-pixel border in the
+    // button-shadow colour.
+    const QColor menu = QApplication::palette("QMenu").color(QPalette::Window);
+    const QColor shadow = QApplication::palette().color(QPalette::Dark);
+    listCtrl->setStyleSheet(QStringLiteral("QToolTip { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                           "stop:0 white, stop:0.5 white, stop:1 %1); border: 1px solid %2; }")
+                                .arg(menu.name(), shadow.name()));
 }
 
 void CDriverListView::SetupColumns()

@@ -836,10 +836,11 @@ void CXListctrl::mousePressEvent(QMouseEvent* event)
 bool CXListctrl::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
-        if (!toolTipsEnabled_)
-            return true;
         auto* help = static_cast<QHelpEvent*>(event);
-        const QString tip = ToolTipAt(help->pos());
+        // A cell's own tip first; where there is none, the owner's hint for the whole list.
+        QString tip = toolTipsEnabled_ ? ToolTipAt(help->pos()) : QString();
+        if (tip.isEmpty())
+            tip = toolTip();
         if (tip.isEmpty())
             QToolTip::hideText();
         else

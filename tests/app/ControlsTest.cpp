@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -158,12 +159,24 @@ TEST_F(ListCtrl, ProgressCellsShowTheirLevel)
     EXPECT_EQ(QColor(image.pixel(cell.left() + 4 + inner * 60 / 100, y)), QColor(224, 224, 224));
 }
 
-TEST_F(ListCtrl, ToolTipsAreCutTo79Characters)
+TEST_F(ListCtrl, CellToolTipsCutTo79CharactersElseTheListsHint)
 {
     const QString tip(100, QLatin1Char('t'));
     EXPECT_TRUE(list.SetItemToolTipText(1, 2, tip));
     EXPECT_EQ(list.ToolTipAt(CellCentre(1, 2)), tip.left(79));
     EXPECT_EQ(list.ToolTipAt(CellCentre(1, 1)), QString());
+
+    // Shown: the cell's own tip where it has one, else the owner's hint for the whole list.
+    list.EnableToolTips(true);
+    list.setToolTip(QStringLiteral("hint"));
+    const auto shownAt = [this](const QPoint& pos) {
+        QHelpEvent help(QEvent::ToolTip, pos, list.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(shownAt(CellCentre(1, 2)), tip.left(79));
+    EXPECT_EQ(shownAt(CellCentre(1, 1)), QStringLiteral("hint"));
+    QToolTip::hideText();
 }
 
 TEST_F(ListCtrl, FilledFromAWorkerThread)
