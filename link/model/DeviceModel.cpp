@@ -17,9 +17,18 @@ bool ValidBus(int bus) { return bus >= 0 && bus < BUS_COUNT; }
 bool ValidMaster(int master) { return master >= 0 && master < MASTER_COUNT; }
 bool ValidSlave(int slave) { return slave >= 0 && slave < SLAVE_COUNT; }
 
-void ClearResource(ResourceState& r)
+// The fields every bus, controller and gear slot has: absent, offline, countdown
+// LIVENESS_RECHECK, no tree item, every resource cleared (no panel open).
+template <class Device>
+void ClearDevice(Device& device)
 {
-    r = ResourceState{};
+    device.flags.store(0);
+    device.deviceType = 0;
+    device.status.store(STATUS_OFFLINE);
+    device.liveCountdown.store(LIVENESS_RECHECK);
+    device.treeItem = nullptr;
+    for (ResourceState& r : device.resources)
+        r = ResourceState{};
 }
 
 QString OnlineLine(const QString& id, const QString& itemText)
@@ -133,34 +142,16 @@ void ClearDeviceModel()
     DeviceModel& model = g_deviceModel;
     model.busCount = 0;
     for (BusState& bus : model.buses) {
-        bus.flags.store(0);
-        bus.deviceType = 0;
+        ClearDevice(bus);
         bus.version = 0;
         bus.masterCount = 0;
-        bus.status.store(STATUS_OFFLINE);
-        bus.liveCountdown.store(LIVENESS_RECHECK);
-        bus.treeItem = nullptr;
-        for (ResourceState& r : bus.resources)
-            ClearResource(r);
         for (MasterState& master : bus.masters) {
-            master.flags.store(0);
-            master.deviceType = 0;
+            ClearDevice(master);
             master.version = 0;
             master.slaveCount = 0;
-            master.status.store(STATUS_OFFLINE);
-            master.liveCountdown.store(LIVENESS_RECHECK);
-            master.treeItem = nullptr;
-            for (ResourceState& r : master.resources)
-                ClearResource(r);
             for (SlaveState& slave : master.slaves) {
-                slave.flags.store(0);
-                slave.deviceType = 0;
+                ClearDevice(slave);
                 slave.dt8Features = 0;
-                slave.status.store(STATUS_OFFLINE);
-                slave.liveCountdown.store(LIVENESS_RECHECK);
-                slave.treeItem = nullptr;
-                for (ResourceState& r : slave.resources)
-                    ClearResource(r);
             }
         }
     }
