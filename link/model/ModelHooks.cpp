@@ -71,6 +71,14 @@ ModelHooks& Hooks()
     return hooks;
 }
 
+// A report from the link's reply path, handed to the model's handler when there is one.
+template <void (*Handle)(const ReplyRecord&)>
+void ForwardReport(ReplyRecord* reply)
+{
+    if (reply)
+        Handle(*reply);
+}
+
 } // namespace
 
 ModelHooks DefaultDeviceModelHooks() { return DefaultHooks(); }
@@ -83,21 +91,9 @@ void ConnectDeviceModelToLink()
 {
     UpdateLinkHost([](LinkHost& host) {
         host.refreshLiveness = [](std::uint8_t bus, std::uint8_t device) { RefreshLiveness(bus, device); };
-        host.startupReport = [](ReplyRecord* reply) {
-            if (reply)
-                OnStartupReport(*reply);
-        };
-        host.slavePresenceReport = [](ReplyRecord* reply) {
-            if (reply)
-                OnSlavePresenceReport(*reply);
-        };
-        host.resourceEventReport = [](ReplyRecord* reply) {
-            if (reply)
-                OnResourceEventReport(*reply);
-        };
-        host.resourceValuesReport = [](ReplyRecord* reply) {
-            if (reply)
-                OnResourceValuesReport(*reply);
-        };
+        host.startupReport = ForwardReport<OnStartupReport>;
+        host.slavePresenceReport = ForwardReport<OnSlavePresenceReport>;
+        host.resourceEventReport = ForwardReport<OnResourceEventReport>;
+        host.resourceValuesReport = ForwardReport<OnResourceValuesReport>;
     });
 }
