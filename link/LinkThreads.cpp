@@ -169,24 +169,29 @@ void ReceiveThreadProc(platform::WorkerThread& self)
     Forget(g_receiverThread, self);
 }
 
-void StartSenderThread()
+namespace {
+
+// Starts the thread unless it runs already.
+void StartOnce(platform::WorkerPtr& pointer, void (*proc)(platform::WorkerThread&), const char* name,
+               platform::ThreadPriority priority)
 {
     std::lock_guard<std::mutex> lock(g_threadLock);
-    if (g_senderThread)
+    if (pointer)
         return;
-    g_senderThread = platform::WorkerThread::Create(SendThreadProc, "LinkSender",
-                                                    platform::ThreadPriority::TimeCritical);
-    g_senderThread->Start();
+    pointer = platform::WorkerThread::Create(proc, name, priority);
+    pointer->Start();
+}
+
+} // namespace
+
+void StartSenderThread()
+{
+    StartOnce(g_senderThread, SendThreadProc, "LinkSender", platform::ThreadPriority::TimeCritical);
 }
 
 void StartReceiverThread()
 {
-    std::lock_guard<std::mutex> lock(g_threadLock);
-    if (g_receiverThread)
-        return;
-    g_receiverThread = platform::WorkerThread::Create(ReceiveThreadProc, "LinkReceiver",
-                                                      platform::ThreadPriority::Normal);
-    g_receiverThread->Start();
+    StartOnce(g_receiverThread, ReceiveThreadProc, "LinkReceiver", platform::ThreadPriority::Normal);
 }
 
 namespace {
