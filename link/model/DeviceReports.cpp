@@ -153,7 +153,7 @@ void OnResourceEventReport(const ReplyRecord& reply)
     if (b >= BUS_COUNT)
         return;
     BusState& bus = g_deviceModel.buses[b];
-    if (d > 31 ? !bus.IsConfigured() : !bus.masters[d].IsPresent())
+    if (d >= MASTER_COUNT ? !bus.IsConfigured() : !bus.masters[d].IsPresent())
         return;
     const std::uint8_t target = reply.data[0];
     const std::uint8_t resource = reply.data[1];
@@ -167,11 +167,11 @@ void OnResourceEventReport(const ReplyRecord& reply)
         };
         const QString valueText = QStringLiteral("Value=%1").arg(value);
         QString line;
-        if (d > 31) {
+        if (d >= MASTER_COUNT) {
             line = QStringLiteral("B%1R%2").arg(b).arg(resource) + QStringLiteral(" ") + name(d, 64) +
                    QStringLiteral("  ") + ResourceTypeText(bus.deviceType, resource) +
                    QStringLiteral("  ") + valueText;
-        } else if (target > 63) {
+        } else if (target >= SLAVE_COUNT) {
             line = QStringLiteral("B%1M%2R%3").arg(b).arg(d).arg(resource) + QStringLiteral(" ") +
                    name(d, 64) + QStringLiteral("  ") +
                    ResourceTypeText(bus.masters[d].deviceType, resource) + QStringLiteral("  ") + valueText;
