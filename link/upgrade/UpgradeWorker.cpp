@@ -118,6 +118,19 @@ void UpgradeWorker::SetStatus(const QString& text)
     Report(UPGRADE_STATE_PROGRESS);
 }
 
+int UpgradeWorker::EndUnanswered(const QString& why)
+{
+    status_ += why;
+    Report(UPGRADE_STATE_ENDED);
+    return UPGRADE_STATE_ENDED;
+}
+
+void UpgradeWorker::SetPercent(int percent)
+{
+    percent_ = percent;
+    percentText_ = QStringLiteral("%1%").arg(percent_);
+}
+
 void UpgradeWorker::Send(std::uint16_t destination, std::uint8_t command,
                          const std::vector<std::uint8_t>& data, int timeoutMs)
 {
@@ -245,9 +258,7 @@ int UpgradeWorker::Run()
         if (!answered) {
             if (hooks_.cell)
                 hooks_.cell(target.row, UPGRADE_CELL_SILENT);
-            status_ += target.id + tr("The device does not respond ,timeout!");
-            Report(UPGRADE_STATE_ENDED);
-            return UPGRADE_STATE_ENDED;
+            return EndUnanswered(target.id + tr("The device does not respond ,timeout!"));
         }
         if (hooks_.cell)
             hooks_.cell(target.row, UPGRADE_CELL_DETECTED);
@@ -266,25 +277,20 @@ int UpgradeWorker::Run()
         data[2] = offset & 0xFF;
         ScrambleUpgradeBlock(job_.deviceType, offset, image_.data() + offset, 32, data.data() + 3);
         status_ = tr("Upgrade, please wait...");
-        percent_ = static_cast<int>(static_cast<std::uint64_t>(offset) * 100 / n);
-        percentText_ = QStringLiteral("%1%").arg(percent_);
+        SetPercent(static_cast<int>(static_cast<std::uint64_t>(offset) * 100 / n));
         Report(UPGRADE_STATE_PROGRESS);
         const PhaseResult sent = SingleOrAll(CMD_UPGRADE_DATA, data, false);
         if (sent == PhaseResult::Stopped)
             return UPGRADE_STATE_ENDED;
-        if (sent == PhaseResult::Silent) {
-            status_ += tr("The device does not respond ,timeout!");
-            Report(UPGRADE_STATE_ENDED);
-            return UPGRADE_STATE_ENDED;
-        }
+        if (sent == PhaseResult::Silent)
+            return EndUnanswered(tr("The device does not respond ,timeout!"));
         Sleep(UPGRADE_STEP_PAUSE_MS);
     }
     if (!Running())
         return UPGRADE_STATE_ENDED;
 
     // 6. Final percent.
-    percent_ = 100;
-    percentText_ = QStringLiteral("%1%").arg(percent_);
+    SetPercent(100);
     Report(UPGRADE_STATE_PROGRESS);
     Sleep(UPGRADE_STEP_PAUSE_MS);
 
@@ -294,9 +300,7 @@ int UpgradeWorker::Run()
     case PhaseResult::Stopped:
         return UPGRADE_STATE_ENDED;
     case PhaseResult::Silent:
-        status_ += tr("The device does not respond , overtime!");
-        Report(UPGRADE_STATE_ENDED);
-        return UPGRADE_STATE_ENDED;
+        return EndUnanswered(tr("The device does not respond , overtime!"));
     case PhaseResult::Ok:
         break;
     }
@@ -315,9 +319,7 @@ int UpgradeWorker::Run()
     case PhaseResult::Stopped:
         return UPGRADE_STATE_ENDED;
     case PhaseResult::Silent:
-        status_ += tr("The device does not respond , timeout !");
-        Report(UPGRADE_STATE_ENDED);
-        return UPGRADE_STATE_ENDED;
+        return EndUnanswered(tr("The device does not respond , timeout !"));
     case PhaseResult::Ok:
         break;
     }

@@ -130,6 +130,10 @@ private:
     bool WaitEvent(int ms) const;
     void Report(int state);
     void SetStatus(const QString& text);
+    // A phase the device did not answer: why is added to the status, the run ends there.
+    int EndUnanswered(const QString& why);
+    // The bar's percent and its "n%" text.
+    void SetPercent(int percent);
     void Send(std::uint16_t destination, std::uint8_t command, const std::vector<std::uint8_t>& data,
               int timeoutMs);
     int FileError(const QString& text);
