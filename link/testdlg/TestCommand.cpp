@@ -6,17 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-
-
-} // namespace
-
 std::optional<std::vector<std::uint8_t>> ParseTestDataText(std::string_view text, int length)
 {
     const int limit = length >= 1 ? std::min(length, TEST_MAX_TOKENS) : 1;
@@ -26,12 +15,13 @@ std::optional<std::vector<std::uint8_t>> ParseTestDataText(std::string_view text
         const std::size_t blank = text.find(' ', pos);
         const std::string_view token =
             text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
-        if (token.size() != 2 || !IsHexDigit(token[0]) || !IsHexDigit(token[1]))
+        if (token.size() != 2)
             return std::nullopt;
-        std::uint8_t byte = 0;
-        if (HexTextToBytes(token, &byte, 1) != 1)
+        const std::uint8_t high = HexDigitValue(token[0]);
+        const std::uint8_t low = HexDigitValue(token[1]);
+        if (high == 0xFF || low == 0xFF)
             return std::nullopt;
-        bytes.push_back(byte);
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
         pos = blank == std::string_view::npos ? text.size() : blank + 1;
     }
     return bytes;
