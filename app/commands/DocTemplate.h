@@ -60,3 +60,7 @@ CMultiDocTemplate* AddDocTemplate(int menuResource, ViewKind kind);
 void ReleaseDocTemplates();
 // The document the views are made on; null before the first frame.
 CLightingDoc* CurrentDocument();
+
+// The project tree's selected item: the text after its first '#' (the whole text without one;
+// empty without a selection or a main window). Titles the project view's frame.
+QString SelectedProjectNodeText();

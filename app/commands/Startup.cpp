@@ -15,8 +15,6 @@
 #include "app/users/UserLogin.h"
 #include "project/FileView.h"
 
-#include <QTreeWidgetItem>
-
 #include <cstdlib>
 #include <ctime>
 
@@ -30,18 +28,6 @@ int DocumentMenu()
 QString TimeOfDay()
 {
     return output::LogNow().toString(QStringLiteral(" HH:mm:ss"));
-}
-
-QString SelectedProjectNode()
-{
-    if (!g_mainFrame || !g_mainFrame->fileView || !g_mainFrame->fileView->tree)
-        return QString();
-    QTreeWidgetItem* item = g_mainFrame->fileView->tree->currentItem();
-    if (!item)
-        return QString();
-    const QString text = item->text(0);
-    const int hash = text.indexOf(QLatin1Char('#'));
-    return hash < 0 ? text : text.mid(hash + 1);
 }
 
 void SetFrameIcon(CChildFrame* frame, int icon)
@@ -163,7 +149,7 @@ void CLightingApp::BuildViewsAndStartLink()
     // 20.
     ActivateProjectFrame();
     if (projectFrame)
-        projectFrame->SetTitle(tr("Project View-") + SelectedProjectNode());
+        projectFrame->SetTitle(tr("Project View-") + SelectedProjectNodeText());
     ActivateTimeListFrame();
     ActivateTimeControlFrame();
     ActivateSequenceFrame();

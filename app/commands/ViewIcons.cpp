@@ -3,25 +3,8 @@
 #include "app/mainframe/Icons.h"
 
 #include <QPainter>
-#include <QPixmap>
-
-#include <functional>
 
 namespace {
-
-QIcon Drawn(const std::function<void(QPainter&)>& body)
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    body(p);
-    p.end();
-    QIcon icon;
-    icon.addPixmap(pm);
-    icon.addPixmap(pm.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    return icon;
-}
 
 void Sheet(QPainter& p)
 {
@@ -36,7 +19,7 @@ QIcon ViewFrameIcon(int iconId)
 {
     switch (iconId) {
     case IDI_DEVICE_LIST_FRAME:
-        return Drawn([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Sheet(p);
             p.setPen(Qt::NoPen);
             for (int i = 0; i < 4; ++i) {
@@ -50,7 +33,7 @@ QIcon ViewFrameIcon(int iconId)
     case IDI_TIME_CONTROL_FRAME:
         return PaneIcon(iconId);
     case IDI_TIME_LIST_FRAME:
-        return Drawn([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Sheet(p);
             p.setPen(QPen(QColor(40, 150, 70), 2));
             p.drawEllipse(QRectF(7, 7, 12, 12));
@@ -60,7 +43,7 @@ QIcon ViewFrameIcon(int iconId)
             p.drawLine(QPointF(8, 23), QPointF(25, 23));
         });
     case IDI_SEQUENCE_FRAME:
-        return Drawn([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Sheet(p);
             p.setPen(Qt::NoPen);
             const QColor colours[4] = {QColor(230, 140, 30), QColor(40, 150, 70), QColor(40, 100, 190),

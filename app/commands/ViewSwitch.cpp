@@ -53,19 +53,6 @@ void ShowFrame(CChildFrame* frame)
     frame->ActivateFrame();
 }
 
-// The project tree's selected item: the text after its first '#' (the whole text without one).
-QString SelectedProjectNodeText()
-{
-    if (!g_mainFrame || !g_mainFrame->fileView || !g_mainFrame->fileView->tree)
-        return QString();
-    QTreeWidgetItem* item = g_mainFrame->fileView->tree->currentItem();
-    if (!item)
-        return QString();
-    const QString text = item->text(0);
-    const int hash = text.indexOf(QLatin1Char('#'));
-    return hash < 0 ? text : text.mid(hash + 1);
-}
-
 // The time tree's two root texts in the language in use.
 QString SequenceRootText()
 {
@@ -106,6 +93,18 @@ CChildFrame* ActivateOrCreate(CChildFrame*& frame, CMultiDocTemplate* docTemplat
 }
 
 } // namespace
+
+QString SelectedProjectNodeText()
+{
+    if (!g_mainFrame || !g_mainFrame->fileView || !g_mainFrame->fileView->tree)
+        return QString();
+    QTreeWidgetItem* item = g_mainFrame->fileView->tree->currentItem();
+    if (!item)
+        return QString();
+    const QString text = item->text(0);
+    const int hash = text.indexOf(QLatin1Char('#'));
+    return hash < 0 ? text : text.mid(hash + 1);
+}
 
 // ---- device side
 

@@ -8,13 +8,9 @@
 
 #include <functional>
 
-namespace {
-
-constexpr int S = 32; // drawn at 32 x 32, shown at 16 x 16
-
-QIcon Draw(const std::function<void(QPainter&)>& body)
+QIcon DrawnIcon(const std::function<void(QPainter&)>& body)
 {
-    QPixmap pm(S, S);
+    QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -25,6 +21,8 @@ QIcon Draw(const std::function<void(QPainter&)>& body)
     icon.addPixmap(pm.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return icon;
 }
+
+namespace {
 
 const QColor kBlue(40, 100, 190);
 const QColor kGreen(40, 150, 70);
@@ -143,59 +141,59 @@ QIcon Make(int id)
 {
     switch (id) {
     case ID_USER:
-        return Draw([](QPainter& p) { Person(p, kBlue); });
+        return DrawnIcon([](QPainter& p) { Person(p, kBlue); });
     case ID_IMPORT_PROJECT_DATA:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Box(p, QRectF(4, 16, 24, 13), QColor(240, 200, 110));
             Arrow(p, QPointF(16, 2), QPointF(16, 20), kGreen);
         });
     case ID_EXPORT_PROJECT_DATA:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Box(p, QRectF(4, 16, 24, 13), QColor(240, 200, 110));
             Arrow(p, QPointF(16, 22), QPointF(16, 3), kBlue);
         });
     case ID_SETTING_MANAGER:
-        return Draw([](QPainter& p) { Gear(p, QPointF(16, 16), 9, kGrey); });
+        return DrawnIcon([](QPainter& p) { Gear(p, QPointF(16, 16), 9, kGrey); });
     case ID_SCAN_CONTROLLER:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Box(p, QRectF(2, 4, 18, 14), QColor(120, 160, 220));
             Magnifier(p, QPointF(19, 18));
         });
     case ID_SCAN_SLAVE:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Lamp(p, QPointF(11, 10));
             Magnifier(p, QPointF(19, 18));
         });
     case ID_SHOW_DEVICE_TREE_PANE:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Box(p, QRectF(3, 3, 26, 26), Qt::white);
             Lines(p, QRectF(7, 7, 18, 18), 4, kBlue);
         });
     case ID_SHOW_PROJECT_TREE_PANE:
-        return Draw([](QPainter& p) { Tree(p, kGreen); });
+        return DrawnIcon([](QPainter& p) { Tree(p, kGreen); });
     case ID_SHOW_TIME_TREE_PANE:
-        return Draw([](QPainter& p) { Clock(p, kBlue); });
+        return DrawnIcon([](QPainter& p) { Clock(p, kBlue); });
     case ID_SHOW_OUTPUT_PANE:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Box(p, QRectF(3, 4, 26, 24), QColor(40, 40, 40));
             Lines(p, QRectF(7, 8, 18, 16), 3, QColor(120, 230, 120));
         });
     case ID_CLOSE_CONTROL_DIALOGS:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Window(p, kBlue);
             p.setPen(QPen(kRed, 3.5, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(11, 15), QPointF(21, 24));
             p.drawLine(QPointF(21, 15), QPointF(11, 24));
         });
     case ID_PRINT:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Box(p, QRectF(8, 2, 16, 10), Qt::white);
             Box(p, QRectF(2, 11, 28, 12), QColor(150, 150, 150));
             Box(p, QRectF(8, 19, 16, 11), Qt::white);
             Lines(p, QRectF(11, 21, 10, 8), 2, kGrey);
         });
     case ID_APP_ABOUT:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             p.setPen(Qt::NoPen);
             p.setBrush(kBlue);
             p.drawEllipse(QRectF(3, 3, 26, 26));
@@ -212,7 +210,7 @@ QIcon Make(int id)
 
 QIcon AppIcon()
 {
-    return Draw([](QPainter& p) {
+    return DrawnIcon([](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
@@ -233,7 +231,7 @@ QIcon PaneIcon(int iconId)
 {
     switch (iconId) {
     case IDI_DALI_CONTROL_WND:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Lamp(p, QPointF(12, 11));
             p.setPen(QPen(kGrey, 2));
             p.drawLine(QPointF(24, 4), QPointF(24, 28));
@@ -250,7 +248,7 @@ QIcon PaneIcon(int iconId)
         return Make(ID_SHOW_OUTPUT_PANE);
     case IDI_PROPERTIES_WND:
     case IDI_PROPERTIES_WND + 1:
-        return Draw([](QPainter& p) {
+        return DrawnIcon([](QPainter& p) {
             Box(p, QRectF(3, 3, 26, 26), Qt::white);
             Lines(p, QRectF(7, 7, 18, 18), 4, kGreen);
         });

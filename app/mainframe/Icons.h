@@ -2,6 +2,13 @@
 // The pictures of the main window's toolbar and panes, drawn by the program itself.
 #include <QIcon>
 
+#include <functional>
+
+class QPainter;
+
+// An icon drawn by body on a transparent 32 x 32 picture, with its 16 x 16 reduction.
+QIcon DrawnIcon(const std::function<void(QPainter&)>& body);
+
 // Toolbar picture of a command (an empty icon for a command without one).
 QIcon CommandIcon(int commandId);
 // The program's own icon (main window and view frames until they get theirs).

@@ -7,6 +7,7 @@
 // database tool makes them. Every gateway becomes a bus controller (its IP address in
 // CtrlMAC), every controller and DALI gear a device of its bus (gear with their groups);
 // rows of the same devices are replaced, all others are left alone.
+#include "app/LightingApp.h"
 #include "app/db/Database.h"
 #include "app/db/ProjectDatabase.h"
 #include "app/db/Schema.h"
@@ -32,29 +33,6 @@ QString Hex2(unsigned v)
     return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// The resource table of a device type, as the program names it.
-QString TypeTable(std::uint8_t type)
-{
-    switch (type) {
-    case 0xA0:
-    case 0xA1:
-    case 0xB0:
-    case 0xB1:
-        return QStringLiteral("Tab_") + Hex2(type);
-    case 0xA2:
-    case 0xA3:
-    case 0xA4:
-        return QStringLiteral("Tab_A1");
-    case 0xE0:
-    case 0xE4:
-        return QStringLiteral("Tab_DALI_KEY");
-    case 0xE8:
-        return QStringLiteral("Tab_DALI_SENSOR");
-    default:
-        return QStringLiteral("Tab_DALI_BALLAST");
-    }
-}
-
 struct Row {
     int bus, master, slave;
     QString id, model, version;
@@ -66,7 +44,7 @@ struct Row {
 
 bool Store(db::Connection& c, const Row& r)
 {
-    const QString table = TypeTable(static_cast<std::uint8_t>(r.model.toUInt(nullptr, 16)));
+    const QString table = theApp.GetTypeTableName(static_cast<std::uint8_t>(r.model.toUInt(nullptr, 16)));
     if (!c.Execute(QStringLiteral("DELETE FROM MachineTab WHERE CtrId=?"), {r.id}) ||
         !c.Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CtrId=?"), {r.id}))
         return false;
