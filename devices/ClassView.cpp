@@ -9,7 +9,6 @@
 #include "devices/DeviceTreeLogic.h"
 #include "devices/DriverListView.h"
 #include "app/db/Schema.h"
-#include "link/core/TextHelpers.h"
 #include "platform/MessageBox.h"
 #include "project/PropertiesWnd.h"
 
@@ -47,14 +46,6 @@ constexpr int IMAGE_ROLE = Qt::UserRole + 1;
 // would read for each of them).
 constexpr const char* SLAVE_FEATURE_COLUMNS =
     "CtrId,CtrlResource,CtrlSubModel1,CtrlFeatures1,CtrlSubModel2,CtrlFeatures2,CtrlSubModel3,CtrlFeatures3";
-
-std::uint8_t ModelByte(const QString& model)
-{
-    std::uint8_t type = 0;
-    const std::string text = model.toStdString();
-    HexTextToBytes(text, &type, 1);
-    return type;
-}
 
 QPixmap DrawImage(int index)
 {
@@ -216,7 +207,7 @@ void CClassView::FillDeviceTree()
                 QTreeWidgetItem* item = InsertItem(rootItem, text, 1, devtree::ItemData(bus, 0x7F, 0xFF));
                 if (std::optional<QString> mac = rs.GetText("CtrlMAC"); mac && devtree::Gateways().setGateway)
                     devtree::Gateways().setGateway(bus, port, *mac);
-                devtree::SetBusFound(bus, ModelByte(rs.GetString("CtrlModel")),
+                devtree::SetBusFound(bus, devtree::ModelByte(rs.GetString("CtrlModel")),
                                      static_cast<std::uint8_t>(db::DecimalValue(rs.GetString("CtrlVersion"))), item,
                                      text);
             }
@@ -237,7 +228,7 @@ void CClassView::FillDeviceTree()
                     continue;
                 const QString text = devtree::ItemText(rs.GetString("CtrlName"), QStringLiteral("M%1").arg(master));
                 QTreeWidgetItem* item = InsertItem(busItem, text, 2, devtree::ItemData(bus, master, 0xFF));
-                devtree::SetMasterFound(bus, master, ModelByte(rs.GetString("CtrlModel")),
+                devtree::SetMasterFound(bus, master, devtree::ModelByte(rs.GetString("CtrlModel")),
                                         static_cast<std::uint8_t>(db::DecimalValue(rs.GetString("CtrlVersion"))),
                                         item, text);
             }
@@ -267,7 +258,7 @@ void CClassView::AddSlaveRow(const db::Recordset& rs)
     const int slave = int(rs.GetInt("SlaveId"));
     if (bus < 0 || bus >= BUS_COUNT || master < 0 || master >= MASTER_COUNT || slave < 0 || slave >= SLAVE_COUNT)
         return;
-    const std::uint8_t type = ModelByte(rs.GetString("CtrlModel"));
+    const std::uint8_t type = devtree::ModelByte(rs.GetString("CtrlModel"));
     std::uint8_t features = 0;
     if (type == 8 || type == 255) {
         // The features are those of the row named by the gear's CtrId. That is the row in hand
@@ -325,7 +316,7 @@ void CClassView::RefreshBusItems()
                 item = InsertItem(rootItem, text, 1, devtree::ItemData(bus, 0x7F, 0xFF));
             if (std::optional<QString> mac = rs.GetText("CtrlMAC"); mac && devtree::Gateways().setGateway)
                 devtree::Gateways().setGateway(bus, port, *mac);
-            devtree::SetBusFound(bus, ModelByte(rs.GetString("CtrlModel")),
+            devtree::SetBusFound(bus, devtree::ModelByte(rs.GetString("CtrlModel")),
                                  static_cast<std::uint8_t>(db::DecimalValue(rs.GetString("CtrlVersion"))), item, text);
         }
     }

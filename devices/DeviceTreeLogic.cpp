@@ -2,6 +2,7 @@
 
 #include "app/LightingApp.h"
 #include "link/core/Levels.h"
+#include "link/core/TextHelpers.h"
 
 #include <vector>
 
@@ -16,6 +17,13 @@ QString ItemCode(const QString& itemText)
 QString ItemText(const QString& name, const QString& code)
 {
     return name + QLatin1Char('#') + code;
+}
+
+std::uint8_t ModelByte(const QString& model)
+{
+    std::uint8_t type = 0;
+    HexTextToBytes(model.toStdString(), &type, 1);
+    return type;
 }
 
 std::uint32_t ItemData(std::uint8_t bus, std::uint8_t master, std::uint8_t slave)

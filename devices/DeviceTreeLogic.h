@@ -18,6 +18,9 @@ QString ItemCode(const QString& itemText);
 // The item text of a device: name, "#", code.
 QString ItemText(const QString& name, const QString& code);
 
+// The device type byte of a CtrlModel text (its first hex byte; 0 when it has none).
+std::uint8_t ModelByte(const QString& model);
+
 // Item data of the tree items: bus << 24 | master << 16 | slave << 8.
 std::uint32_t ItemData(std::uint8_t bus, std::uint8_t master, std::uint8_t slave);
 

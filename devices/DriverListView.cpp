@@ -9,7 +9,6 @@
 #include "devices/DeviceListPrint.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
-#include "link/core/TextHelpers.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 
@@ -76,14 +75,6 @@ void StopAndWaitClosing(platform::WorkerPtr& worker, std::atomic<int>& run, int 
     }
     worker.reset();
     run.store(0);
-}
-
-std::uint8_t ModelByte(const QString& model)
-{
-    std::uint8_t type = 0;
-    const std::string text = model.toStdString();
-    HexTextToBytes(text, &type, 1);
-    return type;
 }
 
 QString CatalogueModel(const QString& model)
@@ -302,7 +293,7 @@ void CDriverListView::FillList(bool force)
                 std::uint8_t values[7] = {};
                 const int slave = int(rs.GetInt("SlaveId"));
                 if (theApp.ReadDeviceFeatures(
-                        theApp.MakeCtrId(sel.bus, sel.master, static_cast<std::uint8_t>(slave)), ModelByte(model),
+                        theApp.MakeCtrId(sel.bus, sel.master, static_cast<std::uint8_t>(slave)), devtree::ModelByte(model),
                         values))
                     modelText += devtree::ModelSuffixes(values);
             }

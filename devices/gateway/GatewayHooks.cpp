@@ -5,7 +5,10 @@
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
+#include "devices/gateway/GatewayLogic.h"
 #include "link/Link.h"
+#include "link/core/Address.h"
+#include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 
 #include <QTreeWidgetItem>
@@ -151,5 +154,34 @@ void RemoveUnconfiguredBusItems()
         devtree::ClearBusItem(bus);
         delete item;
     }
+}
+} // namespace gateway_call
+
+namespace gateway_call {
+int SendGatewayCommand(int bus, std::uint32_t destination, std::uint8_t command,
+                       std::span<const std::uint8_t> data, int purposeId, std::string logText)
+{
+    CommandRecord cmd;
+    cmd.bus = static_cast<std::uint8_t>(bus);
+    cmd.destination = destination;
+    cmd.source = ADDRESS_PC;
+    cmd.command = command;
+    cmd.length = static_cast<std::uint8_t>(data.size());
+    cmd.data = data.data();
+    SendRequest request;
+    request.requestKind = command;
+    request.purposeId = purposeId;
+    request.command = &cmd;
+    request.timeoutMs = g_comTimeout.load();
+    request.logText = std::move(logText);
+    return gateway_call::SendCommand(request);
+}
+
+int SendGatewaySetup(int bus, int purposeId, std::string logText)
+{
+    std::uint8_t mac[6];
+    PcMac(mac);
+    const std::array<std::uint8_t, 7> data = GatewaySetupData(bus, mac);
+    return SendGatewayCommand(bus, ADDRESS_GATEWAY_SETUP, CMD_GATEWAY_SETUP, data, purposeId, std::move(logText));
 }
 } // namespace gateway_call

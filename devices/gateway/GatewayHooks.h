@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 struct GatewayHooks {
@@ -61,4 +62,14 @@ void SetBusOnline(int bus);
 void FillDeviceTree();
 void RefreshBusItems();
 void RemoveUnconfiguredBusItems();
+} // namespace gateway_call
+
+// Built on the calls above (so a test's hooks see them too).
+namespace gateway_call {
+// Sends command with data from the PC to destination on bus, routed to purposeId and awaiting
+// its reply within the link time-out; the command code is the request kind.
+int SendGatewayCommand(int bus, std::uint32_t destination, std::uint8_t command,
+                       std::span<const std::uint8_t> data, int purposeId, std::string logText);
+// The set-up command of bus, with the PC's MAC, to the gateway set-up address.
+int SendGatewaySetup(int bus, int purposeId, std::string logText);
 } // namespace gateway_call

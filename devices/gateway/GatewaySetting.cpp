@@ -177,23 +177,8 @@ void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting
             dialog->okButton->setEnabled(false);
     });
     run.Reset();
-    std::uint8_t mac[6];
-    gateway_call::PcMac(mac);
-    const std::array<std::uint8_t, 7> data = GatewaySetupData(bus, mac);
-    CommandRecord cmd;
-    cmd.bus = bus;
-    cmd.destination = ADDRESS_GATEWAY_SETUP;
-    cmd.source = ADDRESS_PC;
-    cmd.command = CMD_GATEWAY_SETUP;
-    cmd.length = static_cast<std::uint8_t>(data.size());
-    cmd.data = data.data();
-    SendRequest request;
-    request.requestKind = CMD_GATEWAY_SETUP;
-    request.purposeId = PURPOSE_GATEWAY_SETTING;
-    request.command = &cmd;
-    request.timeoutMs = g_comTimeout.load();
-    request.logText = (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString();
-    gateway_call::SendCommand(request);
+    gateway_call::SendGatewaySetup(bus, PURPOSE_GATEWAY_SETTING,
+                                   (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString());
     if (!run.Wait(TwoT()) && self.ShouldRun()) {
         platform::ShowMessageBox(GatewayTexts::NotResponding());
         platform::Invoke([bus] { gateway_call::ResetGateway(bus); });
@@ -239,20 +224,9 @@ void CGatewaySetting::SendSetClock()
 {
     const int bus = g_gatewaySettingBus.load();
     const std::array<std::uint8_t, 7> data = ClockData(QDateTime::currentDateTime());
-    CommandRecord cmd;
-    cmd.bus = static_cast<std::uint8_t>(bus);
-    cmd.destination = static_cast<std::uint32_t>((bus << 8) | 126);
-    cmd.source = ADDRESS_PC;
-    cmd.command = CMD_SET_CLOCK;
-    cmd.length = static_cast<std::uint8_t>(data.size());
-    cmd.data = data.data();
-    SendRequest request;
-    request.requestKind = CMD_SET_CLOCK;
-    request.purposeId = PURPOSE_GATEWAY_SETTING;
-    request.command = &cmd;
-    request.timeoutMs = g_comTimeout.load();
-    request.logText = QStringLiteral(">B%1 Set time ... ").arg(bus).toStdString();
-    gateway_call::SendCommand(request);
+    gateway_call::SendGatewayCommand(bus, static_cast<std::uint32_t>((bus << 8) | 126), CMD_SET_CLOCK, data,
+                                     PURPOSE_GATEWAY_SETTING,
+                                     QStringLiteral(">B%1 Set time ... ").arg(bus).toStdString());
 }
 
 void CGatewaySetting::OnTimer33()

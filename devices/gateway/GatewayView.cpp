@@ -264,23 +264,8 @@ void SendPortThreadProc(platform::WorkerThread& self, QPointer<CGatewayView> vie
         if (!gateway_call::BusConfigured(bus) || !gateway_call::GatewayEntryConfigured(bus))
             continue;
         run.Reset();
-        std::uint8_t mac[6];
-        gateway_call::PcMac(mac);
-        const std::array<std::uint8_t, 7> data = GatewaySetupData(bus, mac);
-        CommandRecord cmd;
-        cmd.bus = static_cast<std::uint8_t>(bus);
-        cmd.destination = ADDRESS_GATEWAY_SETUP;
-        cmd.source = ADDRESS_PC;
-        cmd.command = CMD_GATEWAY_SETUP;
-        cmd.length = static_cast<std::uint8_t>(data.size());
-        cmd.data = data.data();
-        SendRequest request;
-        request.requestKind = CMD_GATEWAY_SETUP;
-        request.purposeId = PURPOSE_GATEWAY_VIEW;
-        request.command = &cmd;
-        request.timeoutMs = g_comTimeout.load();
-        request.logText = QStringLiteral("B%1 >Set manager...").arg(bus).toStdString();
-        gateway_call::SendCommand(request);
+        gateway_call::SendGatewaySetup(bus, PURPOSE_GATEWAY_VIEW,
+                                       QStringLiteral("B%1 >Set manager...").arg(bus).toStdString());
         run.Wait(TwoT());
     }
     const platform::WorkerThread* worker = &self;
