@@ -260,6 +260,25 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, unsig
     return true;
 }
 
+bool SyncFile(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 std::vector<std::string> ReadProfileKeys(const std::string& section, const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> lock(ProfileMutex());

@@ -34,6 +34,11 @@ bool WriteProfileString(const std::string& section, const std::optional<std::str
 // synced, then renamed over path. False (and path untouched) on any failure.
 bool WriteFileAtomically(const std::string& path, const std::string& data, unsigned mode = 0644);
 
+// Flushes a written file to the disk; false when it cannot be opened or flushed.
+bool SyncFile(const std::string& path);
+// Flushes a folder's entries (a rename into it) to the disk, as far as the system allows.
+void SyncFolder(const std::string& folder);
+
 // Names of the keys of a section, in file order.
 std::vector<std::string> ReadProfileKeys(const std::string& section, const std::string& path);
 

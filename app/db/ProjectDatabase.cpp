@@ -49,24 +49,6 @@ bool WritePrivateFile(const std::string& path, const std::string& data)
     return platform::WriteFileAtomically(path, data, 0600);
 }
 
-bool FsyncFile(const QString& path)
-{
-    int fd = ::open(Local(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-void FsyncFolder(const QString& folder)
-{
-    int fd = ::open(Local(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 std::mutex g_hookMutex;
 DevicePresenceLookup g_presenceLookup;
@@ -276,11 +258,11 @@ bool CompactDatabaseFile(const QString& databasePath, const QString& backupFolde
         if (::stat(Local(databasePath).c_str(), &st) == 0)
             ::chmod(Local(newPath).c_str(), st.st_mode & 07777);
     }
-    if (!FsyncFile(newPath) || ::rename(Local(newPath).c_str(), Local(databasePath).c_str()) != 0) {
+    if (!platform::SyncFile(Local(newPath)) || ::rename(Local(newPath).c_str(), Local(databasePath).c_str()) != 0) {
         QFile::remove(newPath);
         return fail(QStringLiteral("The compacted database could not replace %1.").arg(QDir::toNativeSeparators(databasePath)));
     }
-    FsyncFolder(source.absolutePath());
+    platform::SyncFolder(Local(source.absolutePath()));
     return true;
 }
 

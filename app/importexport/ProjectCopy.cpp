@@ -5,6 +5,7 @@
 #include "app/db/Schema.h"
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrameHooks.h"
+#include "platform/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,21 +60,12 @@ QByteArray Local(const QString& path)
 
 bool SyncFile(const QString& path)
 {
-    int fd = ::open(Local(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return platform::SyncFile(Local(path).toStdString());
 }
 
 void SyncFolder(const QString& folder)
 {
-    int fd = ::open(Local(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    platform::SyncFolder(Local(folder).toStdString());
 }
 
 bool Rename(const QString& from, const QString& to)
