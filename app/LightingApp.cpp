@@ -1,10 +1,10 @@
 #include "app/LightingApp.h"
 #include "link/model/LivenessSweep.h"
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/commands/DocTemplate.h"
 #include "app/commands/TestSeam.h"
-#include "app/db/Database.h"
+#include "common/db/Database.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/output/OutputWnd.h"
 #include "platform/Dispatcher.h"

@@ -1,8 +1,9 @@
 #pragma once
 // The application object of Ovelta.
-#include "app/CfgData.h"
-#include "app/db/DbValue.h"
-#include "app/print/PrintInfo.h"
+#include "common/CfgData.h"
+#include "common/db/DbValue.h"
+#include "common/frame/OpenWindows.h"
+#include "common/print/PrintInfo.h"
 #include "platform/WorkerThread.h"
 
 #include <QCoreApplication>
@@ -64,22 +65,22 @@ public:
     CChildFrame* timeControlFrame = nullptr;
     CChildFrame* timeListFrame = nullptr;
     CChildFrame* sequenceFrame = nullptr;
-    CDriverListView* deviceListView = nullptr;
-    CPorjectView* projectView = nullptr;
-    CTimeControl* timeControl = nullptr;
-    CTimeListTab* timeListTab = nullptr;
-    CSquCtrlView* sequenceView = nullptr;
-    CTestDialog* testDialog = nullptr;
-    CGatewayView* gatewayView = nullptr;
-    CScanMaster* scanMaster = nullptr;
-    CScanSlave* scanSlave = nullptr;
-    CUserLogin* loginDialog = nullptr;
-    CSetUser* userDialog = nullptr;
-    CDeviceUpdataDlg* updateDialog = nullptr;
-    CWifiMacControl* wifiMacDialog = nullptr;
-    CSetUdpPort* portDialog = nullptr;
-    CPropertySheet* propertiesSheet = nullptr;
-    CSoftProperGeneral* generalPage = nullptr;
+    CDriverListView*& deviceListView = Windows().deviceListView;
+    CPorjectView*& projectView = Windows().projectView;
+    CTimeControl*& timeControl = Windows().timeControl;
+    CTimeListTab*& timeListTab = Windows().timeListTab;
+    CSquCtrlView*& sequenceView = Windows().sequenceView;
+    CTestDialog*& testDialog = Windows().testDialog;
+    CGatewayView*& gatewayView = Windows().gatewayView;
+    CScanMaster*& scanMaster = Windows().scanMaster;
+    CScanSlave*& scanSlave = Windows().scanSlave;
+    CUserLogin*& loginDialog = Windows().loginDialog;
+    CSetUser*& userDialog = Windows().userDialog;
+    CDeviceUpdataDlg*& updateDialog = Windows().updateDialog;
+    CWifiMacControl*& wifiMacDialog = Windows().wifiMacDialog;
+    CSetUdpPort*& portDialog = Windows().portDialog;
+    CPropertySheet*& propertiesSheet = Windows().propertiesSheet;
+    CSoftProperGeneral*& generalPage = Windows().generalPage;
     int activeViewKind = 5;
     QString basePath;
     QString userName;
@@ -120,7 +121,7 @@ public:
     // True for the paths of the two catalogues (compared as texts).
     static bool IsCataloguePath(const QString& path);
 
-    // The project database (app/db/): step 8 of the start-up (false after the
+    // The project database (common/db/): step 8 of the start-up (false after the
     // connection-failure message), the shared queries, the schema upgrade, the compaction.
     bool OpenProjectDatabase();
     int ExecuteSql(const QString& sql, const db::Params& params = {});
@@ -145,7 +146,7 @@ public:
     int ReadSettingInt(const char* key, int def);
     void WriteSetting(const char* key, const char* value);
 
-    // Commands of the Project menu (app/print, app/options, app/importexport).
+    // Commands of the Project menu (common/print, app/options, app/importexport).
     void OnPrint();
     void PrintList(QWidget* listWindow, const PrintPageProc& routine);
     void OnProperties();

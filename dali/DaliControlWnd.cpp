@@ -1,21 +1,18 @@
 #include "dali/DaliControlWnd.h"
 
-#include "app/LightingApp.h"
-#include "app/mainframe/CommandIds.h"
-#include "app/mainframe/MainFrame.h"
-#include "project/FileView.h"
+#include "common/frame/CommandIds.h"
 
 CDaliOutCtrl::CDaliOutCtrl(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("daliOutCtrl"));
 }
 
-void CDaliOutCtrl::UpdateTitle()
+void CDaliOutCtrl::UpdateTitle(const QString& nodeName)
 {
-    if (!g_mainFrame || !g_mainFrame->daliControlWnd)
+    auto* pane = qobject_cast<CDaliControlWnd*>(parentWidget());
+    if (!pane)
         return;
-    const QString node = g_mainFrame->fileView ? g_mainFrame->fileView->selectedNodeName : QString();
-    g_mainFrame->daliControlWnd->SetCaption(tr("Control -") + node);
+    pane->SetCaption(tr("Control -") + nodeName);
 }
 
 CDaliControlWnd::CDaliControlWnd(QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 // CDaliControlWnd: the output-control pane ("Control-Project", control id 552), hosting the
 // output-control form CDaliOutCtrl of the selected project node.
-#include "app/mainframe/DockablePane.h"
+#include "common/frame/DockablePane.h"
 
 #include <QWidget>
 
@@ -12,7 +12,9 @@ public:
 
     // The pane's caption becomes "Control -" followed by the selected project node's name;
     // the node's scene names are reloaded (by the output control).
-    void UpdateTitle();
+    // The caption of the pane that holds this control: "Control -" and the name of the
+    // project node selected in the project tree.
+    void UpdateTitle(const QString& nodeName);
 };
 
 class CDaliControlWnd : public CDockablePane {

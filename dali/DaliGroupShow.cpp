@@ -1,7 +1,7 @@
 #include "dali/DaliGroupShow.h"
 
-#include "app/controls/XListctrl.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/controls/XListctrl.h"
+#include "common/frame/CommandIds.h"
 
 CDaliGroupShow::CDaliGroupShow(QWidget* parent)
     : CDockablePane(tr("Group Devices"), IDC_DALI_GROUP_SHOW, QStringLiteral("daliGroupShow"), parent)

@@ -1,6 +1,6 @@
 #pragma once
 // CDaliGroupShow: the group-member pane ("Group Devices", control id 553) with its list.
-#include "app/mainframe/DockablePane.h"
+#include "common/frame/DockablePane.h"
 
 class CXListctrl;
 

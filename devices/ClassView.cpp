@@ -1,14 +1,14 @@
 #include "devices/ClassView.h"
 
 #include "app/LightingApp.h"
-#include "app/controls/ViewTree.h"
-#include "app/db/Database.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/controls/ViewTree.h"
+#include "common/db/Database.h"
+#include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
 #include "devices/DriverListView.h"
-#include "app/db/Schema.h"
+#include "common/db/Schema.h"
 #include "platform/MessageBox.h"
 #include "project/PropertiesWnd.h"
 

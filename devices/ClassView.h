@@ -4,8 +4,8 @@
 // the controllers' gear. The selected item is the program's current device: `selection`
 // and `selectedPath` are what every other window reads. The rebuild also rebuilds the
 // structural part of the device model and the gateway table.
-#include "app/mainframe/CmdUI.h"
-#include "app/mainframe/DockablePane.h"
+#include "common/frame/CmdUI.h"
+#include "common/frame/DockablePane.h"
 #include "link/core/Address.h"
 
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "devices/DeviceListPrint.h"
 
 #include "app/LightingApp.h"
-#include "app/controls/ViewTree.h"
-#include "app/controls/XListctrl.h"
+#include "common/controls/ViewTree.h"
+#include "common/controls/XListctrl.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceTreeLogic.h"
@@ -13,8 +13,8 @@
 #include <QPainter>
 #include <QTreeWidget>
 
-#include "app/print/PrintInfo.h"
-#include "app/print/PrintRegistry.h"
+#include "common/print/PrintInfo.h"
+#include "common/print/PrintRegistry.h"
 #include "platform/MessageBox.h"
 
 namespace devprint {

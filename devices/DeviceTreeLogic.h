@@ -2,7 +2,7 @@
 // The decisions of the device tree and the device list that need no window: item codes and
 // paths, item data, the list's status texts and colours, model suffixes, group texts and
 // column headings.
-#include "app/controls/ColorRef.h"
+#include "common/controls/ColorRef.h"
 #include "link/core/Address.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "devices/DriverListView.h"
 
 #include "app/LightingApp.h"
-#include "app/controls/ViewTree.h"
-#include "app/controls/XListctrl.h"
-#include "app/db/Database.h"
+#include "common/controls/ViewTree.h"
+#include "common/controls/XListctrl.h"
+#include "common/db/Database.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceListPrint.h"

@@ -1,7 +1,7 @@
 #include "link/UdpPort.h"
 
 #include "app/LightingApp.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "link/GatewayTable.h"
 #include "link/LinkState.h"
 #include "link/LinkTexts.h"

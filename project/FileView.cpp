@@ -1,7 +1,7 @@
 #include "project/FileView.h"
 
-#include "app/controls/ViewTree.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/controls/ViewTree.h"
+#include "common/frame/CommandIds.h"
 
 CFileView::CFileView(QWidget* parent)
     : CDockablePane(tr("Project View"), IDC_FILE_VIEW, QStringLiteral("fileView"), parent)

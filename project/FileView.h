@@ -1,7 +1,7 @@
 #pragma once
 // CFileView: the project tree pane ("Project View", control id 133). Its tree (control id 4)
 // holds the project nodes; the output lists take this tree's font.
-#include "app/mainframe/DockablePane.h"
+#include "common/frame/DockablePane.h"
 
 class CViewTree;
 class QTreeWidgetItem;

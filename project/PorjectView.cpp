@@ -1,6 +1,6 @@
 #include "project/PorjectView.h"
 
-#include "app/LightingApp.h"
+#include "common/frame/OpenWindows.h"
 
 CPorjectView::CPorjectView(QWidget* parent) : QTabWidget(parent)
 {
@@ -10,11 +10,11 @@ CPorjectView::CPorjectView(QWidget* parent) : QTabWidget(parent)
 
 CPorjectView::~CPorjectView()
 {
-    if (theApp.projectView == this)
-        theApp.projectView = nullptr;
+    if (Windows().projectView == this)
+        Windows().projectView = nullptr;
 }
 
 void CPorjectView::OnInitialUpdate()
 {
-    theApp.projectView = this;
+    Windows().projectView = this;
 }

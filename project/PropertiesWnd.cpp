@@ -1,10 +1,7 @@
 #include "project/PropertiesWnd.h"
 
-#include "app/LightingApp.h"
-#include "app/controls/XListctrl.h"
-#include "app/mainframe/CommandIds.h"
-#include "app/mainframe/MainFrame.h"
-#include "devices/ClassView.h"
+#include "common/controls/XListctrl.h"
+#include "common/frame/CommandIds.h"
 
 CPropertiesWnd::CPropertiesWnd(QWidget* parent)
     : CDockablePane(tr("Resources-Devices"), IDC_PROPERTIES_WND, QStringLiteral("propertiesWnd"), parent)
@@ -22,10 +19,9 @@ bool CPropertiesWnd::Create()
     return true;
 }
 
-void CPropertiesWnd::UpdateTitle()
+void CPropertiesWnd::UpdateTitle(const QString& devicePath)
 {
-    const QString path = g_mainFrame && g_mainFrame->classView ? g_mainFrame->classView->selectedPath : QString();
-    SetCaption(tr("Resources -") + path);
+    SetCaption(tr("Resources -") + devicePath);
 }
 
 void CPropertiesWnd::FillResourceList()

@@ -1,7 +1,7 @@
 #pragma once
 // CPropertiesWnd: the resource pane of the device selected in the device tree
 // ("Resources-Devices", control id 150), with its resource list (control 1090).
-#include "app/mainframe/DockablePane.h"
+#include "common/frame/DockablePane.h"
 
 #include <cstdint>
 
@@ -16,7 +16,8 @@ public:
     CXListctrl* resourceList = nullptr;
 
     // Caption "Resources -" followed by the device tree's selected path.
-    void UpdateTitle();
+    // The caption: "Resources -" and the path of the device selected in the device tree.
+    void UpdateTitle(const QString& devicePath);
     // Rebuilds the resource list for the selected device (filled by the resource pane).
     void FillResourceList();
 

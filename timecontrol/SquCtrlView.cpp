@@ -1,6 +1,6 @@
 #include "timecontrol/SquCtrlView.h"
 
-#include "app/LightingApp.h"
+#include "common/frame/OpenWindows.h"
 
 CSquCtrlView::CSquCtrlView(QWidget* parent) : QWidget(parent)
 {
@@ -9,13 +9,13 @@ CSquCtrlView::CSquCtrlView(QWidget* parent) : QWidget(parent)
 
 CSquCtrlView::~CSquCtrlView()
 {
-    if (theApp.sequenceView == this)
-        theApp.sequenceView = nullptr;
+    if (Windows().sequenceView == this)
+        Windows().sequenceView = nullptr;
 }
 
 void CSquCtrlView::OnInitialUpdate()
 {
-    theApp.sequenceView = this;
+    Windows().sequenceView = this;
 }
 
 void CSquCtrlView::Reload()

@@ -1,6 +1,6 @@
 #include "timecontrol/TimeControl.h"
 
-#include "app/LightingApp.h"
+#include "common/frame/OpenWindows.h"
 
 #include <QTimer>
 
@@ -14,13 +14,13 @@ CTimeControl::CTimeControl(QWidget* parent) : QWidget(parent), saveTimer_(new QT
 
 CTimeControl::~CTimeControl()
 {
-    if (theApp.timeControl == this)
-        theApp.timeControl = nullptr;
+    if (Windows().timeControl == this)
+        Windows().timeControl = nullptr;
 }
 
 void CTimeControl::OnInitialUpdate()
 {
-    theApp.timeControl = this;
+    Windows().timeControl = this;
 }
 
 void CTimeControl::ScheduleSave()

@@ -1,7 +1,7 @@
 #include "timecontrol/TimeControlView.h"
 
-#include "app/controls/ViewTree.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/controls/ViewTree.h"
+#include "common/frame/CommandIds.h"
 
 CTimeControlView::CTimeControlView(QWidget* parent)
     : CDockablePane(tr("Timing Control"), IDC_TIME_CONTROL_VIEW, QStringLiteral("timeControlView"), parent)

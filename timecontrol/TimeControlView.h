@@ -1,7 +1,7 @@
 #pragma once
 // CTimeControlView: the timing and sequence table tree pane ("Timing Control", control id
 // 185), in the project pane's tab group. Its tree (control id 6) lists the tables.
-#include "app/mainframe/DockablePane.h"
+#include "common/frame/DockablePane.h"
 
 class CViewTree;
 class CTimeDownload;

@@ -1,6 +1,6 @@
 #include "timecontrol/TimeListTab.h"
 
-#include "app/LightingApp.h"
+#include "common/frame/OpenWindows.h"
 
 CTimeListTab::CTimeListTab(QWidget* parent) : QWidget(parent)
 {
@@ -9,13 +9,13 @@ CTimeListTab::CTimeListTab(QWidget* parent) : QWidget(parent)
 
 CTimeListTab::~CTimeListTab()
 {
-    if (theApp.timeListTab == this)
-        theApp.timeListTab = nullptr;
+    if (Windows().timeListTab == this)
+        Windows().timeListTab = nullptr;
 }
 
 void CTimeListTab::OnInitialUpdate()
 {
-    theApp.timeListTab = this;
+    Windows().timeListTab = this;
 }
 
 void CTimeListTab::ReloadIfTableChanged()

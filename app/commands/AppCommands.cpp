@@ -4,7 +4,7 @@
 #include "app/LightingApp.h"
 #include "app/commands/AboutDlg.h"
 #include "app/commands/ShellHooks.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/output/OutputWnd.h"
 #include "app/users/SetUser.h"

@@ -1,7 +1,7 @@
 #include "app/commands/ShellHooks.h"
 
 #include "app/LightingApp.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"

@@ -4,7 +4,7 @@
 #include "app/LightingApp.h"
 #include "app/commands/DocTemplate.h"
 #include "app/commands/ShellHooks.h"
-#include "app/controls/ViewTree.h"
+#include "common/controls/ViewTree.h"
 #include "app/mainframe/ChildFrame.h"
 #include "app/mainframe/MainFrame.h"
 #include "dali/DaliControlWnd.h"
@@ -139,7 +139,7 @@ void CLightingApp::RefreshDeviceSide()
 {
     Shell().updateDeviceSelection();
     if (g_mainFrame && g_mainFrame->propertiesWnd) {
-        g_mainFrame->propertiesWnd->UpdateTitle();
+        g_mainFrame->propertiesWnd->UpdateTitle(g_mainFrame->classView ? g_mainFrame->classView->selectedPath : QString());
         g_mainFrame->propertiesWnd->FillResourceList();
     }
     activeViewKind = 0;
@@ -183,7 +183,7 @@ void CLightingApp::RefreshProjectSide()
     if (g_mainFrame && g_mainFrame->fileView)
         node = g_mainFrame->fileView->GetSelectedNodeId();
     if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
-        g_mainFrame->daliControlWnd->outCtrl->UpdateTitle();
+        g_mainFrame->daliControlWnd->outCtrl->UpdateTitle(g_mainFrame->fileView ? g_mainFrame->fileView->selectedNodeName : QString());
     activeViewKind = 1;
     if (projectView)
         Shell().setProjectNode(node);

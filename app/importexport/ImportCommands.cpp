@@ -1,6 +1,6 @@
 // Commands 32880 "Import Project data..." and 32881 "Export Project data...".
 #include "app/LightingApp.h"
-#include "app/db/ProjectDatabase.h"
+#include "common/db/ProjectDatabase.h"
 #include "app/importexport/Import.h"
 #include "app/importexport/ProjectCopy.h"
 #include "app/mainframe/MainFrame.h"

@@ -1,8 +1,8 @@
 #include "app/importexport/ProjectCopy.h"
 
-#include "app/db/Database.h"
-#include "app/db/ProjectDatabase.h"
-#include "app/db/Schema.h"
+#include "common/db/Database.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/db/Schema.h"
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrameHooks.h"
 #include "platform/ProfileFile.h"

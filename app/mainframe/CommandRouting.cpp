@@ -1,4 +1,4 @@
-#include "app/mainframe/CommandRouting.h"
+#include "common/frame/CommandRouting.h"
 
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"

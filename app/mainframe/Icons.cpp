@@ -1,6 +1,6 @@
 #include "app/mainframe/Icons.h"
 
-#include "app/mainframe/CommandIds.h"
+#include "common/frame/CommandIds.h"
 
 #include <QPainter>
 #include <QPainterPath>

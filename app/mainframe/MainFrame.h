@@ -9,8 +9,8 @@
 // (SetCommandHandler); an entry without a handler is greyed. Update handlers
 // (SetUpdateHandler) decide enabled and checked state when a menu opens and before a
 // toolbar button or accelerator acts.
-#include "app/mainframe/CmdUI.h"
-#include "app/output/LogPalette.h"
+#include "common/frame/CmdUI.h"
+#include "common/output/LogPalette.h"
 #include "link/Link.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "app/options/SoftProperGeneral.h"
 
 #include "app/LightingApp.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/mainframe/MainFrame.h"
 #include "platform/MessageBox.h"
 

@@ -1,10 +1,10 @@
 #include "app/output/OutputWnd.h"
 
 #include "app/LightingApp.h"
-#include "app/Settings.h"
-#include "app/mainframe/CommandIds.h"
-#include "app/output/LogClock.h"
-#include "app/output/XListBox.h"
+#include "common/Settings.h"
+#include "common/frame/CommandIds.h"
+#include "common/output/LogClock.h"
+#include "common/output/XListBox.h"
 
 #include <QDir>
 #include <QFile>

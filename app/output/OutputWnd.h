@@ -4,9 +4,9 @@
 //
 // The log API that fills it belongs to the main frame (CMainFrame::LogOutput, LogEvent,
 // AddOutputLine, LogCapture); the operations here run on the user-interface thread.
-#include "app/mainframe/DockablePane.h"
-#include "app/output/LogPalette.h"
-#include "app/output/LogRules.h"
+#include "common/frame/DockablePane.h"
+#include "common/output/LogPalette.h"
+#include "common/output/LogRules.h"
 
 #include <QDateTime>
 #include <QPointer>

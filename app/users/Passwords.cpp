@@ -1,7 +1,7 @@
 #include "app/users/Passwords.h"
 
-#include "app/db/ProjectDatabase.h"
-#include "app/db/Schema.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/db/Schema.h"
 
 #include <QByteArray>
 

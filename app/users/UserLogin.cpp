@@ -2,7 +2,7 @@
 
 #include "app/LightingApp.h"
 #include "app/commands/TestSeam.h"
-#include "app/db/ProjectDatabase.h"
+#include "common/db/ProjectDatabase.h"
 #include "app/users/UserIcons.h"
 #include "app/users/UserStore.h"
 #include "platform/MessageBox.h"

@@ -1,7 +1,7 @@
 #include "app/users/UserStore.h"
 
 #include "app/LightingApp.h"
-#include "app/db/Database.h"
+#include "common/db/Database.h"
 #include "app/users/Passwords.h"
 
 namespace users {

@@ -1,7 +1,7 @@
 #include "devices/gateway/GatewayHooks.h"
 
 #include "app/LightingApp.h"
-#include "app/controls/ViewTree.h"
+#include "common/controls/ViewTree.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"

@@ -1,7 +1,7 @@
 #include "devices/gateway/GatewayLogic.h"
 
 #include "app/LightingApp.h"
-#include "app/db/Database.h"
+#include "common/db/Database.h"
 #include "app/mainframe/MainFrameHooks.h"
 #include "link/core/Address.h"
 #include "platform/WindowLookup.h"

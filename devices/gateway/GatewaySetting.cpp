@@ -1,7 +1,7 @@
 #include "devices/gateway/GatewaySetting.h"
 
 #include "app/LightingApp.h"
-#include "app/controls/XListctrl.h"
+#include "common/controls/XListctrl.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"

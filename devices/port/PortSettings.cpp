@@ -1,7 +1,7 @@
 #include "devices/port/PortSettings.h"
 
 #include "app/LightingApp.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "devices/gateway/GatewayLogic.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "devices/port/SetUdpPort.h"
 
 #include "app/LightingApp.h"
-#include "app/controls/MyComboBox.h"
+#include "common/controls/MyComboBox.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainFrameHooks.h"
 #include "devices/gateway/GatewayLogic.h"

@@ -1,7 +1,7 @@
 #include "link/model/DeviceModel.h"
 
 #include "app/LightingApp.h"
-#include "app/db/ProjectDatabase.h"
+#include "common/db/ProjectDatabase.h"
 #include "link/model/ModelHooks.h"
 #include "link/model/ModelLog.h"
 #include "link/timers/SoftTimers.h"

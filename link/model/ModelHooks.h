@@ -5,7 +5,7 @@
 // that calls the real service where it exists in the program and does nothing otherwise;
 // tests replace hooks with their own. Hooks are read on the user-interface thread and, for
 // logEvent only, on the sweep thread: assign them before a sweep can run.
-#include "app/output/LogPalette.h"
+#include "common/output/LogPalette.h"
 #include "link/core/Records.h"
 
 #include <QDateTime>

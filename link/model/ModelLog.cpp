@@ -1,6 +1,6 @@
 #include "link/model/ModelLog.h"
 
-#include "app/output/LogPalette.h"
+#include "common/output/LogPalette.h"
 #include "link/model/ModelHooks.h"
 #include "platform/Dispatcher.h"
 

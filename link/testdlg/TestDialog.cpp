@@ -1,7 +1,7 @@
 #include "link/testdlg/TestDialog.h"
 
 #include "app/LightingApp.h"
-#include "app/output/LogPalette.h"
+#include "common/output/LogPalette.h"
 #include "link/testdlg/TestCommand.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/MessageBox.h"

@@ -1,8 +1,8 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 
 #include "app/LightingApp.h"
-#include "app/controls/XListctrl.h"
-#include "app/db/Database.h"
+#include "common/controls/XListctrl.h"
+#include "common/db/Database.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
 #include "link/core/Address.h"

@@ -2,7 +2,7 @@
 
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/output/LogPalette.h"
+#include "common/output/LogPalette.h"
 #include "link/Link.h"
 
 namespace {

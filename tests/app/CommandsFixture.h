@@ -6,9 +6,9 @@
 #include "app/commands/DocTemplate.h"
 #include "app/commands/ShellHooks.h"
 #include "app/mainframe/ChildFrame.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/frame/CommandIds.h"
 #include "app/output/OutputWnd.h"
-#include "app/output/XListBox.h"
+#include "common/output/XListBox.h"
 #include "platform/Language.h"
 
 #include <QMdiArea>

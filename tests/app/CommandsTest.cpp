@@ -6,8 +6,8 @@
 
 #include "app/commands/AboutDlg.h"
 #include "app/commands/ContextMenus.h"
-#include "app/db/Database.h"
-#include "app/controls/ViewTree.h"
+#include "common/db/Database.h"
+#include "common/controls/ViewTree.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliGroupShow.h"
 #include "devices/ClassView.h"

@@ -1,8 +1,8 @@
 // The shared controls: the list control's cells, check boxes, header check box, progress
 // cells and tool tips; the numeric edit; the auto-width combo box.
-#include "app/controls/MyComboBox.h"
-#include "app/controls/MyEdit.h"
-#include "app/controls/XListctrl.h"
+#include "common/controls/MyComboBox.h"
+#include "common/controls/MyEdit.h"
+#include "common/controls/XListctrl.h"
 #include "platform/Dispatcher.h"
 
 #include <QApplication>

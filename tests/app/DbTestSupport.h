@@ -2,9 +2,9 @@
 // Shared pieces of the database tests: a program folder of its own per test, with a
 // secrets file and a project database made by the same code as the shipped one.
 #include "app/LightingApp.h"
-#include "app/db/Database.h"
-#include "app/db/ProjectDatabase.h"
-#include "app/db/Schema.h"
+#include "common/db/Database.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/db/Schema.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>

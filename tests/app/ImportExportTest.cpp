@@ -1,7 +1,7 @@
 // Export of the project into a dated folder and its import back.
 #include "DbTestSupport.h"
 #include "app/LightingApp.h"
-#include "app/db/ProjectDatabase.h"
+#include "common/db/ProjectDatabase.h"
 #include "app/importexport/Import.h"
 #include "app/importexport/ProjectCopy.h"
 #include "platform/Language.h"

@@ -6,7 +6,7 @@
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainFrameHooks.h"
-#include "app/output/LogClock.h"
+#include "common/output/LogClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 

@@ -2,12 +2,12 @@
 // handlers, the tree commands, the status bar, the looks, and the close sequence.
 #include "MainFrameFixture.h"
 
-#include "app/controls/ViewTree.h"
+#include "common/controls/ViewTree.h"
 #include "app/mainframe/AppLook.h"
 #include "app/mainframe/ChildFrame.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/frame/CommandIds.h"
 #include "app/output/OutputWnd.h"
-#include "app/output/XListBox.h"
+#include "common/output/XListBox.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliGroupShow.h"
 #include "devices/ClassView.h"

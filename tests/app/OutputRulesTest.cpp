@@ -1,5 +1,5 @@
 // The log rules without a window: formats, flush decisions, day files, purge choice, copy.
-#include "app/output/LogRules.h"
+#include "common/output/LogRules.h"
 
 #include <gtest/gtest.h>
 

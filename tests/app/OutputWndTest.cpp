@@ -4,7 +4,7 @@
 #include "MainFrameFixture.h"
 
 #include "app/output/OutputWnd.h"
-#include "app/output/XListBox.h"
+#include "common/output/XListBox.h"
 #include "platform/Dispatcher.h"
 
 #include <QTabWidget>

@@ -1,11 +1,11 @@
 // The print preview, its page commands, the go-to dialog, printing into a PDF file and
 // the dispatch of "Print..." by the active view.
 #include "app/LightingApp.h"
-#include "app/print/PreGoto.h"
-#include "app/print/PreParent.h"
-#include "app/print/PreView.h"
-#include "app/print/PrintInfo.h"
-#include "app/print/PrintRegistry.h"
+#include "common/print/PreGoto.h"
+#include "common/print/PreParent.h"
+#include "common/print/PreView.h"
+#include "common/print/PrintInfo.h"
+#include "common/print/PrintRegistry.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The catalogue files and the settings file that a program folder is given: they must suit
 // the cache parser and agree with what the program's readers expect of them.
-#include "app/CfgData.h"
-#include "app/Settings.h"
+#include "common/CfgData.h"
+#include "common/Settings.h"
 #include "platform/ProfileFile.h"
 
 #include <QFile>

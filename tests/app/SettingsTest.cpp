@@ -1,8 +1,8 @@
 // The catalogue cache parser, the settings readers and writers, and the two start-up settings.
 #include "SettingsFixture.h"
 
-#include "app/CfgData.h"
-#include "app/Settings.h"
+#include "common/CfgData.h"
+#include "common/Settings.h"
 #include "platform/ProfileFile.h"
 
 #include <QCoreApplication>

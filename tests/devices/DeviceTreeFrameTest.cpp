@@ -1,12 +1,12 @@
 #include "DevicesFixture.h"
 
 #include "app/MainFrameFixture.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/frame/CommandIds.h"
 #include "devices/DeviceModelAccess.h"
 #include "project/PropertiesWnd.h"
 
-#include "app/print/PrintInfo.h"
-#include "app/print/PrintRegistry.h"
+#include "common/print/PrintInfo.h"
+#include "common/print/PrintRegistry.h"
 
 #include <QImage>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "DevicesFixture.h"
 
-#include "app/mainframe/CommandIds.h"
+#include "common/frame/CommandIds.h"
 #include "devices/DeviceTreeLogic.h"
 #include "link/core/Levels.h"
 

@@ -4,8 +4,8 @@
 // calls recorded.
 #include "app/DbTestSupport.h"
 
-#include "app/controls/ViewTree.h"
-#include "app/controls/XListctrl.h"
+#include "common/controls/ViewTree.h"
+#include "common/controls/XListctrl.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DriverListView.h"

@@ -1,7 +1,7 @@
 // The gateway list and the gateway settings: the checks, the numbers offered, the stored rows,
 // the add against a stand-in link, Send Port, and Scan.
 #include "app/DbTestSupport.h"
-#include "app/controls/XListctrl.h"
+#include "common/controls/XListctrl.h"
 #include "app/mainframe/MainFrameHooks.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"

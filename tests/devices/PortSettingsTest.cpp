@@ -2,7 +2,7 @@
 // fields while the port is open.
 #include "app/SettingsFixture.h"
 #include "app/mainframe/MainFrameHooks.h"
-#include "app/controls/MyComboBox.h"
+#include "common/controls/MyComboBox.h"
 #include "devices/port/PortSettings.h"
 #include "devices/port/SetUdpPort.h"
 #include "platform/ProfileFile.h"

@@ -5,7 +5,7 @@
 #include "app/LightingApp.h"
 #include "app/commands/DocTemplate.h"
 #include "app/commands/TestSeam.h"
-#include "app/db/Database.h"
+#include "common/db/Database.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
 #include "platform/MessageBox.h"

@@ -1,9 +1,9 @@
 // The model and the link timers with the real main frame: its log list, status bar, timers
 // and menu commands, through the hooks' defaults.
 #include "app/MainFrameFixture.h"
-#include "app/mainframe/CommandIds.h"
+#include "common/frame/CommandIds.h"
 #include "app/output/OutputWnd.h"
-#include "app/output/XListBox.h"
+#include "common/output/XListBox.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"

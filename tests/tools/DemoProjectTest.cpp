@@ -1,7 +1,7 @@
 // The demo project: the devices of the demo scenario in a fresh program folder's database.
-#include "app/db/Database.h"
-#include "app/db/ProjectDatabase.h"
-#include "app/db/Schema.h"
+#include "common/db/Database.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/db/Schema.h"
 
 #include <QDir>
 #include <QProcess>

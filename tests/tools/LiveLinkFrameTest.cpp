@@ -2,7 +2,7 @@
 // Capture list, the port's lines in the Logs list, the status bar and the frame's link options.
 #include "app/MainFrameFixture.h"
 #include "app/output/OutputWnd.h"
-#include "app/output/XListBox.h"
+#include "common/output/XListBox.h"
 #include "link/LiveLinkFixture.h"
 #include "tools/devsim/Simulator.h"
 

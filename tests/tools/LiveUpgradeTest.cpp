@@ -2,8 +2,8 @@
 // against simulated controllers: the frames on the wire, the images the controllers rebuilt,
 // the Version cells, the device model's handling of the same 0x34 reports and the database.
 #include "app/DbTestSupport.h"
-#include "app/controls/XListctrl.h"
-#include "app/output/LogPalette.h"
+#include "common/controls/XListctrl.h"
+#include "common/output/LogPalette.h"
 #include "link/LiveLinkFixture.h"
 #include "link/core/Firmware.h"
 #include "link/model/DeviceModel.h"

@@ -1,8 +1,8 @@
 // Reading a maximal installation's MachineTab (32 bus controllers, 1,024 controllers,
 // 65,536 gear) through the database layer, against a bare sqlite3_step loop over the same
 // query that reads every column as text, in the same run. Prints the ratio at the end.
-#include "app/db/Database.h"
-#include "app/db/Schema.h"
+#include "common/db/Database.h"
+#include "common/db/Schema.h"
 
 #include <QTemporaryDir>
 

@@ -14,7 +14,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainFrameHooks.h"
 #include "app/output/OutputWnd.h"
-#include "app/output/XListBox.h"
+#include "common/output/XListBox.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/LivenessSweep.h"
 #include "link/model/ModelHooks.h"

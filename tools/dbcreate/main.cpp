@@ -12,8 +12,8 @@
 // Files that exist are left as they are.
 #include "DefaultSecrets.h"
 
-#include "app/db/ProjectDatabase.h"
-#include "app/db/Schema.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/db/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>

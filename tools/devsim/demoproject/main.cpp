@@ -8,9 +8,9 @@
 // CtrlMAC), every controller and DALI gear a device of its bus (gear with their groups);
 // rows of the same devices are replaced, all others are left alone.
 #include "app/LightingApp.h"
-#include "app/db/Database.h"
-#include "app/db/ProjectDatabase.h"
-#include "app/db/Schema.h"
+#include "common/db/Database.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/db/Schema.h"
 #include "tools/devsim/Scenario.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,179 @@
+// The start-up after the catalogue check, in its fixed order: database, framework, login,
+// main window, views, device tree and link.
+#include "app/LightingApp.h"
+#include "app/commands/DocTemplate.h"
+#include "app/commands/ShellHooks.h"
+#include "app/commands/TestSeam.h"
+#include "app/commands/ViewIcons.h"
+#include "common/controls/ViewTree.h"
+#include "app/mainframe/ChildFrame.h"
+#include "common/frame/CommandIds.h"
+#include "app/mainframe/MainFrame.h"
+#include "common/output/LogClock.h"
+#include "app/output/OutputWnd.h"
+#include "app/users/Passwords.h"
+#include "app/users/UserLogin.h"
+#include "project/FileView.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+int DocumentMenu()
+{
+    return g_chineseUi ? IDR_LIGHTING_MENU_CN : IDR_LIGHTING_MENU;
+}
+
+QString TimeOfDay()
+{
+    return output::LogNow().toString(QStringLiteral(" HH:mm:ss"));
+}
+
+void SetFrameIcon(CChildFrame* frame, int icon)
+{
+    if (frame)
+        frame->setWindowIcon(ViewFrameIcon(icon));
+}
+
+} // namespace
+
+StartResult CLightingApp::StartUp()
+{
+    // 1 to 5: paths, settings, the catalogue check, the loader.
+    StartResult r = StartCatalogues();
+    if (r != StartResult::Continue)
+        return r;
+
+    // 6, 7: sockets and the database layer need no start of their own.
+
+    // 8, 9: the project database, opened and brought to the current schema.
+    if (!OpenProjectDatabase() || !UpgradeDatabase())
+        return StartResult::Fail;
+    // The installation's access code is kept only as its hash.
+    users::SecureAccessCode(basePath);
+
+    // 10: the framework's managers (the per-user store "Ovelta" is the main frame's).
+    PreLoadState();
+    LoadCustomState();
+
+    // 11: the device list's template.
+    deviceListTemplate = AddDocTemplate(DocumentMenu(), ViewKind::DeviceList);
+
+    // 12, 13: the login.
+    r = RunLogin();
+    if (r != StartResult::Continue)
+        return r;
+
+    // 14: the caches.
+    r = WaitForCatalogues();
+    if (r != StartResult::Continue)
+        return r;
+
+    // 15 to 17: the main window with the first view, the other templates.
+    if (!CreateMainWindow())
+        return StartResult::Fail;
+
+    // 18 to 25.
+    BuildViewsAndStartLink();
+
+    // 26.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    TestSeamStarted();
+    return StartResult::Continue;
+}
+
+StartResult CLightingApp::RunLogin()
+{
+    int result = 0;
+    {
+        CUserLogin dialog;
+        loginDialog = &dialog;
+        result = dialog.exec();
+        loginDialog = nullptr;
+    }
+    return result == QDialog::Accepted ? StartResult::Continue : StartResult::ExitProcess;
+}
+
+bool CLightingApp::CreateMainWindow()
+{
+    // 15.
+    auto* frame = new CMainFrame();
+    if (!frame->LoadFrame()) {
+        delete frame;
+        return false;
+    }
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+
+    // 16.
+    g_mainFrame = frame;
+    RegisterCommands(frame);
+    CChildFrame* first = deviceListTemplate ? deviceListTemplate->OpenDocumentFile() : nullptr;
+    if (!first) {
+        delete frame;
+        return false;
+    }
+    frame->showMaximized();
+    frame->update();
+    document = CurrentDocument();
+    deviceListFrame = first;
+    deviceListFrame->SetTitle(tr("ListView"));
+
+    // 17.
+    const int menu = DocumentMenu();
+    projectTemplate = AddDocTemplate(menu, ViewKind::Project);
+    timeControlTemplate = AddDocTemplate(menu, ViewKind::TimeControl);
+    timeListTemplate = AddDocTemplate(menu, ViewKind::TimeList);
+    sequenceTemplate = AddDocTemplate(menu, ViewKind::Sequence);
+    return true;
+}
+
+void CLightingApp::BuildViewsAndStartLink()
+{
+    CMainFrame* frame = g_mainFrame;
+    if (!frame)
+        return;
+
+    // 18.
+    frame->UpdatePaneCaptions();
+    Shell().clearSendQueue();
+    if (frame->outputWnd)
+        frame->outputWnd->UpdateFonts();
+    Shell().resetDeviceModel();
+
+    // 19.
+    frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Initiliaze :") + TimeOfDay(), 1);
+    Shell().fillDeviceTree();
+    frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Initiliaze ok :") + TimeOfDay(), 1);
+
+    // 20.
+    ActivateProjectFrame();
+    if (projectFrame)
+        projectFrame->SetTitle(tr("Project View-") + SelectedProjectNodeText());
+    ActivateTimeListFrame();
+    ActivateTimeControlFrame();
+    ActivateSequenceFrame();
+
+    // 21.
+    SetFrameIcon(deviceListFrame, IDI_DEVICE_LIST_FRAME);
+    SetFrameIcon(projectFrame, IDI_PROJECT_FRAME);
+    SetFrameIcon(timeControlFrame, IDI_TIME_CONTROL_FRAME);
+    SetFrameIcon(timeListFrame, IDI_TIME_LIST_FRAME);
+    SetFrameIcon(sequenceFrame, IDI_SEQUENCE_FRAME);
+
+    // 22: the project view is in front when the start-up ends.
+    ShowTimeView(false);
+    OnDeviceViewOpen();
+    OnProjectViewOpen();
+
+    // 23.
+    if (frame->fileView)
+        frame->fileView->ShowPane(true, false, true);
+
+    // 24: the sender thread (the port opens one second later by the frame's timer).
+    Shell().startSenderThread();
+
+    // 25.
+    frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Software open success.Login user:") + userName, 1);
+    frame->SetPaneText(1, tr("User:") + userName);
+}

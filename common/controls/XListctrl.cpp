@@ -1,0 +1,851 @@
+#include "common/controls/XListctrl.h"
+
+#include "common/controls/UiCall.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <algorithm>
+
+QString FormatProgressText(const QString& format, int value)
+{
+    if (format.isEmpty())
+        return {};
+    if (value == 255)
+        return QStringLiteral("MASK");
+    if (value == 0)
+        return QStringLiteral("OFF");
+    QString out;
+    out.reserve(format.size() + 8);
+    bool used = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('%') && i + 1 < format.size()) {
+            const QChar next = format[i + 1];
+            if (next == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+            if (!used && (next == QLatin1Char('d') || next == QLatin1Char('i') || next == QLatin1Char('u'))) {
+                out += next == QLatin1Char('u') ? QString::number(static_cast<unsigned>(value))
+                                                : QString::number(value);
+                used = true;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// The rows and their records.
+
+struct XListRow {
+    QStringList texts;                 // one per column
+    std::vector<XListCellData> cells;  // one per column that existed at insertion
+};
+
+class CXListctrlModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(headings.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        const XListRow& r = rows[index.row()];
+        return index.column() < r.texts.size() ? r.texts[index.column()] : QString();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= headings.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return headings[section];
+        if (role == Qt::TextAlignmentRole) {
+            int f = formats[section];
+            Qt::Alignment a = f == CXListctrl::LVCFMT_RIGHT    ? Qt::AlignRight
+                              : f == CXListctrl::LVCFMT_CENTER ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
+            return QVariant::fromValue(a | Qt::AlignVCenter);
+        }
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void InsertColumn(int column, const QString& heading, int format)
+    {
+        beginInsertColumns({}, column, column);
+        headings.insert(column, heading);
+        formats.insert(column, format);
+        for (XListRow& r : rows)
+            r.texts.insert(column, QString());
+        endInsertColumns();
+    }
+    void InsertRow(int row, XListRow r)
+    {
+        beginInsertRows({}, row, row);
+        rows.insert(row, std::move(r));
+        endInsertRows();
+    }
+    void RemoveRow(int row)
+    {
+        beginRemoveRows({}, row, row);
+        rows.removeAt(row);
+        endRemoveRows();
+    }
+    void Clear()
+    {
+        beginResetModel();
+        rows.clear();
+        endResetModel();
+    }
+    void CellChanged(int row, int column)
+    {
+        QModelIndex i = index(row, column);
+        emit dataChanged(i, i);
+    }
+
+    QVector<XListRow> rows;
+    QStringList headings;
+    QVector<int> formats;
+};
+
+// ---------------------------------------------------------------------------------------
+// Drawing of the cells.
+
+namespace {
+
+QColor Sys(QPalette::ColorGroup g, QPalette::ColorRole r)
+{
+    return QApplication::palette().color(g, r);
+}
+
+void DrawTick(QPainter* p, const QRect& box, const QColor& colour)
+{
+    // Seven short vertical strokes of 3 pixels: four going down-left, then three up-left.
+    p->setPen(colour);
+    int x = box.left() + 10;
+    int y = box.top() + 3;
+    for (int i = 0; i < 7; ++i) {
+        p->drawLine(x, y, x, y + 2);
+        --x;
+        y += i < 3 ? 1 : -1;
+    }
+}
+
+void DrawCheckBox(QPainter* p, const QRect& cell, int state, const QString& text, const QColor& textColour,
+                  const QColor& backColour, bool disabled, const QFont& font)
+{
+    p->fillRect(cell, backColour);
+    int side = std::max(4, cell.height() - 1);
+    QRect box(0, 0, side, side);
+    if (text.isEmpty())
+        box.moveCenter(cell.center());
+    else
+        box.moveTopLeft(QPoint(cell.left() + 9, cell.top() + (cell.height() - side) / 2));
+    p->fillRect(box, Sys(QPalette::Active, QPalette::Base));
+    // Sunken edge.
+    p->setPen(Sys(QPalette::Active, QPalette::Dark));
+    p->drawLine(box.topLeft(), box.topRight());
+    p->drawLine(box.topLeft(), box.bottomLeft());
+    p->setPen(Sys(QPalette::Active, QPalette::Light));
+    p->drawLine(box.bottomLeft(), box.bottomRight());
+    p->drawLine(box.topRight(), box.bottomRight());
+    if (state == 1)
+        DrawTick(p, box, disabled ? Sys(QPalette::Disabled, QPalette::Text) : QColor(Qt::black));
+    if (!text.isEmpty()) {
+        QRect tr(box.right() + 5, cell.top(), cell.right() - box.right() - 4, cell.height());
+        p->setFont(font);
+        p->setPen(textColour);
+        p->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+}
+
+} // namespace
+
+class CXListctrlDelegate : public QStyledItemDelegate {
+public:
+    explicit CXListctrlDelegate(CXListctrl* list) : QStyledItemDelegate(list), list_(list) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int row = index.row();
+        const int column = index.column();
+        const XListCellData* cell = list_->CellData(row, column);
+        const XListCellData* first = list_->CellData(row, 0);
+        const bool disabled = first && !first->enabled;
+        QColor text = ColorFromRef(cell ? cell->textColour : list_->DefaultTextColour());
+        QColor back = ColorFromRef(cell ? cell->backColour : list_->DefaultBackColour());
+        if (disabled)
+            text = Sys(QPalette::Disabled, QPalette::Text);
+        const QRect r = option.rect;
+        const QString cellText = index.data().toString();
+        p->save();
+        if (cell && cell->progress) {
+            DrawProgress(p, r, *cell, text, option.font);
+        } else {
+            // Selection colours.
+            if ((option.state & QStyle::State_Selected) && (list_->FullRowSelect() || column == 0)) {
+                if (list_->hasFocus()) {
+                    text = Sys(QPalette::Active, QPalette::HighlightedText);
+                    back = Sys(QPalette::Active, QPalette::Highlight);
+                } else if (list_->ShowSelectionAlways()) {
+                    text = Sys(QPalette::Active, QPalette::WindowText);
+                    back = Sys(QPalette::Active, QPalette::Button);
+                }
+            }
+            QFont font = option.font;
+            if (cell && cell->bold)
+                font.setWeight(QFont::Bold);
+            if (cell && (cell->checkState == 0 || cell->checkState == 1)) {
+                DrawCheckBox(p, r, cell->checkState, cellText, text, back, disabled, font);
+            } else {
+                p->fillRect(r, back);
+                QRect textRect = r;
+                if (cell && cell->image >= 0 && cell->image < list_->Images().size()) {
+                    QPixmap pm = list_->Images()[cell->image];
+                    if (pm.height() > r.height())
+                        pm = pm.scaledToHeight(r.height(), Qt::SmoothTransformation);
+                    int y = r.top() + (r.height() - pm.height()) / 2;
+                    p->drawPixmap(r.left() + 6, y, pm);
+                    textRect.setLeft(r.left() + 6 + pm.width());
+                }
+                if (!cellText.isEmpty()) {
+                    p->setFont(font);
+                    p->setPen(text);
+                    p->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, cellText);
+                }
+            }
+        }
+        p->restore();
+    }
+
+private:
+    void DrawProgress(QPainter* p, QRect r, const XListCellData& cell, const QColor& textColour,
+                      const QFont& font) const
+    {
+        p->fillRect(r, ColorFromRef(cell.backColour));
+        r.adjust(1, 0, -2, -1);
+        if (r.width() < 4 || r.height() < 4)
+            return;
+        p->setPen(Sys(QPalette::Active, QPalette::Dark));
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+        p->fillRect(r.adjusted(1, 1, -1, -1), QColor(224, 224, 224));
+        p->setPen(Qt::black);
+        p->drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+        p->drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+        const QRect area = r.adjusted(2, 2, -1, -1);
+        const int percent = std::clamp(cell.progressValue, 0, 100);
+        QRect bar = area;
+        bar.setWidth(area.width() * percent / 100);
+        const QColor barColour = ColorFromRef(cell.progressColour);
+        if (bar.width() > 0)
+            p->fillRect(bar, barColour);
+        if (!cell.showProgressText)
+            return;
+        const QString t = FormatProgressText(cell.progressFormat, cell.progressValue);
+        if (t.isEmpty())
+            return;
+        QRect textRect = r.adjusted(1, 2, -1, -1);
+        p->setFont(font);
+        const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+        // Over the bar in the inverted bar colour, the rest in the cell's text colour.
+        p->save();
+        p->setClipRect(bar);
+        p->setPen(ColorFromRef(InvertColorRef(cell.progressColour)));
+        p->drawText(textRect, flags, t);
+        p->restore();
+        p->save();
+        QRegion rest(textRect);
+        rest -= QRegion(bar);
+        p->setClipRegion(rest);
+        p->setPen(textColour);
+        p->drawText(textRect, flags, t);
+        p->restore();
+    }
+
+    CXListctrl* list_;
+};
+
+// ---------------------------------------------------------------------------------------
+
+CXHeaderCtrl::CXHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int CXHeaderCtrl::GetImage(int column) const
+{
+    return column >= 0 && column < images_.size() ? images_[column] : 0;
+}
+
+void CXHeaderCtrl::SetImage(int column, int image)
+{
+    if (column < 0)
+        return;
+    if (column >= images_.size())
+        images_.resize(column + 1, 0);
+    images_[column] = image;
+    viewport()->update();
+}
+
+QSize CXHeaderCtrl::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (GetImage(logicalIndex) != 0)
+        s.rwidth() += 20;
+    return s;
+}
+
+void CXHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const int image = GetImage(logicalIndex);
+    if (image == 0) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    // The section without its text, then the box and the text after it.
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.text.clear();
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    const int side = std::min(13, rect.height() - 4);
+    QRect box(rect.left() + 4, rect.top() + (rect.height() - side) / 2, side, side);
+    painter->fillRect(box, Qt::white);
+    painter->setPen(QColor(128, 128, 128));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    if (image == HEADER_CHECK_TICKED) {
+        painter->setPen(QPen(Qt::black, 2));
+        painter->drawLine(box.left() + 3, box.center().y(), box.left() + side / 2 - 1, box.bottom() - 3);
+        painter->drawLine(box.left() + side / 2 - 1, box.bottom() - 3, box.right() - 2, box.top() + 3);
+    }
+    painter->setPen(palette().color(QPalette::ButtonText));
+    QRect textRect = rect.adjusted(box.width() + 8, 0, -2, 0);
+    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------
+
+CXListctrl::CXListctrl(QWidget* parent) : QTableView(parent)
+{
+    TakeSystemColours();
+    model_ = new CXListctrlModel(this);
+    SubclassHeader();
+    setModel(model_);
+    setItemDelegate(new CXListctrlDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setStretchLastSection(false);
+}
+
+CXListctrl::~CXListctrl() = default;
+
+void CXListctrl::TakeSystemColours()
+{
+    const QPalette pal = QApplication::palette();
+    defaultText_ = RefFromColor(pal.color(QPalette::Active, QPalette::Text));
+    defaultBack_ = RefFromColor(pal.color(QPalette::Active, QPalette::Base));
+}
+
+void CXListctrl::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        TakeSystemColours();
+    QTableView::changeEvent(event);
+}
+
+void CXListctrl::SubclassHeader()
+{
+    controls::OnUiThread([this] {
+        if (header_)
+            return;
+        header_ = new CXHeaderCtrl(this);
+        setHorizontalHeader(header_);
+        connect(header_, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+    });
+}
+
+int CXListctrl::InsertColumn(int column, const QString& heading, int format, int width)
+{
+    return controls::OnUiThread(
+        [&]() -> int {
+            if (column < 0)
+                return -1;
+            column = std::min(column, model_->columnCount());
+            model_->InsertColumn(column, heading, format);
+            if (width >= 0)
+                setColumnWidth(column, width);
+            return column;
+        },
+        -1);
+}
+
+bool CXListctrl::SetColumnHeading(int column, const QString& heading)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            if (column < 0 || column >= model_->columnCount())
+                return false;
+            model_->headings[column] = heading;
+            emit model_->headerDataChanged(Qt::Horizontal, column, column);
+            return true;
+        },
+        false);
+}
+
+QString CXListctrl::GetColumnHeading(int column) const
+{
+    return controls::OnUiThread(
+        [&]() -> QString {
+            return column >= 0 && column < model_->columnCount() ? model_->headings[column] : QString();
+        },
+        QString());
+}
+
+int CXListctrl::GetColumnCount() const
+{
+    return controls::OnUiThread([&] { return model_->columnCount(); }, 0);
+}
+
+int CXListctrl::InsertItem(int row, const QString& text)
+{
+    return controls::OnUiThread(
+        [&]() -> int {
+            if (row < 0)
+                return -1;
+            row = std::min(row, model_->rowCount());
+            XListRow r;
+            const int columns = model_->columnCount();
+            for (int c = 0; c < columns; ++c)
+                r.texts << QString();
+            if (columns > 0)
+                r.texts[0] = text;
+            XListCellData initial;
+            initial.textColour = defaultText_;
+            initial.backColour = defaultBack_;
+            r.cells.assign(static_cast<size_t>(columns), initial);
+            model_->InsertRow(row, std::move(r));
+            return row;
+        },
+        -1);
+}
+
+int CXListctrl::GetItemCount() const
+{
+    return controls::OnUiThread([&] { return model_->rowCount(); }, 0);
+}
+
+XListCellData* CXListctrl::Cell(int row, int column)
+{
+    if (row < 0 || row >= model_->rows.size() || column < 0)
+        return nullptr;
+    auto& cells = model_->rows[row].cells;
+    return static_cast<size_t>(column) < cells.size() ? &cells[static_cast<size_t>(column)] : nullptr;
+}
+
+const XListCellData* CXListctrl::CellData(int row, int column) const
+{
+    return const_cast<CXListctrl*>(this)->Cell(row, column);
+}
+
+void CXListctrl::RepaintCell(int row, int column)
+{
+    model_->CellChanged(row, column);
+    viewport()->update(visualRect(model_->index(row, column)));
+}
+
+bool CXListctrl::SetItemText(int row, int column, const QString& text)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount())
+                return false;
+            model_->rows[row].texts[column] = text;
+            RepaintCell(row, column);
+            return true;
+        },
+        false);
+}
+
+QString CXListctrl::GetItemText(int row, int column) const
+{
+    return controls::OnUiThread(
+        [&]() -> QString {
+            if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount())
+                return {};
+            return model_->rows[row].texts[column];
+        },
+        QString());
+}
+
+bool CXListctrl::SetItemTextColour(int row, int column, const QString* text, COLORREF textColour,
+                                   COLORREF backColour)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            XListCellData* cell = Cell(row, column);
+            if (!cell || column >= model_->columnCount())
+                return false;
+            if (text)
+                model_->rows[row].texts[column] = *text;
+            cell->textColour = textColour == CLR_DEFAULT ? defaultText_ : textColour;
+            cell->backColour = backColour == CLR_DEFAULT ? defaultBack_ : backColour;
+            RepaintCell(row, column);
+            return true;
+        },
+        false);
+}
+
+bool CXListctrl::DeleteItem(int row)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            if (row < 0 || row >= model_->rowCount())
+                return false;
+            model_->RemoveRow(row);
+            return true;
+        },
+        false);
+}
+
+void CXListctrl::DeleteAllItems()
+{
+    controls::OnUiThread([&] { model_->Clear(); });
+}
+
+bool CXListctrl::SetProgress(int row, int column, int showText, const QString& format)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            XListCellData* cell = Cell(row, column);
+            if (!cell)
+                return false;
+            cell->progress = 1;
+            cell->progressValue = 0;
+            cell->showProgressText = showText;
+            cell->progressFormat = format;
+            RepaintCell(row, column);
+            return true;
+        },
+        false);
+}
+
+bool CXListctrl::SetProgressText(int row, int column, int showText, const QString& format)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            XListCellData* cell = Cell(row, column);
+            if (!cell)
+                return false;
+            cell->showProgressText = showText;
+            cell->progressFormat = format;
+            RepaintCell(row, column);
+            return true;
+        },
+        false);
+}
+
+void CXListctrl::UpdateProgress(int row, int column, int value)
+{
+    controls::OnUiThread([&] {
+        if (XListCellData* cell = Cell(row, column)) {
+            cell->progressValue = value;
+            RepaintCell(row, column);
+        }
+    });
+}
+
+void CXListctrl::SetProgressColour(int row, int column, COLORREF colour)
+{
+    controls::OnUiThread([&] {
+        if (XListCellData* cell = Cell(row, column)) {
+            cell->progressColour = colour;
+            RepaintCell(row, column);
+        }
+    });
+}
+
+QString CXListctrl::ProgressDisplayText(int row, int column) const
+{
+    return controls::OnUiThread(
+        [&]() -> QString {
+            const XListCellData* cell = CellData(row, column);
+            if (!cell || !cell->progress || !cell->showProgressText)
+                return {};
+            return FormatProgressText(cell->progressFormat, cell->progressValue);
+        },
+        QString());
+}
+
+bool CXListctrl::SetCheckbox(int row, int column, int state)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            XListCellData* cell = Cell(row, column);
+            if (!cell || state < -1 || state > 1)
+                return false;
+            cell->checkState = state;
+            RepaintCell(row, column);
+            UpdateHeaderCheck(column);
+            return true;
+        },
+        false);
+}
+
+int CXListctrl::GetCheckbox(int row, int column) const
+{
+    return controls::OnUiThread(
+        [&]() -> int {
+            const XListCellData* cell = CellData(row, column);
+            return cell ? cell->checkState : -1;
+        },
+        -1);
+}
+
+void CXListctrl::UpdateHeaderCheck(int column)
+{
+    if (!header_ || header_->GetImage(column) == HEADER_CHECK_NONE)
+        return;
+    bool all = true;
+    for (int r = 0; r < model_->rowCount() && all; ++r) {
+        const XListCellData* cell = CellData(r, column);
+        all = cell && cell->checkState == 1;
+    }
+    header_->SetImage(column, all ? HEADER_CHECK_TICKED : HEADER_CHECK_EMPTY);
+}
+
+void CXListctrl::OnColumnClick(int column)
+{
+    if (!header_)
+        return;
+    const int image = header_->GetImage(column);
+    if (image == HEADER_CHECK_NONE)
+        return;
+    const int next = image == HEADER_CHECK_EMPTY ? HEADER_CHECK_TICKED : HEADER_CHECK_EMPTY;
+    header_->SetImage(column, next);
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        XListCellData* cell = Cell(r, column);
+        if (cell && cell->checkState != -1) {
+            cell->checkState = next == HEADER_CHECK_TICKED ? 1 : 0;
+            RepaintCell(r, column);
+        }
+    }
+}
+
+void CXListctrl::SetHeaderCheckbox(int column, bool enable)
+{
+    controls::OnUiThread([&] {
+        if (column < 0 || column >= model_->columnCount())
+            return;
+        header_->SetImage(column, enable ? HEADER_CHECK_EMPTY : HEADER_CHECK_NONE);
+        if (enable)
+            UpdateHeaderCheck(column);
+    });
+}
+
+int CXListctrl::GetHeaderCheckImage(int column) const
+{
+    return controls::OnUiThread([&] { return header_ ? header_->GetImage(column) : 0; }, 0);
+}
+
+bool CXListctrl::SetItemToolTipText(int row, int column, const QString& text)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            XListCellData* cell = Cell(row, column);
+            if (!cell)
+                return false;
+            cell->toolTip = text;
+            return true;
+        },
+        false);
+}
+
+QString CXListctrl::GetItemToolTipText(int row, int column) const
+{
+    return controls::OnUiThread(
+        [&]() -> QString {
+            const XListCellData* cell = CellData(row, column);
+            return cell ? cell->toolTip : QString();
+        },
+        QString());
+}
+
+QString CXListctrl::ToolTipAt(const QPoint& viewportPos) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    if (!index.isValid())
+        return {};
+    const XListCellData* cell = CellData(index.row(), index.column());
+    return cell ? cell->toolTip.left(79) : QString();
+}
+
+bool CXListctrl::SetEnabled(int row, bool enabled)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            XListCellData* cell = Cell(row, 0);
+            if (!cell)
+                return false;
+            cell->enabled = enabled ? 1 : 0;
+            for (int c = 0; c < model_->columnCount(); ++c)
+                RepaintCell(row, c);
+            return true;
+        },
+        false);
+}
+
+bool CXListctrl::GetEnabled(int row) const
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            const XListCellData* cell = CellData(row, 0);
+            return cell && cell->enabled;
+        },
+        false);
+}
+
+bool CXListctrl::SetBold(int row, int column, bool bold)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            XListCellData* cell = Cell(row, column);
+            if (!cell)
+                return false;
+            cell->bold = bold ? 1 : 0;
+            RepaintCell(row, column);
+            return true;
+        },
+        false);
+}
+
+bool CXListctrl::SetItemImage(int row, int column, int image)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            XListCellData* cell = Cell(row, column);
+            if (!cell)
+                return false;
+            cell->image = image;
+            RepaintCell(row, column);
+            return true;
+        },
+        false);
+}
+
+void CXListctrl::SetImageList(const QVector<QPixmap>& images)
+{
+    controls::OnUiThread([&] {
+        images_ = images;
+        viewport()->update();
+    });
+}
+
+int CXListctrl::GetSelectionMark() const
+{
+    return controls::OnUiThread(
+        [&]() -> int {
+            const QModelIndex i = selectionModel() ? selectionModel()->currentIndex() : QModelIndex();
+            return i.isValid() ? i.row() : -1;
+        },
+        -1);
+}
+
+void CXListctrl::SetSelectionMark(int row)
+{
+    controls::OnUiThread([&] {
+        if (row < 0 || row >= model_->rowCount())
+            return;
+        selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
+}
+
+QVector<int> CXListctrl::GetSelectedRows() const
+{
+    return controls::OnUiThread(
+        [&]() -> QVector<int> {
+            QVector<int> rows;
+            for (const QModelIndex& i : selectionModel()->selectedRows())
+                rows << i.row();
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        },
+        QVector<int>());
+}
+
+void CXListctrl::SetFullRowSelect(bool on)
+{
+    controls::OnUiThread([&] {
+        fullRowSelect_ = on;
+        viewport()->update();
+    });
+}
+
+void CXListctrl::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        const int row = index.row();
+        const XListCellData* first = CellData(row, 0);
+        if (!first || !first->enabled) {
+            event->accept(); // a row without records or a disabled row takes no click
+            return;
+        }
+        XListCellData* cell = Cell(row, index.column());
+        if (cell && (cell->checkState == 0 || cell->checkState == 1)) {
+            cell->checkState = cell->checkState == 0 ? 1 : 0;
+            RepaintCell(row, index.column());
+            emit checkboxClicked(row, index.column());
+            UpdateHeaderCheck(index.column());
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+bool CXListctrl::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        // A cell's own tip first; where there is none, the owner's hint for the whole list.
+        QString tip = toolTipsEnabled_ ? ToolTipAt(help->pos()) : QString();
+        if (tip.isEmpty())
+            tip = toolTip();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(indexAt(help->pos())));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}

@@ -1,0 +1,159 @@
+#pragma once
+// CXListctrl: the report-style list of nearly every list in Ovelta. Every cell has its own
+// record (XListCellData): text and background colour, bold, image, tool tip, check box and
+// progress bar. The list draws each cell itself.
+//
+// Rows get one record per column that exists when the row is inserted; owners add all
+// columns before the first row. Row and column numbers are 0-based; an operation on a row or
+// column outside the list does nothing and returns false (-1 where it returns a state).
+// Every operation may be called from a worker thread: it then runs on the UI thread while
+// the caller waits.
+#include "common/controls/ColorRef.h"
+
+#include <QHeaderView>
+#include <QPixmap>
+#include <QString>
+#include <QTableView>
+#include <QVector>
+
+#include <vector>
+
+struct XListCellData {
+    int enabled = 1;          // first cell only: 0 disables the whole row
+    int bold = 0;
+    int image = -1;           // index into the small image list, -1 none
+    QString toolTip;
+    COLORREF textColour = 0;  // set from the list's default at insertion
+    COLORREF backColour = 0;
+    int progress = 0;         // non-zero: drawn as a progress bar
+    int progressValue = 0;    // 0..100 percent, 255 masked
+    QString progressFormat;   // one %d/%i/%u for the value, or a ready text; empty: no text
+    int showProgressText = 1;
+    int checkState = -1;      // -1 no check box, 0 clear, 1 ticked
+    COLORREF progressColour = MakeColorRef(93, 173, 216);
+};
+
+// The text of a progress cell: empty for an empty format; "MASK" for 255, "OFF" for 0;
+// otherwise the format with its first %d, %i or %u replaced by the value and each %%
+// turned into %, everything else copied as it stands (never a printf-style call).
+QString FormatProgressText(const QString& format, int value);
+
+// The header check-box image of a column: 0 none, 1 not every row ticked, 2 every row ticked.
+enum HeaderCheckImage { HEADER_CHECK_NONE = 0, HEADER_CHECK_EMPTY = 1, HEADER_CHECK_TICKED = 2 };
+
+// The header of the list; draws each column's check-box image in front of its text.
+class CXHeaderCtrl : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit CXHeaderCtrl(QWidget* parent = nullptr);
+    int GetImage(int column) const;
+    void SetImage(int column, int image);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+
+private:
+    QVector<int> images_;
+};
+
+class CXListctrlModel;
+
+class CXListctrl : public QTableView {
+    Q_OBJECT
+public:
+    enum ColumnFormat { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
+
+    explicit CXListctrl(QWidget* parent = nullptr);
+    ~CXListctrl() override;
+
+    // The header is replaced by CXHeaderCtrl once; later calls do nothing.
+    void SubclassHeader();
+    CXHeaderCtrl* Header() const { return header_; }
+
+    int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
+    int GetColumnCount() const;
+    bool SetColumnHeading(int column, const QString& heading);
+    QString GetColumnHeading(int column) const;
+
+    int InsertItem(int row, const QString& text);
+    int GetItemCount() const;
+    bool SetItemText(int row, int column, const QString& text);
+    QString GetItemText(int row, int column) const;
+    // A null text keeps the cell's text; CLR_DEFAULT stands for the list's default colours.
+    bool SetItemTextColour(int row, int column, const QString* text, COLORREF textColour, COLORREF backColour);
+    bool DeleteItem(int row);
+    void DeleteAllItems();
+
+    bool SetProgress(int row, int column, int showText, const QString& format);
+    bool SetProgressText(int row, int column, int showText, const QString& format);
+    void UpdateProgress(int row, int column, int value);
+    void SetProgressColour(int row, int column, COLORREF colour);
+
+    // State -1, 0 or 1. Updates the column's header check box; sends no notification.
+    bool SetCheckbox(int row, int column, int state);
+    int GetCheckbox(int row, int column) const;
+
+    bool SetItemToolTipText(int row, int column, const QString& text);
+    QString GetItemToolTipText(int row, int column) const;
+    // Tool tips show only after the owner enabled them.
+    void EnableToolTips(bool enable) { toolTipsEnabled_ = enable; }
+    // The tip for a point of the viewport: the cell's tool tip, at most 79 characters.
+    QString ToolTipAt(const QPoint& viewportPos) const;
+
+    bool SetEnabled(int row, bool enabled);
+    bool GetEnabled(int row) const;
+    bool SetBold(int row, int column, bool bold);
+    bool SetItemImage(int row, int column, int image);
+    void SetImageList(const QVector<QPixmap>& images);
+
+    // Header check box of a column (image 1 or 2) or none (image 0).
+    void SetHeaderCheckbox(int column, bool enable);
+    int GetHeaderCheckImage(int column) const;
+
+    // The row of the selection anchor, -1 without one.
+    int GetSelectionMark() const;
+    void SetSelectionMark(int row);
+    QVector<int> GetSelectedRows() const;
+
+    void SetFullRowSelect(bool on);
+    void SetShowSelectionAlways(bool on) { showSelectionAlways_ = on; }
+
+    // The cell's record, or null (out of range, or a column added after the row).
+    const XListCellData* CellData(int row, int column) const;
+    // What a progress cell shows as its text.
+    QString ProgressDisplayText(int row, int column) const;
+
+    // The list's default cell colours (window text, window).
+    COLORREF DefaultTextColour() const { return defaultText_; }
+    COLORREF DefaultBackColour() const { return defaultBack_; }
+
+    bool FullRowSelect() const { return fullRowSelect_; }
+    bool ShowSelectionAlways() const { return showSelectionAlways_; }
+    const QVector<QPixmap>& Images() const { return images_; }
+
+signals:
+    // A mouse click toggled the check box of a cell ("WM_XListctrl_CHECKBOX_CLICKED").
+    void checkboxClicked(int row, int column);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void TakeSystemColours();
+    void UpdateHeaderCheck(int column);
+    void OnColumnClick(int column);
+    void RepaintCell(int row, int column);
+    XListCellData* Cell(int row, int column);
+
+    CXListctrlModel* model_ = nullptr;
+    CXHeaderCtrl* header_ = nullptr;
+    QVector<QPixmap> images_;
+    COLORREF defaultText_ = 0;
+    COLORREF defaultBack_ = MakeColorRef(255, 255, 255);
+    bool toolTipsEnabled_ = false;
+    bool fullRowSelect_ = false;
+    bool showSelectionAlways_ = true;
+};

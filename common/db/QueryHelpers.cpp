@@ -1,0 +1,199 @@
+// The shared query functions of the application object and the fixed name mappings that
+// every subsystem uses to name a device, its resource table and its variables table.
+#include "app/LightingApp.h"
+#include "common/db/Database.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/db/Schema.h"
+#include "link/core/TextHelpers.h"
+
+#include <cstdio>
+#include <string>
+
+int CLightingApp::ExecuteSql(const QString& sql, const db::Params& params)
+{
+    return g_connection.Execute(sql, params) ? 1 : 0;
+}
+
+int CLightingApp::RecordExists(const QString& sql, const db::Params& params)
+{
+    db::Recordset rs;
+    if (!rs.Open(sql, params))
+        return 0;
+    return rs.IsEOF() ? 0 : 1;
+}
+
+int CLightingApp::ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceType, std::uint8_t values[7])
+{
+    if (deviceType != 0xE0 && deviceType != 0x08 && deviceType != 0xFF)
+        return 0;
+    db::Recordset rs;
+    if (!rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrId=?"), {db::Value(ctrId)}) || rs.IsEOF())
+        return 0;
+    static const char* const columns[7] = {"CtrlResource",  "CtrlSubModel1", "CtrlFeatures1", "CtrlSubModel2",
+                                           "CtrlFeatures2", "CtrlSubModel3", "CtrlFeatures3"};
+    for (int i = 0; i < 7; ++i)
+        values[i] = static_cast<std::uint8_t>(rs.GetInt(columns[i]));
+    return 1;
+}
+
+int CLightingApp::ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceType, int values[7])
+{
+    std::uint8_t bytes[7];
+    for (int i = 0; i < 7; ++i)
+        bytes[i] = static_cast<std::uint8_t>(values[i]);
+    if (!ReadDeviceFeatures(ctrId, deviceType, bytes))
+        return 0;
+    for (int i = 0; i < 7; ++i)
+        values[i] = bytes[i];
+    return 1;
+}
+
+QString CLightingApp::ReadResourceField(const QString& table, const QString& ctrId, std::uint8_t resource,
+                                        const QString& column)
+{
+    std::optional<QString> name = db::ProjectTableName(table);
+    if (!name && g_connection.IsOpen()) {
+        // Table names come from the program's fixed lists; anything else is refused the
+        // way the provider refuses an unknown table.
+        g_connection.ReportError(QStringLiteral("no such table: %1").arg(table));
+        return QString();
+    }
+    if (!name)
+        return QString();
+    db::Recordset rs;
+    if (!rs.Open(QStringLiteral("SELECT * FROM %1 WHERE CtrId=? AND ResourceId=?").arg(*name),
+                 {db::Value(ctrId), db::Value(resource)}) ||
+        rs.IsEOF())
+        return QString();
+    return rs.GetString(column);
+}
+
+QString CLightingApp::GetResourceName(std::uint8_t bus, std::uint8_t master, std::uint8_t slave,
+                                      std::uint8_t resource)
+{
+    int level = master >= 32 ? 1 : slave >= 64 ? 2 : 3;
+    db::DevicePresence device = db::LookUpDevicePresence(bus, master, slave, level);
+    if (!device.present)
+        return QString();
+    const QString ctrId = MakeCtrId(bus, master, slave);
+    if (ctrId.isEmpty())
+        return QString();
+
+    QString name;
+    db::Recordset rs;
+    const QString table = GetTypeTableName(device.deviceType);
+    const QString column = QStringLiteral("R%1Name").arg(resource);
+    // A resource beyond the table's name columns has no name of its own (the query would
+    // only fail on the missing column).
+    if (resource < db::ResourceColumnCount(table) &&
+        rs.Open(QStringLiteral("SELECT %1 FROM %2 WHERE CtrId=?").arg(column, table),
+                {db::Value(ctrId)}) &&
+        !rs.IsEOF())
+        name = rs.GetString(0);
+
+    if (name.isEmpty()) {
+        char section[16];
+        std::snprintf(section, sizeof section, "DEV-%02X", device.deviceType);
+        char key[16];
+        std::snprintf(key, sizeof key, "R%d", resource);
+        QString descriptor;
+        ReadIniString(section, key, "", descriptor, 256, g_deviceTypePath);
+        if (!descriptor.isEmpty())
+            name = DescriptorField(descriptor, 2);
+    }
+    return name;
+}
+
+QString CLightingApp::MakeCtrId(std::uint8_t bus, std::uint8_t master, std::uint8_t slave) const
+{
+    if (bus >= 32)
+        return QString();
+    if (master >= 32)
+        return QStringLiteral("B%1").arg(bus);
+    if (slave >= 64)
+        return QStringLiteral("B%1M%2").arg(bus).arg(master);
+    return QStringLiteral("B%1M%2A%3").arg(bus).arg(master).arg(slave);
+}
+
+QString CLightingApp::GetTypeTableName(std::uint8_t deviceType) const
+{
+    switch (deviceType) {
+    case 0xA0:
+    case 0xA1:
+    case 0xB0:
+    case 0xB1: {
+        char name[8];
+        std::snprintf(name, sizeof name, "Tab_%02X", deviceType);
+        return QString::fromLatin1(name);
+    }
+    case 0xA2:
+    case 0xA3:
+    case 0xA4:
+        return QStringLiteral("Tab_A1");
+    case 0xE0:
+    case 0xE4:
+        return QStringLiteral("Tab_DALI_KEY");
+    case 0xE8:
+        return QStringLiteral("Tab_DALI_SENSOR");
+    default:
+        return QStringLiteral("Tab_DALI_BALLAST");
+    }
+}
+
+QString CLightingApp::GetTypeTableNameFromModel(const QString& model) const
+{
+    const std::string text = model.toStdString();
+    std::uint8_t type = 0;
+    if (HexTextToBytes(text, &type, 1) == 0)
+        return QStringLiteral("Tab_DALI_BALLAST");
+    return GetTypeTableName(type);
+}
+
+QString CLightingApp::GetResourceVarTableName(const QString& keyword) const
+{
+    if (keyword == QLatin1String("AI_DALI_SENSOR") || keyword == QLatin1String("DI_DALI_SENSOR"))
+        return QStringLiteral("ResVer_DALI_SENSOR");
+    if (keyword == QLatin1String("AI_0-10V") || keyword == QLatin1String("DI_KEY") ||
+        keyword == QLatin1String("AI_4-20MA") || keyword == QLatin1String("DI_VOLTAGE"))
+        return QStringLiteral("ResVer_AI_DI_INPUT");
+    if (keyword == QLatin1String("DI_DALI_KEY"))
+        return QStringLiteral("ResVer_DI_DALI_KEY");
+    if (keyword == QLatin1String("DO_RELAY"))
+        return QStringLiteral("ResVer_DO_RELAY");
+    if (keyword == QLatin1String("COM_MASTER_RS485") || keyword == QLatin1String("COM_SLAVE_RS485"))
+        return QStringLiteral("ResVer_COM__RS485");
+    return QStringLiteral("ResVer_DALI_BALLAST");
+}
+
+int CLightingApp::GetSlaveImageIndex(std::uint8_t deviceType) const
+{
+    switch (deviceType) {
+    case 0xE4:
+        return 6;
+    case 0xE7:
+    case 0xE8:
+        return 4;
+    case 0xE0:
+        return 5;
+    default:
+        return 3;
+    }
+}
+
+QString CLightingApp::DescribeColourFeatures(std::uint8_t flags, std::uint8_t out[4]) const
+{
+    QString text;
+    out[0] = (flags & 0x01) ? 1 : 0;
+    if (out[0])
+        text += QStringLiteral(".xy");
+    out[1] = (flags & 0x02) ? 1 : 0;
+    if (out[1])
+        text += QStringLiteral(".Tc");
+    out[2] = static_cast<std::uint8_t>((flags >> 2) & 7);
+    if (out[2])
+        text += QStringLiteral(".PN=%1").arg(out[2]);
+    out[3] = flags >= 32 ? static_cast<std::uint8_t>((flags >> 5) & 7) : 0;
+    if (flags >= 32)
+        text += QStringLiteral(".RGBWAF=%1").arg(out[3]);
+    return text;
+}

@@ -1,0 +1,7 @@
+#include "common/frame/OpenWindows.h"
+
+OpenWindows& Windows()
+{
+    static OpenWindows windows;
+    return windows;
+}

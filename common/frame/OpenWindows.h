@@ -1,0 +1,63 @@
+#pragma once
+// The windows of the program that are open now. Each window (or the runner of a modal
+// dialog) registers itself here while it exists and clears its entry when it goes, so that
+// any part of the program can ask whether a window is open without knowing where it is
+// made. The application object names the same entries (theApp.deviceListView, ...).
+// User-interface thread, except where a reader only tests an entry for null.
+
+class CDriverListView;
+class CPorjectView;
+class CTimeControl;
+class CTimeListTab;
+class CSquCtrlView;
+class CTestDialog;
+class CGatewayView;
+class CScanMaster;
+class CScanSlave;
+class CUserLogin;
+class CSetUser;
+class CDeviceUpdataDlg;
+class CWifiMacControl;
+class CSetUdpPort;
+class CPropertySheet;
+class CSoftProperGeneral;
+
+struct OpenWindows {
+    CDriverListView* deviceListView = nullptr;
+    CPorjectView* projectView = nullptr;
+    CTimeControl* timeControl = nullptr;
+    CTimeListTab* timeListTab = nullptr;
+    CSquCtrlView* sequenceView = nullptr;
+    CTestDialog* testDialog = nullptr;
+    CGatewayView* gatewayView = nullptr;
+    CScanMaster* scanMaster = nullptr;
+    CScanSlave* scanSlave = nullptr;
+    CUserLogin* loginDialog = nullptr;
+    CSetUser* userDialog = nullptr;
+    CDeviceUpdataDlg* updateDialog = nullptr;
+    CWifiMacControl* wifiMacDialog = nullptr;
+    CSetUdpPort* portDialog = nullptr;
+    CPropertySheet* propertiesSheet = nullptr;
+    CSoftProperGeneral* generalPage = nullptr;
+};
+
+OpenWindows& Windows();
+
+// Registers a window for the lifetime of the guard: the entry is set when the guard is
+// made and cleared when it goes, unless another window took the entry meanwhile.
+template <typename W>
+class WindowEntry {
+public:
+    WindowEntry(W*& entry, W* window) : entry_(entry), window_(window) { entry_ = window_; }
+    ~WindowEntry()
+    {
+        if (entry_ == window_)
+            entry_ = nullptr;
+    }
+    WindowEntry(const WindowEntry&) = delete;
+    WindowEntry& operator=(const WindowEntry&) = delete;
+
+private:
+    W*& entry_;
+    W* window_;
+};
