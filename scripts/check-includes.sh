@@ -3,8 +3,15 @@
 #   platform <- link/core <- common <- link <- devices | project | dali | timecontrol <- app
 # Brivane (companion) and the simulator (tools/devsim) stand beside the shell and may use only
 # the platform and the link core. Tests and the other tools may include anything.
+#
+# Usage: check-includes.sh [ROOT [EXCEPTIONS]]. EXCEPTIONS (default: include-exceptions.txt
+# beside this script) lists wrong-way includes that are still being taken apart, one report
+# line each; such a line is tolerated, and a listed line that no longer occurs fails too, so
+# the list only shrinks.
 set -u
-root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+here=$(cd "$(dirname "$0")" && pwd)
+root=${1:-$(cd "$here/.." && pwd)}
+exceptions=${2:-$here/include-exceptions.txt}
 cd "$root" || exit 2
 
 # The folders a file of the given folder may include, besides its own.
@@ -32,8 +39,16 @@ layer_of() {
     esac
 }
 
-bad=0
-while IFS= read -r file; do
+list_files() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files --cached --others --exclude-standard '*.h' '*.cpp' '*.hpp'
+    else
+        find . \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' \) -print | sed 's|^\./||'
+    fi
+}
+
+report=$(while IFS= read -r file; do
+    [ -f "$file" ] || continue
     from=$(layer_of "$file")
     ok=$(allowed "$from")
     [ "$ok" = "*" ] && continue
@@ -45,9 +60,22 @@ while IFS= read -r file; do
         [ "$to" = "$from" ] && continue
         case " $ok " in *" $to "*) continue ;; esac
         echo "$file: includes \"$inc\" ($from may not use $to)"
-        bad=1
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
-done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' '*.hpp' 2>/dev/null || find . -name '*.h' -o -name '*.cpp')
+done < <(list_files) | sort -u)
+
+known=""
+[ -f "$exceptions" ] && known=$(grep -vE '^\s*(#|$)' "$exceptions" | sort -u)
+bad=0
+new=$(comm -23 <(printf '%s\n' "$report" | sed '/^$/d') <(printf '%s\n' "$known" | sed '/^$/d'))
+gone=$(comm -13 <(printf '%s\n' "$report" | sed '/^$/d') <(printf '%s\n' "$known" | sed '/^$/d'))
+if [ -n "$new" ]; then
+    printf '%s\n' "$new"
+    bad=1
+fi
+if [ -n "$gone" ]; then
+    printf 'no longer occurs, remove it from %s: %s\n' "$(basename "$exceptions")" "$gone"
+    bad=1
+fi
 
 if [ $bad -ne 0 ]; then
     echo "include direction: FAILED"
