@@ -930,17 +930,16 @@ bool Recordset::ReadBack(long long rowid, const QString& table, int row)
     return true;
 }
 
-bool Recordset::Update()
+namespace {
+QString QuotedName(const QString& name)
 {
-    if (editMode_ == EditMode::None)
-        return true;
-    const EditMode mode = editMode_;
-    std::vector<std::optional<Value>> edits;
-    edits.swap(edits_);
-    editMode_ = EditMode::None;
+    return QLatin1Char('"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
+}
+} // namespace
 
-    // The one table the changed fields come from.
-    QString table;
+bool Recordset::TargetTable(const std::vector<std::optional<Value>>& edits, EditMode mode, QString& table) const
+{
+    table.clear();
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (!edits[i])
             continue;
@@ -955,19 +954,118 @@ bool Recordset::Update()
             return false;
         }
     }
-    if (table.isEmpty()) {
-        if (mode == EditMode::Changing)
+    if (!table.isEmpty() || mode == EditMode::Changing)
+        return true;
+    // A new row with no field set goes into the first table the recordset reads.
+    for (const Column& col : columns_)
+        if (!col.table.isEmpty()) {
+            table = col.table;
             return true;
-        for (const Column& col : columns_)
-            if (!col.table.isEmpty()) {
-                table = col.table;
-                break;
-            }
-        if (table.isEmpty()) {
-            ReportError(QStringLiteral("The recordset cannot be updated: its fields come from no table."));
-            return false;
         }
+    ReportError(QStringLiteral("The recordset cannot be updated: its fields come from no table."));
+    return false;
+}
+
+bool Recordset::InsertEditedRow(const QString& table, const std::vector<std::optional<Value>>& edits,
+                                long long& rowid, int& row)
+{
+    QStringList names, marks;
+    Params params;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!edits[i])
+            continue;
+        names << QuotedName(columns_[i].originName);
+        marks << QStringLiteral("?");
+        params.push_back(*edits[i]);
     }
+    const QString quotedTable = QuotedName(table);
+    QString sql = names.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quotedTable, names.join(u','), marks.join(u','));
+    if (!c_.ExecuteHeld(sql, params, nullptr))
+        return false;
+    rowid = sqlite3_last_insert_rowid(c_.db_);
+    // A new row at the end: the set values, the rest NULL until read back.
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        Cell& cell = NewCell();
+        cell.type = Value::Type::Null;
+        cell.length = 0;
+        cell.i = 0;
+    }
+    row = rowCount_++;
+    std::vector<Value> values(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (edits[i])
+            values[i] = *edits[i];
+    StoreValues(row, values);
+    return true;
+}
+
+bool Recordset::ChangeEditedRow(const QString& table, const std::vector<std::optional<Value>>& edits,
+                                long long& rowid, int row)
+{
+    sqlite3* h = c_.db_;
+    const QString quotedTable = QuotedName(table);
+    // Find the row as it was read (every field of this table as read), then change it.
+    QStringList conditions;
+    Params params;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].table != table)
+            continue;
+        conditions << QuotedName(columns_[i].originName) + QStringLiteral(" IS ?");
+        params.push_back(GetValue(static_cast<int>(i)));
+    }
+    Statement find;
+    QString error;
+    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(quotedTable, conditions.join(QStringLiteral(" AND ")));
+    if (!Prepare(h, sql, find, error) || !Bind(h, find.s, params, error)) {
+        c_.Report(error);
+        return false;
+    }
+    int rc = sqlite3_step(find.s);
+    if (rc == SQLITE_DONE) {
+        c_.Report(QStringLiteral("The row to change was not found: it was changed or deleted since it was read."));
+        return false;
+    }
+    if (rc != SQLITE_ROW) {
+        c_.Report(ErrorOf(h));
+        return false;
+    }
+    rowid = sqlite3_column_int64(find.s, 0);
+    QStringList sets;
+    Params values;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!edits[i])
+            continue;
+        sets << QuotedName(columns_[i].originName) + QStringLiteral(" = ?");
+        values.push_back(*edits[i]);
+    }
+    values.push_back(Value(rowid));
+    if (!c_.ExecuteHeld(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quotedTable, sets.join(u',')), values,
+                        nullptr))
+        return false;
+    std::vector<Value> rowValues;
+    for (int i = 0; i < FieldCount(); ++i)
+        rowValues.push_back(edits[static_cast<size_t>(i)] ? *edits[static_cast<size_t>(i)] : GetValue(i));
+    StoreValues(row, rowValues);
+    return true;
+}
+
+bool Recordset::Update()
+{
+    if (editMode_ == EditMode::None)
+        return true;
+    const EditMode mode = editMode_;
+    std::vector<std::optional<Value>> edits;
+    edits.swap(edits_);
+    editMode_ = EditMode::None;
+
+    QString table;
+    if (!TargetTable(edits, mode, table))
+        return false;
+    if (table.isEmpty())
+        return true;  // a change that sets no field
 
     Hold hold(c_);
     if (!c_.open_.load() || !c_.db_) {
@@ -977,14 +1075,7 @@ bool Recordset::Update()
     Transaction tx(c_);
     if (!tx.IsActive())
         return false;
-    sqlite3* h = c_.db_;
-    const QString quotedTable = QLatin1Char('"') + QString(table).replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
-    auto quoted = [](const QString& name) {
-        return QLatin1Char('"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
-    };
 
-    long long rowid = 0;
-    int row = current_;
     // What the recordset held before, to put back when the row is not stored.
     const size_t cellsBefore = cellCount_;
     const int rowsBefore = rowCount_;
@@ -992,7 +1083,7 @@ bool Recordset::Update()
     if (mode == EditMode::Changing)
         for (int i = 0; i < FieldCount(); ++i)
             rowBefore.push_back(GetValue(i));
-    auto undo = [&] {
+    auto undo = [&](int row) {
         if (mode == EditMode::Adding) {
             cellCount_ = cellsBefore;
             rowCount_ = rowsBefore;
@@ -1001,82 +1092,15 @@ bool Recordset::Update()
         }
         return false;
     };
-    if (mode == EditMode::Adding) {
-        QStringList names, marks;
-        Params params;
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            if (!edits[i])
-                continue;
-            names << quoted(columns_[i].originName);
-            marks << QStringLiteral("?");
-            params.push_back(*edits[i]);
-        }
-        QString sql = names.isEmpty()
-                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
-                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(quotedTable, names.join(u','), marks.join(u','));
-        if (!c_.ExecuteHeld(sql, params, nullptr))
-            return false;
-        rowid = sqlite3_last_insert_rowid(h);
-        // A new row at the end: the set values, the rest NULL until read back.
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            Cell& cell = NewCell();
-            cell.type = Value::Type::Null;
-            cell.length = 0;
-            cell.i = 0;
-        }
-        row = rowCount_++;
-        std::vector<Value> values(columns_.size());
-        for (size_t i = 0; i < columns_.size(); ++i)
-            if (edits[i])
-                values[i] = *edits[i];
-        StoreValues(row, values);
-    } else {
-        // Find the row as it was read (every field of this table as read), then change it.
-        QStringList conditions;
-        Params params;
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            if (columns_[i].table != table)
-                continue;
-            conditions << quoted(columns_[i].originName) + QStringLiteral(" IS ?");
-            params.push_back(GetValue(static_cast<int>(i)));
-        }
-        Statement find;
-        QString error;
-        const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(quotedTable, conditions.join(QStringLiteral(" AND ")));
-        if (!Prepare(h, sql, find, error) || !Bind(h, find.s, params, error)) {
-            c_.Report(error);
-            return false;
-        }
-        int rc = sqlite3_step(find.s);
-        if (rc == SQLITE_DONE) {
-            c_.Report(QStringLiteral("The row to change was not found: it was changed or deleted since it was read."));
-            return false;
-        }
-        if (rc != SQLITE_ROW) {
-            c_.Report(ErrorOf(h));
-            return false;
-        }
-        rowid = sqlite3_column_int64(find.s, 0);
-        QStringList sets;
-        Params values;
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            if (!edits[i])
-                continue;
-            sets << quoted(columns_[i].originName) + QStringLiteral(" = ?");
-            values.push_back(*edits[i]);
-        }
-        values.push_back(Value(rowid));
-        if (!c_.ExecuteHeld(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quotedTable, sets.join(u',')), values,
-                            nullptr))
-            return false;
-        std::vector<Value> rowValues;
-        for (int i = 0; i < FieldCount(); ++i)
-            rowValues.push_back(edits[static_cast<size_t>(i)] ? *edits[static_cast<size_t>(i)] : GetValue(i));
-        StoreValues(row, rowValues);
-    }
+
+    long long rowid = 0;
+    int row = current_;
+    const bool written = mode == EditMode::Adding ? InsertEditedRow(table, edits, rowid, row)
+                                                  : ChangeEditedRow(table, edits, rowid, row);
+    if (!written)
+        return false;
     if (!ReadBack(rowid, table, row) || !tx.Commit())
-        return undo();
+        return undo(row);
     current_ = row;
     return true;
 }

@@ -240,6 +240,14 @@ private:
     void StoreRow(sqlite3_stmt* statement);
     void StoreValues(int row, const std::vector<Value>& values);
     bool ReadBack(long long rowid, const QString& table, int row);
+    // The phases of Update: which table the edited fields go to (false after an error was
+    // shown; an empty table when a change sets nothing), then the insert of a new row or
+    // the change of the current one (the connection held, a transaction open).
+    bool TargetTable(const std::vector<std::optional<Value>>& edits, EditMode mode, QString& table) const;
+    bool InsertEditedRow(const QString& table, const std::vector<std::optional<Value>>& edits, long long& rowid,
+                         int& row);
+    bool ChangeEditedRow(const QString& table, const std::vector<std::optional<Value>>& edits, long long& rowid,
+                         int row);
     void ReportError(const QString& message) const;
 
     Connection& c_;
