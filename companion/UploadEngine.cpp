@@ -90,29 +90,37 @@ void RunUpload(const UploadJob& job, const UploadPorts& ports, const UploadTimin
     const long long percentBase = static_cast<long long>(length); // file length - 4, never 0 here
     ports.setImagePresent(true);
 
-    int tries = 0;
-    // Start.
-    const auto start = BuildStartFrame(job.deviceType, length);
-    for (;;) {
-        if (!ports.shouldRun())
-            return;
-        r.status = QCoreApplication::translate("CUploadDlg", "Ready to upgrade...");
-        refresh(-1);
-        ports.send(start);
-        const bool acked = ports.waitAck(timing.ackWaitMs);
-        if (!ports.shouldRun())
-            return;
-        if (acked)
-            break;
-        if (++tries >= MAX_SENDS) {
-            timedOut();
-            return;
+    // Sends frame until a send is acknowledged, at most MAX_SENDS times, with status shown
+    // before each send; pauseAfterMiss sleeps the pause between two sends. False when the
+    // upgrade stopped or the device never answered (then already reported).
+    auto sendUntilAcked = [&](const auto& frame, const char* status, bool pauseAfterMiss) {
+        for (int tries = 0;;) {
+            if (!ports.shouldRun())
+                return false;
+            r.status = QCoreApplication::translate("CUploadDlg", status);
+            refresh(-1);
+            ports.send(frame);
+            const bool acked = ports.waitAck(timing.ackWaitMs);
+            if (!ports.shouldRun())
+                return false;
+            if (acked)
+                return true;
+            if (++tries >= MAX_SENDS) {
+                timedOut();
+                return false;
+            }
+            if (pauseAfterMiss)
+                ports.sleep(timing.pauseMs);
         }
-    }
-    tries = 0;
+    };
+
+    // Start.
+    if (!sendUntilAcked(BuildStartFrame(job.deviceType, length), QT_TRANSLATE_NOOP("CUploadDlg", "Ready to upgrade..."), false))
+        return;
     ports.sleep(timing.pauseMs);
 
     // Data.
+    int tries = 0;
     std::uint32_t offset = 0;
     long long acknowledged = 0;
     while (offset < length) {
@@ -142,57 +150,24 @@ void RunUpload(const UploadJob& job, const UploadPorts& ports, const UploadTimin
     ports.sleep(timing.pauseMs);
 
     // Check.
-    const auto check = BuildCheckFrame(length, image.crcHigh, image.crcLow);
-    for (;;) {
-        if (!ports.shouldRun())
-            return;
-        r.status = QCoreApplication::translate("CUploadDlg", "Checking...");
-        refresh(-1);
-        ports.send(check);
-        const bool acked = ports.waitAck(timing.ackWaitMs);
-        if (!ports.shouldRun())
-            return;
-        if (acked)
-            break;
-        if (++tries >= MAX_SENDS) {
-            timedOut();
-            return;
-        }
-        ports.sleep(timing.pauseMs);
-    }
-    tries = 0;
+    if (!sendUntilAcked(BuildCheckFrame(length, image.crcHigh, image.crcLow), QT_TRANSLATE_NOOP("CUploadDlg", "Checking..."), true))
+        return;
     ports.setImagePresent(false);
     image.image.clear();
     image.image.shrink_to_fit();
     ports.sleep(timing.pauseMs);
 
-    // Reset.
-    const auto reset = BuildResetFrame();
-    for (;;) {
-        if (!ports.shouldRun())
-            return;
-        r.status = QCoreApplication::translate("CUploadDlg", "Reset...");
-        refresh(-1);
-        ports.send(reset);
-        const bool acked = ports.waitAck(timing.ackWaitMs);
-        if (!ports.shouldRun())
-            return;
-        if (acked) {
-            r.status = QCoreApplication::translate("CUploadDlg", "Device is self check, please wait...");
-            refresh(-1, true);
-            ports.sleep(timing.selfCheckMs);
-            if (!ports.shouldRun())
-                return;
-            r.status = QCoreApplication::translate("CUploadDlg", "Upgrade is complete!");
-            r.state = UPLOAD_COMPLETE;
-            done();
-            return;
-        }
-        if (++tries >= MAX_SENDS) {
-            timedOut();
-            return;
-        }
-    }
+    // Reset, then the device's self check.
+    if (!sendUntilAcked(BuildResetFrame(), QT_TRANSLATE_NOOP("CUploadDlg", "Reset..."), false))
+        return;
+    r.status = QCoreApplication::translate("CUploadDlg", "Device is self check, please wait...");
+    refresh(-1, true);
+    ports.sleep(timing.selfCheckMs);
+    if (!ports.shouldRun())
+        return;
+    r.status = QCoreApplication::translate("CUploadDlg", "Upgrade is complete!");
+    r.state = UPLOAD_COMPLETE;
+    done();
 }
 
 } // namespace brivane
