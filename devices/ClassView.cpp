@@ -1,6 +1,8 @@
 #include "devices/ClassView.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
+#include "common/db/QueryHelpers.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
@@ -192,7 +194,7 @@ void CClassView::FillDeviceTree()
     rootItem->setFont(0, bold);
 
     devtree::ResetStructure();
-    const std::uint32_t port = static_cast<std::uint32_t>(db::DecimalValue(theApp.ReadSetting("DESPORT", "51168")));
+    const std::uint32_t port = static_cast<std::uint32_t>(db::DecimalValue(settings::ReadSetting("DESPORT", "51168")));
 
     {
         db::Recordset rs;
@@ -263,7 +265,7 @@ void CClassView::AddSlaveRow(const db::Recordset& rs)
     if (type == 8 || type == 255) {
         // The features are those of the row named by the gear's CtrId. That is the row in hand
         // unless its CtrId disagrees with its numbers; only then is it looked up on its own.
-        const QString ctrId = theApp.MakeCtrId(std::uint8_t(bus), std::uint8_t(master), std::uint8_t(slave));
+        const QString ctrId = projectdb::MakeCtrId(std::uint8_t(bus), std::uint8_t(master), std::uint8_t(slave));
         std::uint8_t values[7] = {};
         bool found = false;
         if (rs.GetString("CtrId").compare(ctrId, Qt::CaseInsensitive) == 0) {
@@ -273,7 +275,7 @@ void CClassView::AddSlaveRow(const db::Recordset& rs)
                 values[i] = static_cast<std::uint8_t>(rs.GetInt(columns[i]));
             found = true;
         } else {
-            found = theApp.ReadDeviceFeatures(ctrId, type, values) != 0;
+            found = projectdb::ReadDeviceFeatures(ctrId, type, values) != 0;
         }
         if (found) {
             for (int i = 0; i < 3; ++i)
@@ -288,7 +290,7 @@ void CClassView::AddSlaveRow(const db::Recordset& rs)
     QString text;
     if (masterItem) {
         text = devtree::ItemText(rs.GetString("CtrlName"), QStringLiteral("A%1").arg(slave));
-        item = InsertItem(masterItem, text, theApp.GetSlaveImageIndex(type), devtree::ItemData(bus, master, slave));
+        item = InsertItem(masterItem, text, projectdb::GetSlaveImageIndex(type), devtree::ItemData(bus, master, slave));
     }
     devtree::SetSlaveFound(bus, master, slave, type, features, item, text);
 }
@@ -299,7 +301,7 @@ void CClassView::RefreshBusItems()
         return;
     const QSignalBlocker block(tree);
     devtree::ClearBusConfigured();
-    const std::uint32_t port = static_cast<std::uint32_t>(db::DecimalValue(theApp.ReadSetting("DESPORT", "51168")));
+    const std::uint32_t port = static_cast<std::uint32_t>(db::DecimalValue(settings::ReadSetting("DESPORT", "51168")));
     db::Recordset rs;
     if (rs.Open(QStringLiteral("SELECT BusId,CtrlName,CtrlModel,CtrlVersion,CtrlMAC FROM MachineTab WHERE "
                                "CtrlTree=? ORDER BY BusId"),
@@ -473,7 +475,7 @@ void CClassView::OnDeleteDevice()
     }
     if (!item->parent())
         return;
-    if (!theApp.ExecuteSql(QStringLiteral("delete from MachineTab where CtrId=?"), {ctrId}))
+    if (!projectdb::ExecuteSql(QStringLiteral("delete from MachineTab where CtrId=?"), {ctrId}))
         return;
     const DeviceTarget target = selection;
     {
@@ -481,9 +483,9 @@ void CClassView::OnDeleteDevice()
         delete item;
     }
     if (kind == devtree::ItemKind::Slave) {
-        const QString table = theApp.GetTypeTableName(devtree::SlaveDeviceType(target.bus, target.master, target.slave));
+        const QString table = projectdb::GetTypeTableName(devtree::SlaveDeviceType(target.bus, target.master, target.slave));
         if (std::optional<QString> name = db::ProjectTableName(table))
-            theApp.ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId});
+            projectdb::ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId});
         devtree::DeleteSlave(target.bus, target.master, target.slave);
         // The tree's own selection moved with the deletion: keep the bus of the deleted gear
         // for the reload, then read the selection again.
@@ -493,9 +495,9 @@ void CClassView::OnDeleteDevice()
         if (TreeHooks().refreshDeviceList)
             TreeHooks().refreshDeviceList();
     } else {
-        const QString table = theApp.GetTypeTableName(devtree::MasterDeviceType(target.bus, target.master));
+        const QString table = projectdb::GetTypeTableName(devtree::MasterDeviceType(target.bus, target.master));
         if (std::optional<QString> name = db::ProjectTableName(table))
-            theApp.ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId});
+            projectdb::ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId});
         devtree::DeleteMaster(target.bus, target.master);
         UpdateSelection();
     }

@@ -1,6 +1,6 @@
 #include "link/UdpPort.h"
 
-#include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/Settings.h"
 #include "link/GatewayTable.h"
 #include "link/LinkState.h"
@@ -19,7 +19,7 @@ CommOptions g_commOptions;
 std::string Setting(const char* key, const char* def)
 {
     QString out;
-    theApp.ReadIniString(settings::SECTION_SOFTWARE, key, def, out, 256, g_softsetPath);
+    settings::ReadIniString(settings::SECTION_SOFTWARE, key, def, out, 256, g_softsetPath);
     return out.toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "devices/gateway/GatewaySetting.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/gateway/GatewayHooks.h"
@@ -169,7 +170,7 @@ void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting
                           QString busText)
 {
     const platform::RunToken run = g_gatewaySettingEvent.BeginRun();
-    const int port = theApp.ReadSettingInt("DESPORT", 51168);
+    const int port = settings::ReadSettingInt("DESPORT", 51168);
     const std::uint8_t bus = g_gatewaySettingBus.load();
     platform::Invoke([bus, port, ip] { gateway_call::SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
     platform::Invoke([dialog] {

@@ -1,6 +1,7 @@
 #include "link/model/ModelHooks.h"
 
 #include "app/LightingApp.h"
+#include "common/db/QueryHelpers.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/DriverListView.h"
 #include "link/model/DeviceModel.h"
@@ -49,11 +50,11 @@ ModelHooks DefaultHooks()
         return QStringLiteral("%1:%2").arg(QString::fromStdString(LocalIpText())).arg(g_srcPort.load());
     };
     h.storeVersion = [](const QString& ctrId, const QString& versionText) {
-        theApp.ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"),
+        projectdb::ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"),
                           {db::Value(versionText), db::Value(ctrId)});
     };
     h.resourceName = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource) {
-        return theApp.GetResourceName(bus, master, slave, resource);
+        return projectdb::GetResourceName(bus, master, slave, resource);
     };
     h.startRowRefresh = [] {
         if (theApp.deviceListView)

@@ -1,6 +1,7 @@
 #include "link/testdlg/TestDialog.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
 #include "link/testdlg/TestCommand.h"
 #include "link/upgrade/LinkCalls.h"
@@ -93,7 +94,7 @@ void CTestDialog::OnDeviceReply(ReplyRecord* reply)
 
 bool TestCommandEnabled()
 {
-    return theApp.ReadSettingInt("TESTCMD", 0) > 0 && theApp.userRights == 0;
+    return settings::ReadSettingInt("TESTCMD", 0) > 0 && theApp.userRights == 0;
 }
 
 void RunTestCommandDialog(QWidget* parent)

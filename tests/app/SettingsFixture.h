@@ -1,7 +1,8 @@
 #pragma once
-// A program folder of its own for each test, with the application's path globals, language
-// and time-out saved and restored, and the current directory put back afterwards.
+// A program folder of its own for each test, with every value of the settings unit saved and
+// restored, empty catalogue caches, and the current directory put back afterwards.
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 
@@ -19,11 +20,8 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         savedCwd_ = QDir::currentPath();
-        savedSoftset_ = g_softsetPath;
-        savedDeviceType_ = g_deviceTypePath;
-        savedEvents_ = g_resourceEventPath;
-        savedChinese_ = g_chineseUi;
-        savedTimeout_ = g_comTimeout;
+        saved_ = std::make_unique<settings::ScopedSettingsReset>();
+        settings::ScopedSettingsReset::ClearCatalogues();
         g_softsetPath = Path("softset.ini");
         g_deviceTypePath = Path("DeviceType.ini");
         g_resourceEventPath = Path("ResourceEvent-En.ini");
@@ -38,12 +36,9 @@ protected:
             g_iniLoaderThread.reset();
         }
         QDir::setCurrent(savedCwd_);
-        g_softsetPath = savedSoftset_;
-        g_deviceTypePath = savedDeviceType_;
-        g_resourceEventPath = savedEvents_;
-        g_chineseUi = savedChinese_;
-        g_comTimeout = savedTimeout_;
-        platform::SetChineseTranslator(savedChinese_ != 0);
+        app_.reset();
+        saved_.reset();
+        platform::SetChineseTranslator(g_chineseUi != 0);
         platform::TakeShownMessageBoxes();
     }
 
@@ -67,7 +62,6 @@ protected:
     std::unique_ptr<CLightingApp> app_;
 
 private:
-    QString savedCwd_, savedSoftset_, savedDeviceType_, savedEvents_;
-    int savedChinese_ = 0;
-    int savedTimeout_ = 0;
+    QString savedCwd_;
+    std::unique_ptr<settings::ScopedSettingsReset> saved_;
 };
