@@ -8,6 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainFrameHooks.h"
 #include "common/db/ProjectDatabase.h"
+#include "common/frame/CommandRouting.h"
 #include "app/output/OutputWnd.h"
 #include "platform/Dispatcher.h"
 #include "platform/Language.h"
@@ -40,6 +41,11 @@ std::string Local(const QString& path)
 CLightingApp::CLightingApp()
 {
     // The shared layer's calls into the shell.
+    SetMainWindowRoute({[](int command) { return g_mainFrame ? g_mainFrame->OnCommand(command) : false; },
+                        [] {
+                            if (g_mainFrame)
+                                g_mainFrame->OnFlushLogTab();
+                        }});
     db::SetBeforeCompactionHook([] {
         if (FrameHooks().saveCalendar)
             FrameHooks().saveCalendar();
