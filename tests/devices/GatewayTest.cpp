@@ -41,9 +41,7 @@ protected:
     void SetUp() override
     {
         dbtest::DbTest::SetUp();
-        savedSoftset_ = g_softsetPath;
-        savedTimeout_ = g_comTimeout.load();
-        g_softsetPath = folder_.File("softset.ini");
+        g_softsetPath = folder_.File("softset.ini"); // DbTest puts the settings back
         g_comTimeout = 100;
         g_gatewayListChanged = 0;
         GatewayHooks& h = GatewayLinkHooks();
@@ -99,8 +97,6 @@ protected:
     void TearDown() override
     {
         ResetGatewayHooks();
-        g_softsetPath = savedSoftset_;
-        g_comTimeout = savedTimeout_;
         dbtest::DbTest::TearDown();
     }
     void Deliver(int purpose, int command, const std::vector<std::uint8_t>& data)
@@ -131,8 +127,6 @@ protected:
                                            QStringLiteral("10.0.0.%1").arg(bus + 1), QString()));
     }
 
-    QString savedSoftset_;
-    int savedTimeout_ = 0;
     std::mutex mutex_;
     std::vector<SentRequest> sent_;
     std::vector<std::string> calls_;

@@ -4,6 +4,7 @@
 // program folder of its own for settings and catalogues.
 #include "app/DbTestSupport.h"
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
 #include "link/model/DeviceModel.h"
@@ -115,9 +116,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        savedSoftset_ = g_softsetPath;
-        savedDeviceType_ = g_deviceTypePath;
-        savedEvents_ = g_resourceEventPath;
         g_softsetPath = Path("softset.ini");
         g_deviceTypePath = Path("DeviceType.ini");
         g_resourceEventPath = Path("ResourceEvent-En.ini");
@@ -185,9 +183,6 @@ protected:
         ResetDeviceModelHooks();
         ResetLinkTimersForTests();
         ClearDeviceModel();
-        g_softsetPath = savedSoftset_;
-        g_deviceTypePath = savedDeviceType_;
-        g_resourceEventPath = savedEvents_;
     }
 
     QString Path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
@@ -277,5 +272,5 @@ protected:
     int randomValue_ = 0;
 
 private:
-    QString savedSoftset_, savedDeviceType_, savedEvents_;
+    settings::ScopedSettingsReset savedSettings_;
 };

@@ -69,8 +69,7 @@ protected:
     void SetUp() override
     {
         LinkFolderTest::SetUp();
-        savedComTimeout_ = g_comTimeout.load();
-        g_comTimeout = T;
+        g_comTimeout = T; // the fixture's settings reset puts it back
 
         // The project: bus 0 with the three controllers.
         folder_.MakeDatabase();
@@ -146,7 +145,6 @@ protected:
         ClearDeviceModel();
         ClearItemTexts();
         g_connection.Close();
-        g_comTimeout = savedComTimeout_;
     }
 
     static bool CellGreen(const QString& id)
@@ -265,7 +263,6 @@ protected:
     std::vector<QString> dialogLog_;
     std::vector<StoredVersion> stored_;
     DialogLinkCalls savedCalls_;
-    int savedComTimeout_ = 1000;
 };
 
 bool Contains(const std::vector<QString>& lines, const QString& line)
