@@ -27,29 +27,17 @@ std::string Local(const QString& path)
 // The UTF-8 text of s cut to at most maxBytes bytes, never inside a character.
 QByteArray CutUtf8(const QString& s, int maxBytes)
 {
-    QByteArray u = s.toUtf8();
-    if (u.size() <= maxBytes)
-        return u;
-    int n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80)
-        --n;
-    return u.left(n);
+    const QByteArray u = s.toUtf8();
+    const std::string cut = ::CutUtf8(std::string_view(u.constData(), static_cast<size_t>(u.size())),
+                                      static_cast<size_t>(maxBytes < 0 ? 0 : maxBytes));
+    return QByteArray(cut.data(), static_cast<qsizetype>(cut.size()));
 }
 
 // bytes without an unfinished UTF-8 sequence at their end (a cut by the buffer size).
 QByteArray CutUtf8Bytes(const std::string& bytes)
 {
-    size_t n = bytes.size();
-    size_t lead = n;
-    while (lead > 0 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80 && n - lead < 3)
-        --lead;
-    if (lead > 0) {
-        unsigned char c = static_cast<unsigned char>(bytes[lead - 1]);
-        size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (c >= 0x80 && n - (lead - 1) < need)
-            n = lead - 1;
-    }
-    return QByteArray(bytes.data(), static_cast<qsizetype>(n));
+    const std::string whole = DropUnfinishedUtf8(bytes);
+    return QByteArray(whole.data(), static_cast<qsizetype>(whole.size()));
 }
 
 } // namespace
