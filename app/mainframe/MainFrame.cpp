@@ -709,6 +709,9 @@ void CMainFrame::SetTimer(int id, int ms)
     if (!t) {
         t = new QTimer(this);
         t->setObjectName(QStringLiteral("timer%1").arg(id));
+        // The link's polls and broadcasts are re-armed to the millisecond (6000 - 100 x n,
+        // the 50 ms tick): a coarse timer would round them to whole seconds.
+        t->setTimerType(Qt::PreciseTimer);
         connect(t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
     }
     t->start(ms);

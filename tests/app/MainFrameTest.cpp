@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +112,14 @@ TEST(MainFrame, BuildsPanesBarsAndStatusPanes)
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Ovelta Control Software"));
     EXPECT_TRUE(f->IsTimerActive(1));
     EXPECT_TRUE(f->IsTimerActive(3));
+    // Frame timers keep their intervals to the millisecond, not rounded to whole seconds.
+    f->SetTimer(7, 5900);
+    for (int id : {1, 3, 7}) {
+        auto* t = f->findChild<QTimer*>(QStringLiteral("timer%1").arg(id));
+        ASSERT_TRUE(t) << id;
+        EXPECT_EQ(t->timerType(), Qt::PreciseTimer) << id;
+    }
+    f->KillTimer(7);
 }
 
 TEST(MainFrame, ChineseCaptionsAndMenus)
