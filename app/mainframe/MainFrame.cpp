@@ -17,6 +17,7 @@
 #include "dali/DaliGroupShow.h"
 #include "devices/ClassView.h"
 #include "link/timers/LinkTimers.h"
+#include "platform/ModalDialogs.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
 #include "project/PropertiesWnd.h"
@@ -795,6 +796,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A dialog that still runs over the frame (the close came from outside it) ends first,
+    // and is left to its runner rather than freed with the frame under its own exec.
+    platform::EndModalDialogsOf(this);
     OnDestroy();
     event->accept();
 }
