@@ -400,11 +400,30 @@ void Simulator::OnDatagram(const Socket& socket, const std::uint8_t* bytes, std:
         }
         requests_.push_back(request);
         std::vector<Answer> answers;
-        if (!upgrades_.Handle(*installation_, g, request.frame, answers))
+        const auto faults = [this](std::uint8_t command, std::uint16_t controller, std::uint16_t destination) {
+            return TakeControllerFault(command, controller, destination);
+        };
+        if (!upgrades_.Handle(*installation_, g, request.frame, answers, faults))
             answers = installation_->Handle(g, request.frame, request.viaBroadcast);
         ScheduleAnswers(request, std::move(answers));
     }
     requestsChanged_.notify_all();
+}
+
+std::optional<FaultMode> Simulator::TakeControllerFault(std::uint8_t command, std::uint16_t controller,
+                                                        std::uint16_t destination)
+{
+    for (auto f = faults_.rbegin(); f != faults_.rend(); ++f) {
+        if (f->command != command || f->count == 0 ||
+            (f->device && *f->device != controller && *f->device != destination))
+            continue;
+        if (f->mode != FaultMode::Silent && f->mode != FaultMode::Refuse)
+            return std::nullopt;  // it shapes the answer on the way out
+        if (f->count > 0)
+            --f->count;
+        return f->mode;
+    }
+    return std::nullopt;
 }
 
 void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answer> answers)
@@ -424,7 +443,7 @@ void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answ
         bool badCrc = false;
         std::vector<std::uint8_t> data = a.data;
         std::uint16_t source = a.source;
-        if (a.reply) {
+        if (a.reply && !a.faultApplied) {
             for (auto f = faults_.rbegin(); f != faults_.rend(); ++f) {
                 if (f->command != request.frame.command || f->count == 0 ||
                     (f->device && *f->device != request.frame.destination))

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,9 @@ private:
     void OnDatagram(const Socket& socket, const std::uint8_t* bytes, std::size_t length,
                     std::uint32_t fromAddress, std::uint16_t fromPort);
     void ScheduleAnswers(const ReceivedRequest& request, std::vector<Answer> answers);
+    // The silent or refusing fault a controller meets taking an upload frame (UpgradeSim).
+    std::optional<FaultMode> TakeControllerFault(std::uint8_t command, std::uint16_t controller,
+                                                 std::uint16_t destination);
     bool Target(int gateway, std::uint32_t& address, std::uint16_t& port) const;
     // The gateway's socket on the port (its first one when it has none there).
     std::size_t GatewaySocket(int gateway, std::uint16_t port) const;
