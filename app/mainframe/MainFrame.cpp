@@ -17,6 +17,7 @@
 #include "dali/DaliGroupShow.h"
 #include "devices/ClassView.h"
 #include "link/timers/LinkTimers.h"
+#include "platform/ModalDialogs.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
 #include "project/PropertiesWnd.h"
@@ -310,7 +311,7 @@ void CMainFrame::UpdateMenuCommands(QMenu* menu)
 
 bool CMainFrame::OnCreate()
 {
-    // 1. The look.
+    // The look.
     ApplyApplicationLook(theApp.appLook);
 
     mdiArea = new QMdiArea(this);
@@ -332,14 +333,14 @@ bool CMainFrame::OnCreate()
         SetUpdateHandler(id, [this](CCmdUI& ui) { OnUpdateApplicationLook(ui); });
     }
 
-    // 2. Menu bar.
+    // Menu bar.
     frameMenuBar = new QMenuBar(this);
     frameMenuBar->setObjectName(QStringLiteral("menuBar"));
     setMenuBar(frameMenuBar);
     BuildMenus();
     UpdateMenuForViews();
 
-    // 3. Toolbar 377.
+    // Toolbar 377.
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setProperty("controlId", IDR_MAIN_TOOLBAR);
@@ -355,7 +356,7 @@ bool CMainFrame::OnCreate()
     toolBar->setWindowTitle(tr("Toolbar"));
     frameMenuBar->setWindowTitle(tr("Menu bar"));
 
-    // 5. Status bar with five panes.
+    // Status bar with five panes.
     frameStatusBar = new QStatusBar(this);
     frameStatusBar->setObjectName(QStringLiteral("statusBar"));
     frameStatusBar->setProperty("controlId", ID_STATUS_BAR);
@@ -372,10 +373,10 @@ bool CMainFrame::OnCreate()
     panes_[2]->installEventFilter(this);
     setStatusBar(frameStatusBar);
 
-    // 6. Docking.
+    // Docking.
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
 
-    // 7. The panes.
+    // The panes.
     if (!CreateDockingWindows())
         return false;
     addDockWidget(Qt::LeftDockWidgetArea, fileView);
@@ -390,7 +391,7 @@ bool CMainFrame::OnCreate()
     resizeDocks({outputWnd, daliGroupShow}, {100, 200}, Qt::Vertical);
     outputWnd->SetFontSource(fileView->tree);
 
-    // 10. The frame's copies of the link options, until the link loads them.
+    // The frame's copies of the link options, until the link loads them.
     logInputEvents = 0;
     logTimedReads = 0;
     timedReadsEnabled = 0;
@@ -408,7 +409,7 @@ bool CMainFrame::OnCreate()
     });
     idle->start(250);
 
-    // 11. The link's timers.
+    // The link's timers.
     SetTimer(1, 50);
     SetTimer(3, 1000);
     return true;
@@ -709,6 +710,9 @@ void CMainFrame::SetTimer(int id, int ms)
     if (!t) {
         t = new QTimer(this);
         t->setObjectName(QStringLiteral("timer%1").arg(id));
+        // The link's polls and broadcasts are re-armed to the millisecond (6000 - 100 x n,
+        // the 50 ms tick): a coarse timer would round them to whole seconds.
+        t->setTimerType(Qt::PreciseTimer);
         connect(t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
     }
     t->start(ms);
@@ -792,6 +796,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A dialog that still runs over the frame (the close came from outside it) ends first,
+    // and is left to its runner rather than freed with the frame under its own exec.
+    platform::EndModalDialogsOf(this);
     OnDestroy();
     event->accept();
 }
