@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +196,18 @@ int ReadSettingInt(const char* key, int def)
 void WriteSetting(const char* key, const char* value)
 {
     WriteIniString(SECTION_SOFTWARE, key, value, g_softsetPath);
+}
+
+std::string ReadLinkSetting(const char* key, const char* def)
+{
+    QString out;
+    ReadIniString(SECTION_SOFTWARE, key, def, out, 256, g_softsetPath);
+    return out.toStdString();
+}
+
+int ReadLinkSettingNumber(const char* key, const char* def)
+{
+    return std::atoi(ReadLinkSetting(key, def).c_str());
 }
 
 // ---------------------------------------------------------------------------------------

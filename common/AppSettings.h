@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <string>
 
 // The program folder with its closing '/', and the three files in it.
 extern QString g_basePath;
@@ -70,6 +71,12 @@ QString ReadSetting(const char* key, const char* def = nullptr);
 // The decimal value of the setting (DecimalValue's rules).
 int ReadSettingInt(const char* key, int def);
 void WriteSetting(const char* key, const char* value);
+
+// The device link's reads of section SOFTWARE (the ports, the network keys and the broadcast
+// options): the text as the general read gives it (at most 255 bytes, UTF-8), and its number
+// as the C library's atoi reads it (leading blanks, a sign, digits; no digits give 0).
+std::string ReadLinkSetting(const char* key, const char* def);
+int ReadLinkSettingNumber(const char* key, const char* def);
 
 // For tests: saves every value of the unit (paths, language, time-out, caches) when made
 // and puts them all back when it goes.

@@ -1,6 +1,7 @@
 #include "devices/gateway/GatewayHooks.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/controls/ViewTree.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"

@@ -61,6 +61,30 @@ TEST_F(SettingsFolder, TypedReadsOfTheSettingsFile)
     }
 }
 
+// The link's reads of the ports, the network keys and the broadcast options.
+TEST_F(SettingsFolder, LinkReadsOfTheSettingsFile)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> line; // SRCPORT's line; nullopt: no such line
+        std::string text;                // ReadLinkSetting("SRCPORT", "51168")
+        int number;                      // ReadLinkSettingNumber("SRCPORT", "51168")
+    };
+    const std::vector<Case> cases = {
+        {"missing key", std::nullopt, "51168", 51168},
+        {"empty value", "SRCPORT=", "", 0},
+        {"value with ';'", "SRCPORT=5000;old 51168", "5000;old 51168", 5000},
+        {"blanks and sign", "SRCPORT = -7x", "-7x", -7},
+        {"not a number", "SRCPORT=port", "port", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("softset.ini", "[SOFTWARE]\r\n" + (c.line ? *c.line + "\r\n" : std::string()));
+        EXPECT_EQ(settings::ReadLinkSetting("SRCPORT", "51168"), c.text);
+        EXPECT_EQ(settings::ReadLinkSettingNumber("SRCPORT", "51168"), c.number);
+    }
+}
+
 // The same cases through the general read, from each place a value can come from: the
 // settings file and a catalogue not loaded yet follow the file's rules, a loaded catalogue
 // cache its parser's (a ';' ends the value there).
