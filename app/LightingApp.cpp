@@ -11,9 +11,7 @@
 #include "common/frame/CommandRouting.h"
 #include "app/output/OutputWnd.h"
 #include "platform/Dispatcher.h"
-#include "platform/Language.h"
 #include "platform/MessageBox.h"
-#include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
 
 #include <QApplication>
@@ -22,7 +20,6 @@
 #include <QThread>
 
 #include <cstdlib>
-#include <cstring>
 
 CLightingApp theApp;
 
