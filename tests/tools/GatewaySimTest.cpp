@@ -150,7 +150,7 @@ protected:
             dialog->OnOkButton();
             auto* watch = new QTimer(dialog);
             QObject::connect(watch, &QTimer::timeout, dialog, [this, dialog] {
-                if ((boxAfterMs_ >= 0 && !g_addGatewayThread) || okPressed_.elapsed() > 15000)
+                if ((boxAfterMs_ >= 0 && !dialog->Adding()) || okPressed_.elapsed() > 15000)
                     dialog->reject();
             });
             watch->start(10);
