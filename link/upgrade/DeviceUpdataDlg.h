@@ -2,7 +2,7 @@
 // Dialog 454: the firmware upgrade of the controllers of one bus (menu command 32954).
 #include "link/upgrade/UpgradeWorker.h"
 
-#include "platform/WorkerThread.h"
+#include "platform/WindowWorker.h"
 
 #include <QDialog>
 
@@ -87,9 +87,9 @@ private:
     std::uint8_t bus_ = 0;
     int percent_ = 0;
     std::shared_ptr<UpgradeReplies> replies_;  // shared with a worker that outlives a close
-    platform::WorkerPtr thread_;
     std::shared_ptr<void> registration_;
     std::function<int(int)> scale_;
+    platform::WindowWorker worker_;
 };
 
 // Command 32954: runs the dialog modally while CLightingApp::updateDialog points to it.
