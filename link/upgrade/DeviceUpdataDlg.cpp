@@ -10,12 +10,12 @@
 #include "link/model/DeviceModel.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ReplyEvents.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -248,7 +248,7 @@ void CDeviceUpdataDlg::CountTicked()
 
 void CDeviceUpdataDlg::OnChooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("(*.upda) (*.upda)"));
+    const QString path = platform::GetOpenFileName(this, QString(), QString(), QStringLiteral("(*.upda) (*.upda)"));
     if (!path.isEmpty())
         pathEdit_->setText(path);
 }
