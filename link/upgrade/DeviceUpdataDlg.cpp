@@ -114,7 +114,7 @@ CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent)
     statusLabel_ = new QLabel(this);
     statusLabel_->setWordWrap(true);
     okButton_ = new QPushButton(tr("OK"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* cancel = cancelButton_ = new QPushButton(tr("Cancel"), this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(busTree_, 0, 0, 4, 1);

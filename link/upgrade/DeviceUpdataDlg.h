@@ -54,6 +54,10 @@ public:
     QComboBox* ModelCombo() const { return modelCombo_; }
     QTreeWidget* BusTree() const { return busTree_; }
     QLabel* StatusLabel() const { return statusLabel_; }
+    QProgressBar* Progress() const { return progress_; }
+    QPushButton* BrowseButton() const { return browseButton_; }
+    QPushButton* OkButton() const { return okButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
     void OnOK();
     bool UpgradeRunning() const;
     // Test seam: every delay and wait of the worker goes through it.
@@ -80,6 +84,7 @@ private:
     QLabel* percentLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     QTimer* timer25_ = nullptr;
     QTimer* timer20_ = nullptr;
 
