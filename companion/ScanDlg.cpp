@@ -1,5 +1,7 @@
 #include "companion/ScanDlg.h"
 
+#include "platform/FontScale.h"
+
 #include "companion/BrivaneApp.h"
 #include "companion/BrivaneText.h"
 #include "companion/IconButton.h"
@@ -16,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
+
+#include <algorithm>
 
 using namespace brivane;
 
@@ -35,6 +39,9 @@ const ColumnSpec COLUMNS[CScanDlg::COLUMN_COUNT] = {
     {QT_TRANSLATE_NOOP("CScanDlg", "Type"), 0},         {QT_TRANSLATE_NOOP("CScanDlg", "Version"), 40},
     {QT_TRANSLATE_NOOP("CScanDlg", "Model"), 90},
 };
+
+// Room either side of a column title, for the header's frame and sort indicator.
+constexpr int TITLE_MARGIN = 8;
 
 QString Dotted(std::uint32_t address)
 {
@@ -127,7 +134,11 @@ void CScanDlg::InitDialog()
         auto* header = new QTableWidgetItem(tr(COLUMNS[c].title));
         header->setTextAlignment(c == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
         list_->setHorizontalHeaderItem(c, header);
-        list_->setColumnWidth(c, COLUMNS[c].width);
+        // The design width for this font, and never narrower than the column's title.
+        const int titleWidth = COLUMNS[c].width > 0
+                                   ? list_->fontMetrics().horizontalAdvance(header->text()) + 2 * TITLE_MARGIN
+                                   : 0;
+        list_->setColumnWidth(c, std::max(platform::ScaledWidth(COLUMNS[c].width, list_->font()), titleWidth));
     }
     list_->setColumnHidden(8, true);
     list_->viewport()->installEventFilter(this);

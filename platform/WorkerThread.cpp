@@ -36,12 +36,6 @@ void WorkerThread::Start()
     thread_ = std::thread([self] {
         if (!self->name_.empty())
             pthread_setname_np(pthread_self(), self->name_.substr(0, 15).c_str());
-        if (self->priority_ == ThreadPriority::TimeCritical) {
-            // Raising the priority needs rights a desktop user rarely has; best effort.
-            sched_param sp{};
-            sp.sched_priority = sched_get_priority_max(SCHED_RR);
-            pthread_setschedparam(pthread_self(), SCHED_RR, &sp);
-        }
         self->body_(*self);
         self->body_ = nullptr; // release what the body captured, on this thread
         {

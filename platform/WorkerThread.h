@@ -16,6 +16,10 @@
 
 namespace platform {
 
+// TimeCritical names the threads the link's timing rests on. Every thread runs in the
+// normal scheduling policy at the normal priority, whoever runs the program: a real-time
+// class would let one busy thread starve a core, and would be granted to root only, so
+// the timing would differ between users.
 enum class ThreadPriority { Normal, TimeCritical };
 
 class WorkerThread : public std::enable_shared_from_this<WorkerThread> {

@@ -17,6 +17,7 @@
 #include "dali/DaliGroupShow.h"
 #include "devices/ClassView.h"
 #include "link/timers/LinkTimers.h"
+#include "platform/ModalDialogs.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
 #include "project/PropertiesWnd.h"
@@ -709,6 +710,9 @@ void CMainFrame::SetTimer(int id, int ms)
     if (!t) {
         t = new QTimer(this);
         t->setObjectName(QStringLiteral("timer%1").arg(id));
+        // The link's polls and broadcasts are re-armed to the millisecond (6000 - 100 x n,
+        // the 50 ms tick): a coarse timer would round them to whole seconds.
+        t->setTimerType(Qt::PreciseTimer);
         connect(t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
     }
     t->start(ms);
@@ -792,6 +796,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A dialog that still runs over the frame (the close came from outside it) ends first,
+    // and is left to its runner rather than freed with the frame under its own exec.
+    platform::EndModalDialogsOf(this);
     OnDestroy();
     event->accept();
 }

@@ -71,6 +71,7 @@ public:
     void SubclassHeader();
     CXHeaderCtrl* Header() const { return header_; }
 
+    // width is in pixels of the design font (platform/FontScale.h), scaled to the list's font.
     int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
     int GetColumnCount() const;
     bool SetColumnHeading(int column, const QString& heading);

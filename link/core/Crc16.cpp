@@ -3,28 +3,25 @@
 #include <array>
 
 namespace {
-// The register after four zero bits fed into register value i (0..15): the nibble table of
+// The register after eight zero bits fed into register value i (0..255): the byte table of
 // the reflected polynomial 0xA001.
-constexpr std::array<std::uint16_t, 16> MakeNibbleTable()
+constexpr std::array<std::uint16_t, 256> MakeByteTable()
 {
-    std::array<std::uint16_t, 16> table{};
-    for (unsigned i = 0; i < 16; ++i) {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
         unsigned crc = i;
-        for (int bit = 0; bit < 4; ++bit)
+        for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
         table[i] = static_cast<std::uint16_t>(crc);
     }
     return table;
 }
-constexpr std::array<std::uint16_t, 16> kNibbleTable = MakeNibbleTable();
+constexpr std::array<std::uint16_t, 256> kByteTable = MakeByteTable();
 } // namespace
 
 std::uint16_t Crc16UpdateByte(std::uint16_t crc, std::uint8_t byte)
 {
-    // Low nibble first, then high nibble.
-    crc = static_cast<std::uint16_t>((crc >> 4) ^ kNibbleTable[(crc ^ byte) & 0x0F]);
-    crc = static_cast<std::uint16_t>((crc >> 4) ^ kNibbleTable[(crc ^ (byte >> 4)) & 0x0F]);
-    return crc;
+    return static_cast<std::uint16_t>((crc >> 8) ^ kByteTable[(crc ^ byte) & 0xFF]);
 }
 
 std::uint16_t Crc16UpdateWord(std::uint16_t crc, std::uint16_t word)

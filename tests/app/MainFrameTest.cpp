@@ -16,6 +16,7 @@
 #include "project/PropertiesWnd.h"
 #include "timecontrol/TimeControl.h"
 #include "timecontrol/TimeControlView.h"
+#include "devices/port/SetUdpPort.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,6 +26,9 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +115,14 @@ TEST(MainFrame, BuildsPanesBarsAndStatusPanes)
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Ovelta Control Software"));
     EXPECT_TRUE(f->IsTimerActive(1));
     EXPECT_TRUE(f->IsTimerActive(3));
+    // Frame timers keep their intervals to the millisecond, not rounded to whole seconds.
+    f->SetTimer(7, 5900);
+    for (int id : {1, 3, 7}) {
+        auto* t = f->findChild<QTimer*>(QStringLiteral("timer%1").arg(id));
+        ASSERT_TRUE(t) << id;
+        EXPECT_EQ(t->timerType(), Qt::PreciseTimer) << id;
+    }
+    f->KillTimer(7);
 }
 
 TEST(MainFrame, ChineseCaptionsAndMenus)
@@ -382,4 +394,41 @@ TEST_F(MainFrameClose, RestartClosesWithoutTheQuestion)
     EXPECT_FALSE(frame->isVisible());
     EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
     EXPECT_EQ(env.FileLines("log2014-03-05.log").first(), QByteArray("2014-03-05 09:07:41 > Import done"));
+}
+
+// The frame, deleted when it closes as at start-up, closed while one of its modal dialogs
+// runs: the dialog ends first and nothing is freed twice.
+TEST(MainFrameModal, ClosingTheFrameDuringAModalDialogEndsTheDialogFirst)
+{
+    struct Runner {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Runner runners[] = {
+        {"port settings", [] { RunPortDialog(); }},
+        {"about", [] { theApp.OnAbout(); }},
+        {"users", [] { theApp.OnUser(); }},
+        {"options", [] { theApp.OnProperties(); }},
+    };
+    for (const Runner& r : runners) {
+        SCOPED_TRACE(r.name);
+        FrameEnv env;
+        auto* frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrame());
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        g_mainFrame = frame;
+        frame->show();
+        QPointer<CMainFrame> alive(frame);
+        bool closedDuringDialog = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QApplication::activeModalWidget());
+            platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
+            closedDuringDialog = frame->close();
+        });
+        r.run();
+        EXPECT_TRUE(closedDuringDialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
 }

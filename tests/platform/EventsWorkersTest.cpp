@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -167,4 +170,24 @@ TEST(Dispatcher, ShutdownReleasesWorkerBlockedInInvoke)
     EXPECT_FALSE(executed.load());
     EXPECT_FALSE(Invoke([] {}));
     ResetShutdownForTests();
+}
+
+// The link's time-critical threads run in the normal policy like every other thread, for
+// root as for any user: never a real-time class that could starve a core.
+TEST(Workers, TimeCriticalThreadsKeepTheNormalPolicy)
+{
+    for (ThreadPriority priority : {ThreadPriority::Normal, ThreadPriority::TimeCritical}) {
+        std::atomic<int> policy{-1};
+        auto w = WorkerThread::Create(
+            [&](WorkerThread&) {
+                sched_param sp{};
+                int p = -1;
+                pthread_getschedparam(pthread_self(), &p, &sp);
+                policy = p;
+            },
+            "PolicyProbe", priority);
+        w->Start();
+        ASSERT_EQ(WaitForThreadEnd(w, 5000), 1);
+        EXPECT_EQ(policy.load(), SCHED_OTHER);
+    }
 }

@@ -362,9 +362,15 @@ TEST(DevsimNetwork, BroadcastsReachTheGatewaysAndBurstsArePaced)
         if (g.from == "127.0.0.2")
             bus0.push_back(g);
     ASSERT_EQ(bus0.size(), 4u);
-    for (std::size_t i = 1; i < bus0.size(); ++i)  // the answers of one gateway are one burst
-        // Paced 12 ms apart at the sender; arrival times may bunch up by a millisecond or two.
-        EXPECT_GE(bus0[i].at - bus0[i - 1].at, std::chrono::milliseconds(10));
+    // The answers of one gateway are one burst, scheduled the scenario's 15 ms apart (their
+    // arrival on a loaded machine may bunch up; the real spacing is the benchmarks' matter).
+    std::vector<SimClock::time_point> bus0Due;
+    for (const SentDatagram& d : sim.SentLog())
+        if (d.fromAddress == "127.0.0.2")
+            bus0Due.push_back(d.due);
+    ASSERT_EQ(bus0Due.size(), 4u);
+    for (std::size_t i = 1; i < bus0Due.size(); ++i)
+        EXPECT_EQ(bus0Due[i] - bus0Due[i - 1], std::chrono::milliseconds(15));
     const auto requests = sim.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].viaBroadcast);

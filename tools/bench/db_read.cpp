@@ -1,6 +1,8 @@
 // Reading a maximal installation's MachineTab (32 bus controllers, 1,024 controllers,
 // 65,536 gear) through the database layer, against a bare sqlite3_step loop over the same
-// query that reads every column as text, in the same run. Prints the ratio at the end.
+// query that reads every column as text, in the same run. Prints the ratios at the end: the
+// median of interleaved pairs (bare, then layer) after a warm-up of both, so that neither
+// side runs cold nor under a different load than the other.
 #include "common/db/Database.h"
 #include "common/db/Schema.h"
 
@@ -9,9 +11,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,81 +69,112 @@ bool Populate()
     return tx.Commit();
 }
 
-void BM_BareStepAsText(benchmark::State& state)
+sqlite3* OpenBare()
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(g_path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(h, KEY.constData(), static_cast<int>(KEY.size()));
+    return h;
+}
+
+// The baseline: every row stepped, every column read as text. Returns the rows.
+size_t ReadBare(sqlite3* h)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, QUERY, -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    size_t bytes = 0;
     size_t rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, QUERY, -1, &st, nullptr);
-        const int n = sqlite3_column_count(st);
-        size_t bytes = 0;
-        rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i) {
-                const unsigned char* t = sqlite3_column_text(st, i);
-                bytes += static_cast<size_t>(sqlite3_column_bytes(st, i)) + (t ? 1 : 0);
-            }
-            ++rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            const unsigned char* t = sqlite3_column_text(st, i);
+            bytes += static_cast<size_t>(sqlite3_column_bytes(st, i)) + (t ? 1 : 0);
         }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(bytes);
+        ++rows;
     }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
+// The layer as the program uses it: open the recordset, walk it, read every field by its
+// column name as text. Returns the rows.
+size_t ReadLayerByName()
+{
+    db::Recordset rs;
+    rs.Open(QString::fromLatin1(QUERY));
+    std::vector<QByteArray> names;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        names.push_back(rs.FieldName(i).toUtf8());
+    size_t chars = 0;
+    size_t rows = 0;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        for (const QByteArray& name : names)
+            chars += static_cast<size_t>(rs.GetString(name).size());
+        ++rows;
+    }
+    benchmark::DoNotOptimize(chars);
+    return rows;
+}
+
+// Opening alone: the rows read into the recordset.
+size_t OpenLayer()
+{
+    db::Recordset rs;
+    rs.Open(QString::fromLatin1(QUERY));
+    return static_cast<size_t>(rs.RecordCount());
+}
+
+void BM_BareStepAsText(benchmark::State& state)
+{
+    sqlite3* h = OpenBare();
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = ReadBare(h);
     state.counters["rows"] = static_cast<double>(rows);
     sqlite3_close_v2(h);
 }
 
-// The layer as the program uses it: open the recordset, walk it, read every field by its
-// column name as text.
 void BM_LayerByName(benchmark::State& state)
 {
     size_t rows = 0;
-    for (auto _ : state) {
-        db::Recordset rs;
-        rs.Open(QString::fromLatin1(QUERY));
-        std::vector<QByteArray> names;
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            names.push_back(rs.FieldName(i).toUtf8());
-        size_t chars = 0;
-        rows = 0;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            for (const QByteArray& name : names)
-                chars += static_cast<size_t>(rs.GetString(name).size());
-            ++rows;
-        }
-        benchmark::DoNotOptimize(chars);
-    }
+    for (auto _ : state)
+        rows = ReadLayerByName();
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// Opening alone: the rows read into the recordset.
 void BM_LayerOpen(benchmark::State& state)
 {
-    for (auto _ : state) {
-        db::Recordset rs;
-        rs.Open(QString::fromLatin1(QUERY));
-        benchmark::DoNotOptimize(rs.RecordCount());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OpenLayer());
 }
 
 BENCHMARK(BM_BareStepAsText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerOpen)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+template <typename F>
+double Ms(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median over interleaved pairs of the layer's time divided by the bare loop's.
+double MedianRatio(sqlite3* h, size_t (*layer)(), int pairs)
+{
+    ReadBare(h);
+    layer();
+    std::vector<double> ratios;
+    for (int p = 0; p < pairs; ++p) {
+        const double bare = Ms([&] { ReadBare(h); });
+        const double measured = Ms([&] { layer(); });
+        ratios.push_back(measured / bare);
     }
-    std::map<std::string, double> times;
-};
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
 
 } // namespace
 
@@ -148,14 +183,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (!Populate())
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.times["BM_BareStepAsText"];
-    if (bare > 0) {
-        for (const char* name : {"BM_LayerByName", "BM_LayerOpen"})
-            if (reporter.times.count(name))
-                std::printf("%s / BM_BareStepAsText = %.2f (limit 2.00)\n", name, reporter.times[name] / bare);
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    constexpr int kPairs = 11;
+    sqlite3* h = OpenBare();
+    std::printf("BM_LayerByName / BM_BareStepAsText = %.2f, median of %d pairs (limit 2.00)\n",
+                MedianRatio(h, ReadLayerByName, kPairs), kPairs);
+    std::printf("BM_LayerOpen / BM_BareStepAsText = %.2f, median of %d pairs (limit 2.00)\n",
+                MedianRatio(h, OpenLayer, kPairs), kPairs);
+    sqlite3_close_v2(h);
     g_connection.Close();
     delete g_dir;
     benchmark::Shutdown();

@@ -458,6 +458,12 @@ void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answ
     }
 }
 
+std::vector<SentDatagram> Simulator::SentLog() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sentLog_;
+}
+
 void Simulator::SendDue(SimClock::time_point now)
 {
     // Scheduled reports.
@@ -489,8 +495,10 @@ void Simulator::SendDue(SimClock::time_point now)
         to.sin_port = htons(o.toPort);
         to.sin_addr.s_addr = htonl(o.toAddress);
         if (::sendto(sockets_[o.socket].fd, o.datagram.data(), o.datagram.size(), 0,
-                     reinterpret_cast<sockaddr*>(&to), sizeof(to)) >= 0)
+                     reinterpret_cast<sockaddr*>(&to), sizeof(to)) >= 0) {
             ++sent_;
+            sentLog_.push_back({sockets_[o.socket].address, o.due});
+        }
     }
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(done));
 }

@@ -33,6 +33,13 @@ struct ReceivedRequest {
     std::vector<std::uint8_t> datagram; // the whole datagram as it arrived
 };
 
+// A datagram the simulator sent: from which of its addresses, and when it was due (the
+// time its schedule gave it; the send follows as soon as the simulator's thread runs).
+struct SentDatagram {
+    std::string fromAddress;
+    SimClock::time_point due;
+};
+
 class Simulator {
 public:
     explicit Simulator(Scenario scenario);
@@ -77,6 +84,9 @@ public:
 
     // Datagrams sent so far.
     std::size_t SentCount() const { return sent_; }
+    // The datagrams sent so far, oldest first, with their scheduled times: how bursts are
+    // paced, whatever the load on the machine did to their delivery.
+    std::vector<SentDatagram> SentLog() const;
 
     // The controllers' firmware uploads (its own lock).
     UpgradeSim& Upgrades() { return upgrades_; }
@@ -121,6 +131,7 @@ private:
     std::vector<FaultSpec> faults_;
     std::vector<ReceivedRequest> requests_;
     std::vector<Outgoing> queue_;
+    std::vector<SentDatagram> sentLog_;
     std::vector<PendingReport> reports_;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> pcOf_;  // per gateway; {0, 0} unknown
     std::uint16_t port_ = 0;
