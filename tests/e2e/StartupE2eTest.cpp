@@ -198,6 +198,11 @@ struct FirstViewCase {
     QStringList projectTabs;      // the project view's tabs
 };
 
+void PrintTo(const FirstViewCase& c, std::ostream* os)
+{
+    *os << "LANGUAGE " << c.language;
+}
+
 class FirstViewTest : public ProgramFolderTest, public testing::WithParamInterface<FirstViewCase> {
 protected:
     void TearDown() override
