@@ -31,6 +31,7 @@ class CPropertiesWnd;
 class CTimeControlView;
 class QAction;
 class QLabel;
+class QTabBar;
 class QMdiArea;
 class QMenu;
 class QMenuBar;
@@ -95,6 +96,8 @@ public:
     // ---- operations used by other parts
     // Pane, toolbar and menu bar captions in the current language.
     void UpdatePaneCaptions();
+    // The tab bars of the tabbed pane groups (the ones the frame's docking made).
+    QList<QTabBar*> PaneTabBars() const;
     // Post the close, then start the program again (no arguments, in the program folder).
     void RestartProgram();
     // A diagnostic text of reply handlers; nothing is done with it.
@@ -165,6 +168,8 @@ protected:
 private:
     bool OnCreate();
     bool CreateDockingWindows();
+    // Widens the left dock area so that the tabbed trees' captions show whole.
+    void FitPaneTabs();
     void CreateCommandActions();
     void BuildMenus();
     void ShowMenu(int resource);
