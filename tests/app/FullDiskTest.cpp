@@ -1,0 +1,131 @@
+// The program on a full disk: the log lists keep their lines until the day file can take
+// them (whole lines only, bounded meanwhile).
+// Each test makes a small file system of its own and skips where it cannot mount one.
+#include "MainFrameFixture.h"
+#include "SmallFileSystem.h"
+
+#include "app/output/OutputWnd.h"
+#include "common/output/XListBox.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+#define REQUIRE_SMALL_FILE_SYSTEM(fs)                                                                  \
+    if (!(fs).Mounted())                                                                               \
+    GTEST_SKIP() << "needs a small tmpfs of its own, and " << (fs).Why()
+
+const QString kStamp = QStringLiteral("2014-03-05 09:07:41");
+const QString kNoSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of a day file; every line must end in CR LF.
+QStringList DayFileLines(const QString& path)
+{
+    const QByteArray all = ReadBytes(path);
+    EXPECT_TRUE(all.isEmpty() || all.endsWith("\r\n")) << "a day file ends in the middle of a line";
+    QStringList lines = QString::fromUtf8(all).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TEST(FullDisk, CaptureLinesWaitOnScreenForTheDiskAndReachTheFileWhole)
+{
+    SmallFileSystem fs("64k");
+    REQUIRE_SMALL_FILE_SYSTEM(fs);
+    FrameEnv env("1");
+    CMainFrame* f = env.MakeFrame();
+    ASSERT_TRUE(f);
+    theApp.basePath = fs.Path();
+    CXListBox* capture = f->outputWnd->captureList;
+    CXListBox* output = f->outputWnd->outputList;
+    auto frame = [](int i) { return QStringLiteral("A5 %1 00 11 22 33 44 55 66 77 88 99").arg(i, 4, 10, QLatin1Char('0')); };
+    int next = 0;
+    for (; next < 251; ++next)
+        f->LogCapture(frame(next)); // the first flush: 241 lines to the file
+    const QString path = fs.File(output::DayFileName(output::LogKind::Capture, QDate(2014, 3, 5)));
+    const QByteArray before = ReadBytes(path);
+    ASSERT_EQ(before.count("\r\n"), 241);
+
+    fs.Fill();
+    for (; next < 700; ++next)
+        f->LogCapture(frame(next)); // every line past 250 wants a flush; the disk is full
+    EXPECT_EQ(ReadBytes(path), before) << "a failed flush left part of its lines in the file";
+    EXPECT_EQ(capture->GetCount(), 700 - 241);
+    ASSERT_EQ(output->GetCount(), 1); // said once, with the system's reason
+    EXPECT_EQ(output->GetLineText(0),
+              kStamp + " > Log file " + QDir::toNativeSeparators(path) + " cannot be written: " + kNoSpace);
+
+    fs.Free();
+    f->LogCapture(frame(next++)); // within the minute of the failure: not tried again
+    EXPECT_EQ(ReadBytes(path), before);
+    env.SetNow(QDateTime(QDate(2014, 3, 5), QTime(9, 8, 41)));
+    f->LogCapture(frame(next++));
+    const QStringList lines = DayFileLines(path);
+    ASSERT_EQ(lines.size(), next - 10);
+    for (int i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], kStamp + " " + frame(i)) << "line " << i;
+    EXPECT_EQ(capture->GetCount(), 10);
+    EXPECT_EQ(output->GetCount(), 1);
+
+    // A failure after the file worked again is told again.
+    fs.Fill();
+    for (int i = 0; i < 250; ++i)
+        f->LogCapture(frame(next++));
+    EXPECT_EQ(output->GetCount(), 2);
+    fs.Free();
+    f->outputWnd->FlushCaptureLog(0); // the exit's flush tries at once and writes everything
+    EXPECT_EQ(DayFileLines(path).size(), next);
+    EXPECT_EQ(capture->GetCount(), 0);
+}
+
+TEST(FullDisk, LogsListStaysBoundedWhileFullAndCountsWhatItGaveUp)
+{
+    SmallFileSystem fs("2m");
+    REQUIRE_SMALL_FILE_SYSTEM(fs);
+    FrameEnv env;
+    CMainFrame* f = env.MakeFrame();
+    ASSERT_TRUE(f);
+    theApp.basePath = fs.Path();
+    CXListBox* events = f->outputWnd->eventList;
+    fs.Fill();
+    constexpr int kLines = output::MAX_LINES_WHILE_FAILING + 50;
+    int most = 0;
+    for (int i = 0; i < kLines; ++i) {
+        f->LogEvent(1, 0, 1, QStringLiteral("event %1").arg(i), 0);
+        f->LogEvent(0, 0, 1, " OK.", 0);
+        most = std::max(most, events->GetCount());
+    }
+    EXPECT_EQ(most, output::MAX_LINES_WHILE_FAILING);
+    EXPECT_EQ(events->GetLineText(0), kStamp + " > event 50 OK.");
+    const QString path = fs.File(output::DayFileName(output::LogKind::Event, QDate(2014, 3, 5)));
+    EXPECT_TRUE(ReadBytes(path).isEmpty());
+
+    fs.Free();
+    env.SetNow(QDateTime(QDate(2014, 3, 5), QTime(9, 9, 0)));
+    f->LogEvent(1, 0, 1, "last", 0);
+    f->LogEvent(0, 0, 1, " OK.", 0);
+    const QStringList lines = DayFileLines(path);
+    ASSERT_EQ(lines.size(), 1 + output::MAX_LINES_WHILE_FAILING + 1 - 10);
+    EXPECT_EQ(lines[0], "2014-03-05 09:09:00 > 50 lines were given up while the log file could not be written");
+    EXPECT_EQ(lines[1], kStamp + " > event 50 OK.");
+    EXPECT_EQ(lines.last(), kStamp + QStringLiteral(" > event %1 OK.").arg(kLines - 10));
+    EXPECT_EQ(events->GetCount(), 10);
+
+    // Given-up lines are told once: the next flush writes only lines.
+    f->outputWnd->FlushEventLog(0);
+    EXPECT_EQ(DayFileLines(path).size(), lines.size() + 10);
+}
+
