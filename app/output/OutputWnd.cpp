@@ -1,6 +1,8 @@
 #include "app/output/OutputWnd.h"
 
 #include "app/LightingApp.h"
+#include "app/mainframe/MainFrame.h"
+#include "common/db/Database.h"
 #include "common/Settings.h"
 #include "common/frame/CommandIds.h"
 #include "common/output/DayFile.h"
@@ -64,6 +66,12 @@ bool COutputWnd::Create()
     } else {
         captureShown = 1;
     }
+
+    // A provider error that comes again while its box is open, or soon after, is a Logs line.
+    db::SetRepeatedErrorSink([](const QString& message, int repeats) {
+        if (CMainFrame* frame = g_mainFrame)
+            frame->LogEvent(1, LOG_BLACK, LOG_YELLOW, COutputWnd::tr("%1 (repeated %2 times)").arg(message).arg(repeats), 0);
+    });
     return true;
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -22,6 +24,27 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace dbtest {
+
+// Puts REPEAT_QUIET_SECONDS and more between any two readings of the error-box clock, so
+// that every provider error shows its own box, repeats included.
+class ErrorBoxesFarApart {
+public:
+    ErrorBoxesFarApart()
+    {
+        db::SetErrorBoxClock([this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            now_ += std::chrono::seconds(db::REPEAT_QUIET_SECONDS + 1);
+            return now_;
+        });
+    }
+    ~ErrorBoxesFarApart() { db::SetErrorBoxClock({}); }
+    ErrorBoxesFarApart(const ErrorBoxesFarApart&) = delete;
+    ErrorBoxesFarApart& operator=(const ErrorBoxesFarApart&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point now_{};
+};
 
 // A key with characters that would break a pasted statement.
 inline const QByteArray KEY = QByteArrayLiteral("k'ey\" ;--%# \xe5\xaf\x86");

@@ -1,6 +1,7 @@
 // The program on a full disk: the log lists keep their lines until the day file can take
-// them (whole lines only, bounded meanwhile).
+// them (whole lines only, bounded meanwhile), and a provider error that repeats shows one box.
 // Each test makes a small file system of its own and skips where it cannot mount one.
+#include "DbTestSupport.h"
 #include "MainFrameFixture.h"
 #include "SmallFileSystem.h"
 
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -127,5 +130,93 @@ TEST(FullDisk, LogsListStaysBoundedWhileFullAndCountsWhatItGaveUp)
     // Given-up lines are told once: the next flush writes only lines.
     f->outputWnd->FlushEventLog(0);
     EXPECT_EQ(DayFileLines(path).size(), lines.size() + 10);
+}
+
+namespace {
+
+// The program's connection on a copy of a fresh database in a small file system.
+class FullDiskDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs_.Mounted())
+            return;
+        folder_.MakeDatabase();
+        ASSERT_TRUE(QFile::copy(folder_.DatabasePath(), fs_.File(db::DATABASE_FILE_NAME)));
+        ASSERT_EQ(g_connection.Open(fs_.File(db::DATABASE_FILE_NAME), dbtest::KEY), db::OpenStatus::Ok);
+        db::SetErrorBoxClock([this] {
+            std::lock_guard<std::mutex> lock(clockMutex_);
+            return now_;
+        });
+        platform::TakeShownMessageBoxes();
+    }
+    void TearDown() override
+    {
+        g_connection.Close();
+        db::SetErrorBoxClock({});
+        platform::SetMessageBoxObserver(nullptr);
+        platform::TakeShownMessageBoxes();
+    }
+    void Advance(int seconds)
+    {
+        std::lock_guard<std::mutex> lock(clockMutex_);
+        now_ += std::chrono::seconds(seconds);
+    }
+
+    SmallFileSystem fs_{"4m"};
+    dbtest::ProgramFolder folder_;
+
+private:
+    std::mutex clockMutex_;
+    std::chrono::steady_clock::time_point now_{};
+};
+
+} // namespace
+
+TEST_F(FullDiskDatabase, ARepeatedProviderErrorShowsOneBoxAndCountsTheRestInTheLogs)
+{
+    REQUIRE_SMALL_FILE_SYSTEM(fs_);
+    FrameEnv env;
+    CMainFrame* f = env.MakeFrame();
+    ASSERT_TRUE(f);
+    CXListBox* events = f->outputWnd->eventList;
+    const QString insert = QStringLiteral("INSERT INTO MachineTab (CtrId, CtrlName) VALUES (?, ?)");
+    int row = 0;
+    auto write = [&] { return theApp.ExecuteSql(insert, {QStringLiteral("B%1").arg(row++), QString(200, u'x')}); };
+    fs_.Fill();
+
+    // The same failure of another caller while the box is still open.
+    bool inBox = false;
+    platform::SetMessageBoxObserver([&](const platform::MessageBoxRecord&) {
+        if (!inBox) {
+            inBox = true;
+            EXPECT_EQ(write(), 0);
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(write(), 0);
+    auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("database or disk is full")) << boxes[0].text.toStdString();
+    ASSERT_EQ(events->GetCount(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(events->GetLineText(i), kStamp + " > " + boxes[0].text + QStringLiteral(" (repeated %1 times)").arg(i + 1));
+
+    // Quiet for 10 s after the box was closed, then a box again; another text has its own box.
+    Advance(9);
+    EXPECT_EQ(write(), 0);
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+    EXPECT_EQ(theApp.ExecuteSql(QStringLiteral("UPDATE NoSuchTab SET x = 1")), 0);
+    EXPECT_EQ(platform::TakeShownMessageBoxes().size(), 1u);
+    Advance(1);
+    EXPECT_EQ(write(), 0);
+    boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("database or disk is full"));
+    EXPECT_EQ(events->GetCount(), 21);
+
+    fs_.Free();
+    EXPECT_EQ(write(), 1);
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
 }
 
