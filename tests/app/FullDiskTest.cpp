@@ -1,15 +1,21 @@
-// The program on a full disk: the log lists keep their lines until the day file can take
-// them (whole lines only, bounded meanwhile), and a provider error that repeats shows one box.
+// The program on a full disk and on a read-only project folder: the log lists keep their
+// lines until the day file can take them (whole lines only, bounded meanwhile), a provider
+// error that repeats shows one box, and a database that cannot be written ends the start.
 // Each test makes a small file system of its own and skips where it cannot mount one.
 #include "DbTestSupport.h"
 #include "MainFrameFixture.h"
+#include "SettingsFixture.h"
 #include "SmallFileSystem.h"
 
 #include "app/output/OutputWnd.h"
+#include "app/users/Passwords.h"
 #include "common/output/XListBox.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -220,3 +226,80 @@ TEST_F(FullDiskDatabase, ARepeatedProviderErrorShowsOneBoxAndCountsTheRestInTheL
     EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
 }
 
+namespace {
+
+const char* kConnectionFails = "Database connection fails, verify that the current path of the database !";
+
+// A whole program folder (catalogues, settings, secrets, database) in a small file system
+// that is the current directory, as for the program's start.
+class StartOnSmallFileSystem : public SettingsFolderTest {
+protected:
+    void SetUp() override
+    {
+        SettingsFolderTest::SetUp();
+        if (!fs_.Mounted())
+            return;
+        ASSERT_TRUE(QDir::setCurrent(fs_.Path()));
+        auto put = [&](const char* name, const QByteArray& bytes) {
+            QFile f(fs_.File(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        };
+        put("DeviceType.ini", "[DEV-A0]\r\nMODEL=PQ-GW1\r\nRESCOURE=1\r\n");
+        put("ResourceEvent-En.ini", "[COM_WIFI]\r\nRESTYPE=32\r\nEVENT0=0|Value report\r\n");
+        put("softset.ini", "[SOFTWARE]\r\nLANGUAGE=0\r\n");
+        folder_.MakeDatabase();
+        ASSERT_TRUE(QFile::copy(folder_.DatabasePath(), fs_.File(db::DATABASE_FILE_NAME)));
+        ASSERT_TRUE(db::WriteSecret(fs_.Path(), db::DATABASE_PASSWORD_KEY, dbtest::KEY.toStdString()));
+        users::SetCheapHashesForTests(true);
+        // A start that went past its checks would wait in the login dialog: end it instead,
+        // so that such a fault fails the test rather than hanging it.
+        loginGuard_.setInterval(50);
+        QObject::connect(&loginGuard_, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        loginGuard_.start();
+    }
+    void TearDown() override
+    {
+        users::SetCheapHashesForTests(false);
+        g_connection.Close();
+        SettingsFolderTest::TearDown();
+    }
+
+    SmallFileSystem fs_{"4m"};
+    dbtest::ProgramFolder folder_;
+    QTimer loginGuard_;
+};
+
+} // namespace
+
+TEST_F(StartOnSmallFileSystem, ADatabaseThatCannotBeWrittenEndsTheStart)
+{
+    REQUIRE_SMALL_FILE_SYSTEM(fs_);
+    ASSERT_TRUE(fs_.MakeReadOnly());
+    EXPECT_EQ(app_->StartUp(), StartResult::Fail);
+    auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kConnectionFails);
+    EXPECT_FALSE(g_connection.IsOpen());
+}
+
+TEST_F(StartOnSmallFileSystem, AClearAccessCodeThatCannotBeHashedInPlaceEndsTheStart)
+{
+    REQUIRE_SMALL_FILE_SYSTEM(fs_);
+    ASSERT_TRUE(db::WriteSecret(fs_.Path(), users::ACCESS_CODE_KEY, std::string("1234")));
+    fs_.Fill();
+    EXPECT_EQ(app_->StartUp(), StartResult::Fail);
+    auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kConnectionFails);
+    EXPECT_FALSE(g_connection.IsOpen());
+    EXPECT_EQ(db::ReadSecret(fs_.Path(), users::ACCESS_CODE_KEY), std::string("1234"));
+
+    // With room for the hash the start goes on past the check (up to the login, not run here).
+    fs_.Free();
+    EXPECT_TRUE(users::SecureAccessCode(fs_.Path()));
+    EXPECT_TRUE(users::IsPasswordHash(QString::fromStdString(*db::ReadSecret(fs_.Path(), users::ACCESS_CODE_KEY))));
+}
