@@ -47,6 +47,26 @@ constexpr int IMAGE_ROLE = Qt::UserRole + 1;
 constexpr const char* SLAVE_FEATURE_COLUMNS =
     "CtrId,CtrlResource,CtrlSubModel1,CtrlFeatures1,CtrlSubModel2,CtrlFeatures2,CtrlSubModel3,CtrlFeatures3";
 
+// The rows of a deleted controller or gear: its MachineTab row and the row of its type
+// table, both or neither. A failed statement rolls both back; its provider error is shown
+// once the connection is free again.
+bool DeleteDeviceRows(const QString& ctrId, const QString& typeTable)
+{
+    db::Transaction transaction;
+    if (!transaction.IsActive())
+        return false;
+    bool ok = theApp.ExecuteSql(QStringLiteral("delete from MachineTab where CtrId=?"), {ctrId}) != 0;
+    if (ok) {
+        if (std::optional<QString> name = db::ProjectTableName(typeTable))
+            ok = theApp.ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId}) != 0;
+    }
+    if (!ok) {
+        transaction.Rollback();
+        return false;
+    }
+    return transaction.Commit();
+}
+
 QPixmap DrawImage(int index)
 {
     QPixmap pixmap(16, 16);
@@ -473,17 +493,17 @@ void CClassView::OnDeleteDevice()
     }
     if (!item->parent())
         return;
-    if (!theApp.ExecuteSql(QStringLiteral("delete from MachineTab where CtrId=?"), {ctrId}))
-        return;
     const DeviceTarget target = selection;
+    const std::uint8_t deviceType = kind == devtree::ItemKind::Slave
+                                        ? devtree::SlaveDeviceType(target.bus, target.master, target.slave)
+                                        : devtree::MasterDeviceType(target.bus, target.master);
+    if (!DeleteDeviceRows(ctrId, theApp.GetTypeTableName(deviceType)))
+        return;
     {
         const QSignalBlocker block(tree);
         delete item;
     }
     if (kind == devtree::ItemKind::Slave) {
-        const QString table = theApp.GetTypeTableName(devtree::SlaveDeviceType(target.bus, target.master, target.slave));
-        if (std::optional<QString> name = db::ProjectTableName(table))
-            theApp.ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId});
         devtree::DeleteSlave(target.bus, target.master, target.slave);
         // The tree's own selection moved with the deletion: keep the bus of the deleted gear
         // for the reload, then read the selection again.
@@ -493,9 +513,6 @@ void CClassView::OnDeleteDevice()
         if (TreeHooks().refreshDeviceList)
             TreeHooks().refreshDeviceList();
     } else {
-        const QString table = theApp.GetTypeTableName(devtree::MasterDeviceType(target.bus, target.master));
-        if (std::optional<QString> name = db::ProjectTableName(table))
-            theApp.ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId});
         devtree::DeleteMaster(target.bus, target.master);
         UpdateSelection();
     }

@@ -9,6 +9,7 @@
 #include "devices/DeviceListPrint.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
+#include "link/model/DeviceModelEvents.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 
@@ -197,6 +198,10 @@ CClassView* CDriverListView::ClassView() const
 void CDriverListView::OnInitialUpdate()
 {
     theApp.deviceListView = this;
+    connect(&ModelEvents(), &DeviceModelEvents::startupReported, this, &CDriverListView::OnDeviceReport,
+            Qt::UniqueConnection);
+    connect(&ModelEvents(), &DeviceModelEvents::presenceReported, this, &CDriverListView::OnDeviceReport,
+            Qt::UniqueConnection);
     rowRefreshArmed = 0;
     listCtrl->SetFullRowSelect(true);
     listCtrl->SetShowSelectionAlways(true);
@@ -420,6 +425,12 @@ void CDriverListView::StartRowRefresh()
         return;
     timer4_->start(rowRefreshTickMs);
     rowRefreshArmed = 1;
+}
+
+void CDriverListView::OnDeviceReport()
+{
+    if (theApp.deviceListView == this)
+        StartRowRefresh();
 }
 
 void CDriverListView::OnTimer(int id)

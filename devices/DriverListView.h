@@ -86,6 +86,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A start-up or presence report of the device model: the rows are refreshed while this
+    // is the program's device list.
+    void OnDeviceReport();
+
     CClassView* classView_ = nullptr;
     QTimer* timer3_ = nullptr;
     QTimer* timer4_ = nullptr;

@@ -40,6 +40,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -311,7 +312,7 @@ void CMainFrame::UpdateMenuCommands(QMenu* menu)
 
 bool CMainFrame::OnCreate()
 {
-    // 1. The look.
+    // The look.
     ApplyApplicationLook(theApp.appLook);
 
     mdiArea = new QMdiArea(this);
@@ -333,14 +334,14 @@ bool CMainFrame::OnCreate()
         SetUpdateHandler(id, [this](CCmdUI& ui) { OnUpdateApplicationLook(ui); });
     }
 
-    // 2. Menu bar.
+    // Menu bar.
     frameMenuBar = new QMenuBar(this);
     frameMenuBar->setObjectName(QStringLiteral("menuBar"));
     setMenuBar(frameMenuBar);
     BuildMenus();
     UpdateMenuForViews();
 
-    // 3. Toolbar 377.
+    // Toolbar 377.
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setProperty("controlId", IDR_MAIN_TOOLBAR);
@@ -356,7 +357,7 @@ bool CMainFrame::OnCreate()
     toolBar->setWindowTitle(tr("Toolbar"));
     frameMenuBar->setWindowTitle(tr("Menu bar"));
 
-    // 5. Status bar with five panes.
+    // Status bar with five panes.
     frameStatusBar = new QStatusBar(this);
     frameStatusBar->setObjectName(QStringLiteral("statusBar"));
     frameStatusBar->setProperty("controlId", ID_STATUS_BAR);
@@ -373,10 +374,10 @@ bool CMainFrame::OnCreate()
     panes_[2]->installEventFilter(this);
     setStatusBar(frameStatusBar);
 
-    // 6. Docking.
+    // Docking.
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
 
-    // 7. The panes.
+    // The panes.
     if (!CreateDockingWindows())
         return false;
     addDockWidget(Qt::LeftDockWidgetArea, fileView);
@@ -391,7 +392,7 @@ bool CMainFrame::OnCreate()
     resizeDocks({outputWnd, daliGroupShow}, {100, 200}, Qt::Vertical);
     outputWnd->SetFontSource(fileView->tree);
 
-    // 10. The frame's copies of the link options, until the link loads them.
+    // The frame's copies of the link options, until the link loads them.
     logInputEvents = 0;
     logTimedReads = 0;
     timedReadsEnabled = 0;
@@ -409,7 +410,7 @@ bool CMainFrame::OnCreate()
     });
     idle->start(250);
 
-    // 11. The link's timers.
+    // The link's timers.
     SetTimer(1, 50);
     SetTimer(3, 1000);
     return true;
@@ -460,6 +461,33 @@ void CMainFrame::UpdatePaneCaptions()
     for (QWidget* w : std::initializer_list<QWidget*>{toolBar, frameMenuBar, classView, fileView, timeControlView,
                                                       outputWnd, daliControlWnd, propertiesWnd, daliGroupShow})
         w->update();
+    FitPaneTabs();
+}
+
+QList<QTabBar*> CMainFrame::PaneTabBars() const
+{
+    // The docking keeps its tab bars as the frame's own children; the tab bars inside the
+    // panes and the client area belong to those.
+    return findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void CMainFrame::FitPaneTabs()
+{
+    if (!fileView || !layout())
+        return;
+    layout()->activate();
+    const QString caption = fileView->windowTitle();
+    for (QTabBar* bar : PaneTabBars()) {
+        bool holdsTrees = false;
+        for (int i = 0; i < bar->count() && !holdsTrees; ++i)
+            holdsTrees = bar->tabText(i) == caption;
+        if (!holdsTrees)
+            continue;
+        bar->setElideMode(Qt::ElideNone);
+        const int wanted = bar->sizeHint().width();
+        if (fileView->width() < wanted)
+            resizeDocks({fileView}, {wanted}, Qt::Horizontal);
+    }
 }
 
 CChildFrame* CMainFrame::CreateChildFrame(QWidget* view, const QString& title)
@@ -823,6 +851,11 @@ bool CMainFrame::event(QEvent* event)
             panes_[0]->setText(tip.isEmpty() ? tr("Ready") : tip);
         }
         return true;
+    case QEvent::ChildPolished:
+        // Tabbed pane groups show their captions whole (the docking elides them otherwise).
+        if (auto* bar = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(event)->child()))
+            bar->setElideMode(Qt::ElideNone);
+        break;
     case QEvent::ApplicationFontChange:
     case QEvent::ThemeChange:
         OnSettingChange();

@@ -1,5 +1,7 @@
 #include "common/controls/XListctrl.h"
 
+#include "platform/FontScale.h"
+
 #include "common/controls/UiCall.h"
 
 #include <QAbstractTableModel>
@@ -404,7 +406,7 @@ int CXListctrl::InsertColumn(int column, const QString& heading, int format, int
             column = std::min(column, model_->columnCount());
             model_->InsertColumn(column, heading, format);
             if (width >= 0)
-                setColumnWidth(column, width);
+                setColumnWidth(column, platform::ScaledWidth(width, font()));
             return column;
         },
         -1);

@@ -71,6 +71,7 @@ public:
     void SubclassHeader();
     CXHeaderCtrl* Header() const { return header_; }
 
+    // width is in pixels of the design font (platform/FontScale.h), scaled to the list's font.
     int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
     int GetColumnCount() const;
     bool SetColumnHeading(int column, const QString& heading);
@@ -133,7 +134,7 @@ public:
     const QVector<QPixmap>& Images() const { return images_; }
 
 signals:
-    // A mouse click toggled the check box of a cell ("WM_XListctrl_CHECKBOX_CLICKED").
+    // A mouse click toggled the check box of a cell.
     void checkboxClicked(int row, int column);
 
 protected:

@@ -214,6 +214,8 @@ void RefreshLiveness(std::uint8_t sourceBus, std::uint8_t sourceDevice)
             return;
         cameOnline = MarkHeard(bus, [&] { return BusId(sourceBus); }, names.bus[sourceBus]);
     }
-    if (cameOnline)
+    if (cameOnline) {
         DeliverModelLines();
+        g_deviceModel.events.NotifyOnlineChanged(sourceBus, sourceDevice, SLAVE_NONE, true);
+    }
 }

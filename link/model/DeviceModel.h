@@ -14,6 +14,7 @@
 // without the lock; the other fields are single bytes or aligned words written on the user
 // interface thread and read as they stand.
 #include "link/core/Address.h"
+#include "link/model/DeviceModelEvents.h"
 
 #include <QString>
 
@@ -103,6 +104,7 @@ struct DeviceModel {
     std::uint8_t busCount = 0;  // buses found by the last device-tree build
     BusState buses[BUS_COUNT];
     DeviceNameStore names;      // guarded by g_modelLock
+    DeviceModelEvents events;   // the changes, told to the windows (DeviceModelEvents.h)
 };
 
 // One static instance (about 27 MB); never copied, never on a stack.

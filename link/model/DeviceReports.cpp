@@ -2,6 +2,7 @@
 
 #include "app/LightingApp.h"
 #include "link/model/DeviceModel.h"
+#include "link/model/DeviceModelEvents.h"
 #include "link/model/ModelHooks.h"
 #include "link/model/ModelLog.h"
 
@@ -16,20 +17,10 @@ void Log(int back, const QString& line, int show)
     DeliverModelLines();
 }
 
-void StartRowRefresh()
-{
-    if (auto& f = DeviceModelHooks().startRowRefresh)
-        f();
-}
-
 void UpdateResourceLists(std::uint8_t bus, std::uint8_t master, std::uint8_t slave,
                          std::uint8_t resource, int value)
 {
-    auto& hooks = DeviceModelHooks();
-    if (hooks.updateOutputValue)
-        hooks.updateOutputValue(bus, master, slave, resource, value);
-    if (hooks.updateInputValue)
-        hooks.updateInputValue(bus, master, slave, resource, value);
+    ModelEvents().NotifyValueChanged(bus, master, slave, resource, value);
 }
 
 QString Tr(const char* text) { return QCoreApplication::translate("CMainFrame", text); }
@@ -87,7 +78,7 @@ void OnStartupReport(const ReplyRecord& reply)
     else if (kind == STARTUP_KIND_UPGRADED)
         Log(LOG_WHITE,
             id + QStringLiteral(" ") + name + (isBus ? Tr(" Upgrade success..") : Tr(" Upgrade success.")), 1);
-    StartRowRefresh();
+    ModelEvents().NotifyStartupReport(b, d, version, kind);
 }
 
 void OnSlavePresenceReport(const ReplyRecord& reply)
@@ -138,9 +129,11 @@ void OnSlavePresenceReport(const ReplyRecord& reply)
                 }
             }
         }
-        if (changed)
+        if (changed) {
             DeliverModelLines();
-        StartRowRefresh();
+            ModelEvents().NotifyOnlineChanged(b, d, int(a), !absent);
+        }
+        ModelEvents().NotifyPresenceReport(b, d, int(a));
     }
 }
 

@@ -18,13 +18,14 @@ inline constexpr std::uint8_t STARTUP_KIND_RESET = 0x80;
 inline constexpr std::uint8_t STARTUP_KIND_UPGRADED = 0xC0;
 
 // 0x34 from a bus controller or a controller: version update (database and model), the
-// "Reset." or "Upgrade success." line, the device list's row refresh.
+// "Reset." or "Upgrade success." line, startupReported (the device list refreshes its rows).
 void OnStartupReport(const ReplyRecord& reply);
-// 0x35 from a controller: its gear online (with their failure class) or offline.
+// 0x35 from a controller: its gear online (with their failure class) or offline;
+// presenceReported for each gear entry taken.
 void OnSlavePresenceReport(const ReplyRecord& reply);
-// 0x3A: one resource event; a Logs line when input events are logged, and the two lists.
+// 0x3A: one resource event; a Logs line when input events are logged, and valueChanged.
 void OnResourceEventReport(const ReplyRecord& reply);
-// 0x37: groups of resource values to the two lists; a remainder is ignored.
+// 0x37: valueChanged for each group of resource values; a remainder is ignored.
 void OnResourceValuesReport(const ReplyRecord& reply);
 
 // The resource type of a device type's resource: field 1 of key "R%d" in section

@@ -109,6 +109,7 @@ bool Sweep(const platform::WorkerThread* self)
 {
     auto Running = [self] { return g_sweepRun.load() != 0 && (!self || self->ShouldRun()); };
     const DeviceNameStore& names = g_deviceModel.names;
+    DeviceModelEvents& events = g_deviceModel.events;
     BusPacer pacer;
     OfflineLines offline;
     for (int b = 0; b < BUS_COUNT; ++b) {
@@ -118,7 +119,8 @@ bool Sweep(const platform::WorkerThread* self)
                 return false;
             offline.Flush();
             pacer.Pause();
-            CountDown(bus, [&] { offline.Queue(BusId(b), names.bus[b]); });
+            if (CountDown(bus, [&] { offline.Queue(BusId(b), names.bus[b]); }))
+                events.NotifyOnlineChanged(b, DEVICE_BUS_CONTROLLER, SLAVE_NONE, false);
             offline.FlushWhenFull();
         }
         for (int m = 0; m < MASTER_COUNT; ++m) {
@@ -126,10 +128,11 @@ bool Sweep(const platform::WorkerThread* self)
                 return false;
             MasterState& master = bus.masters[m];
             if (master.IsPresent()) {
-                CountDown(master, [&] {
-                    if (!bus.IsOffline())
-                        offline.Queue(MasterId(b, m), names.master[b][m]);
-                });
+                if (CountDown(master, [&] {
+                        if (!bus.IsOffline())
+                            offline.Queue(MasterId(b, m), names.master[b][m]);
+                    }))
+                    events.NotifyOnlineChanged(b, m, SLAVE_NONE, false);
                 offline.FlushWhenFull();
             }
             for (int s = 0; s < SLAVE_COUNT; ++s) {
@@ -137,10 +140,11 @@ bool Sweep(const platform::WorkerThread* self)
                     return false;
                 SlaveState& slave = master.slaves[s];
                 if (slave.IsPresent()) {
-                    CountDown(slave, [&] {
-                        if (!master.IsOffline())
-                            offline.Queue(SlaveId(b, m, s), names.slave[b][m][s]);
-                    });
+                    if (CountDown(slave, [&] {
+                            if (!master.IsOffline())
+                                offline.Queue(SlaveId(b, m, s), names.slave[b][m][s]);
+                        }))
+                        events.NotifyOnlineChanged(b, m, s, false);
                     offline.FlushWhenFull();
                 }
             }

@@ -2,7 +2,6 @@
 
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
-#include "devices/DriverListView.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceReports.h"
 
@@ -55,11 +54,6 @@ ModelHooks DefaultHooks()
     h.resourceName = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource) {
         return theApp.GetResourceName(bus, master, slave, resource);
     };
-    h.startRowRefresh = [] {
-        if (theApp.deviceListView)
-            theApp.deviceListView->StartRowRefresh();
-    };
-    h.upgradeDialogOpen = [] { return theApp.updateDialog != nullptr; };
     h.random = [] { return std::rand(); };
     h.now = [] { return QDateTime::currentDateTime(); };
     return h;

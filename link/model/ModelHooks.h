@@ -1,7 +1,8 @@
 #pragma once
 // Where the device model and the link timers reach the rest of the program: the main
-// frame (log API, status bar, timers, port, send operation, link options), the project
-// database, and the windows that show devices and resource values. Each hook has a default
+// frame (log API, status bar, timers, port, send operation, link options) and the project
+// database. The windows that show devices and resource values connect to the model's
+// DeviceModelEvents instead. Each hook has a default
 // that calls the real service where it exists in the program and does nothing otherwise;
 // tests replace hooks with their own. Hooks are read on the user-interface thread and, for
 // logEvent only, on the sweep thread: assign them before a sweep can run.
@@ -47,14 +48,6 @@ struct ModelHooks {
     std::function<void(const QString& ctrId, const QString& versionText)> storeVersion;
     // CLightingApp::GetResourceName (bus, device, slave, resource).
     std::function<QString(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)> resourceName;
-    // CDriverListView::StartRowRefresh.
-    std::function<void()> startRowRefresh;
-    // CFromViewList::UpdateResourceValue and CInputViewList::UpdateResourceValue of the
-    // project view's lists, each when it exists: (bus, master, slave, resource, value).
-    std::function<void(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, int)> updateOutputValue;
-    std::function<void(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, int)> updateInputValue;
-    // CLightingApp::updateDialog is set (the firmware upgrade dialog is open).
-    std::function<bool()> upgradeDialogOpen;
 
     // ---- sources ----
     std::function<int()> random;      // rand()

@@ -1,6 +1,7 @@
 #include "link/timers/LinkTimers.h"
 
 #include "app/LightingApp.h"
+#include "common/frame/OpenWindows.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
@@ -190,8 +191,7 @@ void BroadcastStatusPoll()
 
 void BroadcastResourceReportRequest()
 {
-    auto& open = DeviceModelHooks().upgradeDialogOpen;
-    if (open && open())
+    if (Windows().updateDialog)
         return;
     static const std::uint8_t data[7] = {0xFF, 0xFF, 0, 0, 0, 0, 0};
     Broadcast(CMD_INPUT_PARAMETERS, data, sizeof data);

@@ -3,6 +3,7 @@
 #include "common/controls/MyComboBox.h"
 #include "common/controls/MyEdit.h"
 #include "common/controls/XListctrl.h"
+#include "platform/FontScale.h"
 #include "platform/Dispatcher.h"
 
 #include <QApplication>
@@ -56,6 +57,24 @@ protected:
 
     CXListctrl list;
 };
+
+// Column widths are given for a font whose letters average 6 pixels and follow the list's
+// font: a font twice as large gives columns twice as wide.
+TEST(ListCtrlWidths, ColumnWidthsFollowTheFont)
+{
+    CXListctrl list;
+    list.InsertColumn(0, "Id", CXListctrl::LVCFMT_LEFT, 120);
+    EXPECT_EQ(list.columnWidth(0), platform::ScaledWidth(120, list.font()));
+    EXPECT_EQ(platform::ScaledWidth(120, list.font()),
+              qRound(120 * platform::AverageCharWidth(list.font()) / 6.0));
+    EXPECT_EQ(platform::ScaledWidth(0, list.font()), 0);
+    EXPECT_EQ(platform::ScaledWidth(-1, list.font()), -1);
+    QFont normal = list.font();
+    normal.setPixelSize(12);
+    QFont twice = normal;
+    twice.setPixelSize(24);
+    EXPECT_NEAR(platform::ScaledWidth(600, twice), 2.0 * platform::ScaledWidth(600, normal), 12);
+}
 
 TEST_F(ListCtrl, CellTextsColoursAndRanges)
 {

@@ -6,8 +6,10 @@
 #include "companion/IpAddressEdit.h"
 #include "companion/NetParamDlg.h"
 #include "companion/ScanDlg.h"
+#include "platform/FontScale.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +74,16 @@ TEST_F(ScanDlgTest, StartUpOpensTheSocketOnNetIp)
     EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Net Name");
     EXPECT_EQ(list->horizontalHeaderItem(10)->text(), "Model");
     EXPECT_TRUE(list->isColumnHidden(8));
-    EXPECT_EQ(list->columnWidth(0), 95);
+    EXPECT_EQ(list->columnWidth(0), platform::ScaledWidth(95, list->font()));
+    // What fits the design font fits here: a whole MAC, the longest addresses and the titles.
+    const QFontMetrics fm(list->font());
+    const struct {
+        int column;
+        QString text;
+    } fits[] = {{1, "001A738E7001"}, {2, "255.255.255.255"}, {4, "255.255.255.255"}, {3, "Tervamo Port"},
+                {9, "Version"}};
+    for (const auto& f : fits)
+        EXPECT_GE(list->columnWidth(f.column), fm.horizontalAdvance(f.text) + 6) << f.text.toStdString();
     EXPECT_TRUE(ShownTexts().empty());
 }
 

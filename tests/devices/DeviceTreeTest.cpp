@@ -344,6 +344,73 @@ TEST_F(DevicesTest, DeleteRefusesAnItemWithChildrenThenRemovesRowsAndTypeRows)
     EXPECT_EQ(Count("MachineTab", "B3"), 1);
 }
 
+// A delete whose first or second statement fails: both rolled back, the provider error
+// shown, the tree and the model as they were; without the fault the same delete goes
+// through.
+TEST_F(DevicesTest, DeleteThatFailsInEitherStatementChangesNothing)
+{
+    StandardInstallation();
+    for (int gear : {5, 6}) {
+        Add({0, 2, gear, 3, QStringLiteral("Only%1").arg(gear), QStringLiteral("06")});
+        AddBallast(QStringLiteral("B0M2A%1").arg(gear), {});
+    }
+    for (int master : {4, 5}) {
+        Add({0, master, 0, 2, QStringLiteral("Spare%1").arg(master), QStringLiteral("B1")});
+        ASSERT_TRUE(g_connection.Execute(QStringLiteral("INSERT INTO Tab_B1 (CtrId) VALUES (?)"),
+                                         {QStringLiteral("B0M%1").arg(master)}));
+    }
+    view->FillDeviceTree();
+
+    const struct {
+        const char* item;
+        const char* ctrId;
+        const char* typeTable;
+        const char* failingTable;
+        int master, gear;  // gear -1: the controller itself
+    } cases[] = {
+        {"Only5#A5", "B0M2A5", "Tab_DALI_BALLAST", "Tab_DALI_BALLAST", 2, 5},
+        {"Spare4#M4", "B0M4", "Tab_B1", "Tab_B1", 4, -1},
+        {"Only6#A6", "B0M2A6", "Tab_DALI_BALLAST", "MachineTab", 2, 6},
+        {"Spare5#M5", "B0M5", "Tab_B1", "MachineTab", 5, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " failing in " + c.failingTable);
+        auto present = [&] {
+            return c.gear < 0 ? devtree::IsMasterPresent(0, c.master) : devtree::IsSlavePresent(0, c.master, c.gear);
+        };
+        ASSERT_TRUE(g_connection.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 "
+                                                        "BEGIN SELECT RAISE(ABORT, 'refused here'); END")
+                                             .arg(QString::fromLatin1(c.failingTable))));
+        const int gearCount = devtree::SlaveCount(0, 2);
+        const int masterCount = devtree::MasterCount(0);
+
+        Select(c.item);
+        platform::TakeShownMessageBoxes();
+        platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
+        view->OnDeleteDevice();
+        const auto boxes = platform::TakeShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(boxes[1].text.contains(QStringLiteral("refused here"))) << boxes[1].text.toStdString();
+        EXPECT_FALSE(g_connection.InTransaction());
+        EXPECT_EQ(Count("MachineTab", c.ctrId), 1);
+        EXPECT_EQ(Count(c.typeTable, c.ctrId), 1);
+        EXPECT_NE(Find(c.item), nullptr);
+        EXPECT_TRUE(present());
+        EXPECT_EQ(devtree::SlaveCount(0, 2), gearCount);
+        EXPECT_EQ(devtree::MasterCount(0), masterCount);
+
+        ASSERT_TRUE(g_connection.Execute(QStringLiteral("DROP TRIGGER refuse")));
+        Select(c.item);
+        platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
+        view->OnDeleteDevice();
+        EXPECT_EQ(platform::TakeShownMessageBoxes().size(), 1u);  // the question only
+        EXPECT_EQ(Count("MachineTab", c.ctrId), 0);
+        EXPECT_EQ(Count(c.typeTable, c.ctrId), 0);
+        EXPECT_EQ(Find(c.item), nullptr);
+        EXPECT_FALSE(present());
+    }
+}
+
 TEST_F(DevicesTest, ReloadMasterSlavesReadsTheGearAgain)
 {
     StandardInstallation();

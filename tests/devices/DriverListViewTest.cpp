@@ -208,6 +208,44 @@ TEST_F(DevicesTest, PresenceReportsRefreshTheGearRows)
     ResetDeviceModelHooks();
 }
 
+// Start-up reports refresh the rows of the program's device list only: not those of a list
+// that another one replaced, nor of one that is gone.
+TEST_F(DevicesTest, StartupReportsRefreshTheProgramsDeviceListOnly)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    ResetDeviceModelHooks();
+    DeviceModelHooks().logEvent = {};
+    DeviceModelHooks().storeVersion = {};
+    auto startup = [] {
+        const std::uint8_t data[] = {0, 4, 0x80};
+        ReplyRecord r;
+        r.source = MakeDeviceAddress(0, 1);
+        r.length = sizeof data;
+        r.data = data;
+        OnStartupReport(r);
+    };
+    CDriverListView* first = MakeList();
+    startup();
+    EXPECT_EQ(first->rowRefreshArmed, 1);
+    first->OnTimer(TIMER_ROW_REFRESH);
+    WaitWorkers();
+    ASSERT_EQ(first->rowRefreshArmed, 0);
+
+    auto second = std::make_unique<CDriverListView>();
+    second->SetClassView(view.get());
+    second->OnInitialUpdate();
+    startup();
+    EXPECT_EQ(first->rowRefreshArmed, 0);
+    EXPECT_EQ(second->rowRefreshArmed, 1);
+
+    second.reset();
+    list.reset();
+    startup();  // nobody to tell
+    EXPECT_EQ(theApp.deviceListView, nullptr);
+    ResetDeviceModelHooks();
+}
+
 // The view destroyed with its window while a worker waits for the user-interface thread: the
 // worker's call is served and it ends, but nothing else runs inside the destruction (a queued
 // call there could reach a window that is being torn down).

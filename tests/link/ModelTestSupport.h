@@ -1,17 +1,21 @@
 #pragma once
 // A fixture for the device model and the link timers: the model cleared, every hook
-// replaced by a recorder, the frame's timers on a virtual clock that a test advances, and a
-// program folder of its own for settings and catalogues.
+// replaced by a recorder, recorders connected to the model's events as the windows are,
+// the frame's timers on a virtual clock that a test advances, and a program folder of its
+// own for settings and catalogues.
 #include "app/DbTestSupport.h"
 #include "app/LightingApp.h"
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
+#include "common/frame/OpenWindows.h"
 #include "link/model/DeviceModel.h"
+#include "link/model/DeviceModelEvents.h"
 #include "link/model/DeviceReports.h"
 #include "link/model/LivenessSweep.h"
 #include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
 #include "link/timers/SoftTimers.h"
+#include "link/upgrade/DeviceUpdataDlg.h"
 #include "platform/Dispatcher.h"
 
 #include <QDir>
@@ -21,6 +25,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <mutex>
 #include <string>
@@ -167,27 +172,44 @@ protected:
         h.resourceName = [](std::uint8_t b, std::uint8_t m, std::uint8_t s, std::uint8_t r) {
             return QStringLiteral("Res%1.%2.%3.%4").arg(b).arg(m).arg(s).arg(r);
         };
-        h.startRowRefresh = [this] { ++rowRefreshes_; };
-        h.updateOutputValue = [this](std::uint8_t b, std::uint8_t m, std::uint8_t s, std::uint8_t r, int v) {
-            updates_.push_back({true, b, m, s, r, v});
-        };
-        h.updateInputValue = [this](std::uint8_t b, std::uint8_t m, std::uint8_t s, std::uint8_t r, int v) {
-            updates_.push_back({false, b, m, s, r, v});
-        };
-        h.upgradeDialogOpen = [this] { return upgradeDialogOpen_; };
         h.random = [this] { return randomValue_; };
+
+        // The windows: the device list's row refresh and the project view's two lists.
+        windows_ = std::make_unique<QObject>();
+        DeviceModelEvents* events = &ModelEvents();
+        auto refresh = [this] { ++rowRefreshes_; };
+        QObject::connect(events, &DeviceModelEvents::startupReported, windows_.get(), refresh);
+        QObject::connect(events, &DeviceModelEvents::presenceReported, windows_.get(), refresh);
+        QObject::connect(events, &DeviceModelEvents::valueChanged, windows_.get(),
+                         [this](int b, int m, int s, int r, int v) { updates_.push_back({true, b, m, s, r, v}); });
+        QObject::connect(events, &DeviceModelEvents::valueChanged, windows_.get(),
+                         [this](int b, int m, int s, int r, int v) { updates_.push_back({false, b, m, s, r, v}); });
     }
 
     void TearDown() override
     {
         StopLivenessSweep(5000);
         g_sweepBusy = 0;
+        SetUpgradeDialogOpen(false);
+        windows_.reset();
         ResetDeviceModelHooks();
         ResetLinkTimersForTests();
         ClearDeviceModel();
         g_softsetPath = savedSoftset_;
         g_deviceTypePath = savedDeviceType_;
         g_resourceEventPath = savedEvents_;
+    }
+
+    // The firmware upgrade dialog made and registered as the program's, or gone.
+    void SetUpgradeDialogOpen(bool open)
+    {
+        if (open) {
+            upgradeDialog_ = std::make_unique<CDeviceUpdataDlg>();
+            Windows().updateDialog = upgradeDialog_.get();
+        } else {
+            Windows().updateDialog = nullptr;
+            upgradeDialog_.reset();
+        }
     }
 
     QString Path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
@@ -273,7 +295,8 @@ protected:
     std::vector<std::pair<QString, QString>> versions_;
     int rowRefreshes_ = 0;
     std::vector<ResourceUpdate> updates_;
-    bool upgradeDialogOpen_ = false;
+    std::unique_ptr<QObject> windows_;  // context of the windows' connections
+    std::unique_ptr<CDeviceUpdataDlg> upgradeDialog_;
     int randomValue_ = 0;
 
 private:

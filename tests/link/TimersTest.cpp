@@ -135,11 +135,11 @@ TEST_F(TimersTest, NoResourceReportRequestWhileTheUpgradeDialogIsOpen)
 {
     CreateFrame();
     clock_.Advance(1000 + 8900);
-    upgradeDialogOpen_ = true;
+    SetUpgradeDialogOpen(true);
     clock_.Advance(5 * 80000);
     EXPECT_TRUE(SentWith(CMD_INPUT_PARAMETERS).empty());
     EXPECT_TRUE(clock_.IsActive(TIMER_BROADCASTS));
-    upgradeDialogOpen_ = false;
+    SetUpgradeDialogOpen(false);
     clock_.Advance(80000);
     EXPECT_EQ(SentWith(CMD_INPUT_PARAMETERS).size(), 1u);
 }

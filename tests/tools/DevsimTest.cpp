@@ -362,9 +362,15 @@ TEST(DevsimNetwork, BroadcastsReachTheGatewaysAndBurstsArePaced)
         if (g.from == "127.0.0.2")
             bus0.push_back(g);
     ASSERT_EQ(bus0.size(), 4u);
-    for (std::size_t i = 1; i < bus0.size(); ++i)  // the answers of one gateway are one burst
-        // Paced 12 ms apart at the sender; arrival times may bunch up by a millisecond or two.
-        EXPECT_GE(bus0[i].at - bus0[i - 1].at, std::chrono::milliseconds(10));
+    // The answers of one gateway are one burst, scheduled the scenario's 15 ms apart (their
+    // arrival on a loaded machine may bunch up; the real spacing is the benchmarks' matter).
+    std::vector<SimClock::time_point> bus0Due;
+    for (const SentDatagram& d : sim.SentLog())
+        if (d.fromAddress == "127.0.0.2")
+            bus0Due.push_back(d.due);
+    ASSERT_EQ(bus0Due.size(), 4u);
+    for (std::size_t i = 1; i < bus0Due.size(); ++i)
+        EXPECT_EQ(bus0Due[i] - bus0Due[i - 1], std::chrono::milliseconds(15));
     const auto requests = sim.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].viaBroadcast);
@@ -375,6 +381,65 @@ TEST(DevsimNetwork, BroadcastsReachTheGatewaysAndBurstsArePaced)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].from, "127.0.0.3");
     EXPECT_EQ(got[0].frame.command, CMD_RESOURCE_EVENT_REPORT);
+}
+
+TEST(DevsimNetwork, SecondPortIsAnsweredFromThePortTheRequestCameTo)
+{
+    std::string error;
+    auto second = ParseScenario(R"({"secondPort": 0, "gateways": [{"address": "127.0.0.2"}]})", &error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(second->secondPort, 0);
+    EXPECT_EQ(TestScenario().secondPort, -1);
+    EXPECT_FALSE(ParseScenario(R"({"secondPort": 70000, "gateways": []})", &error));
+
+    Scenario scenario = TestScenario();
+    scenario.secondPort = 0;
+    Simulator sim(scenario);
+    ASSERT_TRUE(sim.Start(0, &error)) << error;
+    ASSERT_NE(sim.SecondPort(), 0);
+    EXPECT_NE(sim.SecondPort(), sim.Port());
+    Client client;
+    // Collects until `count` datagrams came; the bound only guards against a hang.
+    auto receive = [&client](std::size_t count) {
+        std::vector<Client::Got> got;
+        for (int i = 0; i < 100 && got.size() < count; ++i)
+            for (auto& g : client.Receive(30))
+                got.push_back(std::move(g));
+        return got;
+    };
+    struct Case {
+        const char* to;
+        bool secondPort;
+        std::uint16_t destination;
+        int gateway;
+    } cases[] = {
+        {"127.0.0.2", true, 0x0001, 0},
+        {"127.0.0.3", true, 0x017E, 1},
+        {"127.0.0.2", false, 0x0001, 0},
+        {"127.255.255.255", true, 0x017E, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.to) + (c.secondPort ? " second port" : " first port"));
+        sim.ClearRequests();
+        const std::uint16_t port = c.secondPort ? sim.SecondPort() : sim.Port();
+        client.Send(c.to, port, c.destination, CMD_READ_VERSION, {});
+        auto got = receive(1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].from, sim.GatewayAddress(c.gateway));
+        EXPECT_EQ(got[0].port, port);
+        EXPECT_EQ(got[0].frame.source, c.destination);
+        const auto requests = sim.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().toPort, port);
+        EXPECT_EQ(requests.back().gateway, c.gateway);
+
+        // Reports leave from the port the PC last spoke to.
+        ASSERT_TRUE(sim.SendReport(c.gateway, c.destination, CMD_RESOURCE_EVENT_REPORT, {64, 3, 1, 0, 200}));
+        got = receive(1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].port, port);
+        EXPECT_EQ(got[0].frame.command, CMD_RESOURCE_EVENT_REPORT);
+    }
 }
 
 TEST(DevsimNetwork, KeepsToLoopback)

@@ -36,7 +36,6 @@ protected:
         h.isPortOpen = real.isPortOpen;
         h.isPortConfigured = real.isPortConfigured;
         h.portText = real.portText;
-        h.upgradeDialogOpen = real.upgradeDialogOpen;
         h.sendCommand = [record = h.sendCommand, send = real.sendCommand](const SendRequest& r) {
             record(r);
             send(r);

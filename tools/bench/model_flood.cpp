@@ -16,7 +16,7 @@
 #include "link/Link.h"
 #include "link/core/SixBitText.h"
 #include "link/model/DeviceModel.h"
-#include "link/model/ModelHooks.h"
+#include "link/model/DeviceModelEvents.h"
 #include "platform/Dispatcher.h"
 #include "platform/ProfileFile.h"
 
@@ -200,13 +200,8 @@ int main(int argc, char** argv)
     });
 
     std::atomic<long> dispatched{0};
-    ModelHooks& hooks = DeviceModelHooks();
-    auto realUpdate = hooks.updateOutputValue;
-    hooks.updateOutputValue = [&](std::uint8_t b, std::uint8_t m, std::uint8_t s, std::uint8_t r, int v) {
-        ++dispatched;
-        if (realUpdate)
-            realUpdate(b, m, s, r, v);
-    };
+    QObject counter;  // a window of the resource values
+    QObject::connect(&ModelEvents(), &DeviceModelEvents::valueChanged, &counter, [&dispatched] { ++dispatched; });
 
     // The gateway: floods, then answers requests with 'Y'.
     const int gw = ::socket(AF_INET, SOCK_DGRAM, 0);
