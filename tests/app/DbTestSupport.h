@@ -6,6 +6,7 @@
 #include "common/db/ProjectDatabase.h"
 #include "common/db/Schema.h"
 #include "platform/MessageBox.h"
+#include "support/ErrorBoxClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -24,27 +23,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace dbtest {
-
-// Puts REPEAT_QUIET_SECONDS and more between any two readings of the error-box clock, so
-// that every provider error shows its own box, repeats included.
-class ErrorBoxesFarApart {
-public:
-    ErrorBoxesFarApart()
-    {
-        db::SetErrorBoxClock([this] {
-            std::lock_guard<std::mutex> lock(mutex_);
-            now_ += std::chrono::seconds(db::REPEAT_QUIET_SECONDS + 1);
-            return now_;
-        });
-    }
-    ~ErrorBoxesFarApart() { db::SetErrorBoxClock({}); }
-    ErrorBoxesFarApart(const ErrorBoxesFarApart&) = delete;
-    ErrorBoxesFarApart& operator=(const ErrorBoxesFarApart&) = delete;
-
-private:
-    std::mutex mutex_;
-    std::chrono::steady_clock::time_point now_{};
-};
 
 // A key with characters that would break a pasted statement.
 inline const QByteArray KEY = QByteArrayLiteral("k'ey\" ;--%# \xe5\xaf\x86");
