@@ -1,6 +1,8 @@
 // Test entry point: one QApplication (offscreen) for the whole test program, the
-// dispatcher bound to the main thread, and message boxes answered by script.
+// dispatcher bound to the main thread, and message boxes and file dialogs answered by
+// script (a file dialog a test gave no answer for fails that test).
 #include "platform/Dispatcher.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::InitDispatcher();
     platform::SetMessageBoxScripted(true);
+    platform::SetFileDialogScripted(true);
+    platform::SetUnansweredFileDialogHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
