@@ -5,6 +5,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"
+#include "link/DeviceLink.h"
 #include "devices/gateway/GatewayView.h"
 #include "link/core/Address.h"
 #include "link/Purposes.h"
@@ -171,7 +172,7 @@ void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting
     const platform::RunToken run = g_gatewaySettingEvent.BeginRun();
     const int port = theApp.ReadSettingInt("DESPORT", 51168);
     const std::uint8_t bus = g_gatewaySettingBus.load();
-    platform::Invoke([bus, port, ip] { gateway_call::SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
+    platform::Invoke([bus, port, ip] { Link().SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
     platform::Invoke([dialog] {
         if (dialog)
             dialog->okButton->setEnabled(false);
@@ -181,7 +182,7 @@ void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting
                                    (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString());
     if (!run.Wait(TwoT()) && self.ShouldRun()) {
         platform::ShowMessageBox(GatewayTexts::NotResponding());
-        platform::Invoke([bus] { gateway_call::ResetGateway(bus); });
+        platform::Invoke([bus] { Link().ResetGateway(bus); });
     }
     const platform::WorkerThread* worker = &self;
     platform::Invoke([dialog, worker] {

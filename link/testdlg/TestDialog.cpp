@@ -2,6 +2,8 @@
 
 #include "app/LightingApp.h"
 #include "common/output/LogPalette.h"
+#include "link/DeviceLink.h"
+#include "link/Purposes.h"
 #include "link/testdlg/TestCommand.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/MessageBox.h"
@@ -54,8 +56,7 @@ CTestDialog::CTestDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(send, row, 1);
     connect(send, &QPushButton::clicked, this, &CTestDialog::OnSend);
 
-    if (auto& reg = CurrentDialogLinkCalls().registerReplies)
-        registration_ = reg(312, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
+    registration_ = Link().RegisterPurpose(PURPOSE_TEST_DIALOG, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
 }
 
 CTestDialog::~CTestDialog() { registration_.reset(); }
@@ -74,14 +75,8 @@ void CTestDialog::OnSend()
         return;
     }
     const CommandRecord record = MakeTestRecord(bus, controller, functionCode, *bytes);
-    SendRequest request;
-    request.requestKind = functionCode;
-    request.purposeId = 312;
-    request.command = &record;
-    request.timeoutMs = g_comTimeout.load();
-    request.logText = TEST_SEND_LOG_TEXT;
-    if (auto& send = CurrentDialogLinkCalls().send)
-        send(request);
+    Link().Send(MakeRequest(record.bus, record.destination, record.command, *bytes, PURPOSE_TEST_DIALOG,
+                            g_comTimeout.load(), TEST_SEND_LOG_TEXT));
 }
 
 void CTestDialog::OnDeviceReply(ReplyRecord* reply)

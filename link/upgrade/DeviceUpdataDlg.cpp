@@ -5,6 +5,8 @@
 #include "common/db/Database.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/ClassView.h"
+#include "link/DeviceLink.h"
+#include "link/Purposes.h"
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
@@ -155,8 +157,7 @@ CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent) : QDialog(parent)
     connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { CountTicked(); });
 
     replies_ = std::make_shared<UpgradeReplies>(g_upgradeEvent);
-    if (auto& reg = CurrentDialogLinkCalls().registerReplies)
-        registration_ = reg(454, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
+    registration_ = Link().RegisterPurpose(PURPOSE_FIRMWARE_UPGRADE, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
 }
 
 CDeviceUpdataDlg::~CDeviceUpdataDlg()
@@ -284,7 +285,7 @@ void CDeviceUpdataDlg::OnOK()
     job.comTimeoutMs = g_comTimeout.load();
 
     UpgradeHooks hooks;
-    hooks.send = CurrentDialogLinkCalls().send;
+    hooks.send = [](const SendRequest& request) { Link().Send(request); };
     QPointer<CDeviceUpdataDlg> self(this);
     hooks.state = [self](int state, const QString& status, const QString& percentText, int percent) {
         platform::Invoke([&] {
@@ -391,12 +392,9 @@ void RunControllerUpdateDialog(QWidget* parent)
     CDeviceUpdataDlg dialog(parent);
     if (!dialog.OnInitDialog())
         return;
-    auto& calls = CurrentDialogLinkCalls();
     theApp.updateDialog = &dialog;
-    if (calls.setVersionHook)
-        calls.setVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
+    Link().SetVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
     dialog.exec();
-    if (calls.setVersionHook)
-        calls.setVersionHook({});
+    Link().SetVersionHook({});
     theApp.updateDialog = nullptr;
 }

@@ -1,7 +1,12 @@
 // Test entry point: one QApplication (offscreen) for the whole test program, the
-// dispatcher bound to the main thread, and message boxes answered by script.
+// dispatcher bound to the main thread, message boxes answered by script, and, for the
+// programs built on the shell, the layers wired as the program's start-up wires them.
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
+
+#ifdef OVELTA_TEST_WIRING
+#include "app/Wiring.h"
+#endif
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +18,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::InitDispatcher();
     platform::SetMessageBoxScripted(true);
+#ifdef OVELTA_TEST_WIRING
+    WireProgram();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
