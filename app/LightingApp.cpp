@@ -87,14 +87,14 @@ void CLightingApp::LoadSettings()
 
 StartResult CLightingApp::StartCatalogues()
 {
-    // 1. Paths from the program folder, which is the current directory.
+    // Paths from the program folder, which is the current directory.
     QString cwd = QDir::currentPath();
     basePath = cwd.isEmpty() || cwd.size() >= 256 ? QStringLiteral("./") : cwd + QLatin1Char('/');
     g_softsetPath = basePath + QStringLiteral("softset.ini");
     g_deviceTypePath = basePath + QStringLiteral("DeviceType.ini");
     g_resourceEventPath = basePath + QStringLiteral("ResourceEvent-En.ini");
 
-    // 2. A loader of an earlier start (only in tests) must not fill the caches any more.
+    // A loader of an earlier start (only in tests) must not fill the caches any more.
     if (g_iniLoaderThread) {
         g_iniLoaderThread->Join(-1);
         g_iniLoaderThread.reset();
@@ -103,12 +103,13 @@ StartResult CLightingApp::StartCatalogues()
     eventCacheLoaded = 0;
     catalogueLoadFailed = 0;
 
-    // 3.
+    // The language and the reply time-out from softset.ini; Chinese texts take the Chinese
+    // event catalogue.
     LoadSettings();
     if (g_chineseUi)
         g_resourceEventPath = basePath + QStringLiteral("ResourceEvent.ini");
 
-    // 4. Both catalogues must be there, and readable.
+    // Both catalogues must be there, and readable.
     auto unusable = [](const QString& path) {
         QFileInfo fi(path);
         return !fi.exists() || !fi.isFile() || !fi.isReadable();
@@ -122,7 +123,7 @@ StartResult CLightingApp::StartCatalogues()
         return StartResult::ExitProcess;
     }
 
-    // 5. The loader fills both caches while the start goes on.
+    // The loader fills both caches while the start goes on.
     const std::string deviceTypePath = Local(g_deviceTypePath);
     const std::string eventPath = Local(g_resourceEventPath);
     auto loader = platform::WorkerThread::Create(
@@ -300,12 +301,12 @@ bool CLightingApp::InitInstance()
 int CLightingApp::ExitInstance()
 {
     StopWorkerThreads();
-    // 1. The database connection.
+    // The database connection.
     if (g_connection.IsOpen())
         g_connection.Close();
-    // 2. Brivane, when it runs, is asked to close.
+    // Brivane, when it runs, is asked to close.
     CloseCompanion();
-    // 3.
+    // The document templates and the document they made.
     ReleaseDocTemplates();
     return 0;
 }

@@ -98,9 +98,9 @@ public:
     // Clears the device model (every device offline) and arms the liveness soft timer.
     void ResetDeviceModel();
 
-    // Steps 1 to 5 of the start-up: paths, settings, the catalogue check, the loader.
+    // The start-up's first part: paths, settings, the catalogue check, the loader.
     StartResult StartCatalogues();
-    // Step 14: waits until both caches are loaded (every 100 ms). Exit when a catalogue
+    // After the login: waits until both caches are loaded (every 100 ms). Exit when a catalogue
     // could not be read.
     StartResult WaitForCatalogues();
 
@@ -121,7 +121,7 @@ public:
     // True for the paths of the two catalogues (compared as texts).
     static bool IsCataloguePath(const QString& path);
 
-    // The project database (common/db/): step 8 of the start-up (false after the
+    // The project database (common/db/): its opening at start-up (false after the
     // connection-failure message), the shared queries, the schema upgrade, the compaction.
     bool OpenProjectDatabase();
     int ExecuteSql(const QString& sql, const db::Params& params = {});
@@ -154,16 +154,16 @@ public:
     void OnExportProjectData();
 
     // ---- the start-up after the catalogues, and the shut-down (app/commands/)
-    // Steps 1 to 26; InitInstance ends the process with code 0 on ExitProcess.
+    // The whole start-up, in its order; InitInstance ends the process with code 0 on ExitProcess.
     StartResult StartUp();
-    // Steps 12 and 13: the login dialog; ExitProcess when it was not left with OK.
+    // The login dialog; ExitProcess when it was not left with OK.
     StartResult RunLogin();
-    // ExitInstance step 2: Brivane's window ("Brivane"), when one answers, asked to close;
-    // returns after it closed or the wait ran out.
+    // At exit, once the database is closed: Brivane's window ("Brivane"), when one answers,
+    // asked to close; returns after it closed or the wait ran out.
     void CloseCompanion();
-    // Steps 15 to 17: the main frame, the document with the first view, the templates.
+    // The main frame, the document with the first view, the templates of the other views.
     bool CreateMainWindow();
-    // Steps 18 to 25, once the main window exists.
+    // The views, the device tree and the link's sender, once the main window exists.
     void BuildViewsAndStartLink();
     // Framework overrides: the two context menus, and the (empty) state hooks.
     void PreLoadState();

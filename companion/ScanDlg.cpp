@@ -72,15 +72,15 @@ CScanDlg::~CScanDlg()
 
 void CScanDlg::InitDialog()
 {
-    // 1. Window icon.
+    // Window icon.
     setWindowIcon(BrivaneIcon(148));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    // 2. The program folder.
+    // The program folder.
     SetPaths(MakeProgramPaths());
-    // 3. Language.
+    // Language.
     LoadLanguage();
-    // 4. The caption Ovelta looks for.
+    // The caption Ovelta looks for.
     setWindowTitle(WINDOW_LOOKUP_CAPTION);
 
     // Controls of the top strip.
@@ -121,7 +121,7 @@ void CScanDlg::InitDialog()
     greyLamp_->setPixmap(BrivaneIcon(159).pixmap(16, 16));
     versionLabel_ = new QLabel(QStringLiteral("V0.3"), this);
 
-    // 5. The device list.
+    // The device list.
     list_ = new QTableWidget(0, COLUMN_COUNT, this);
     list_->setObjectName(QStringLiteral("deviceList"));
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -143,30 +143,30 @@ void CScanDlg::InitDialog()
     list_->setColumnHidden(8, true);
     list_->viewport()->installEventFilter(this);
 
-    // 6. Icons above the texts.
+    // Icons above the texts.
     scanButton_->SetIcon(149, 149);
     settingButton_->SetIcon(133, 133);
     updateButton_->SetIcon(134, 134);
     exitButton_->SetIcon(155, 155);
-    // 7.
+    // No setting or upload dialog is open yet.
     g_settingDialog = nullptr;
     g_uploadDialog = nullptr;
-    // 8. Texts (the translator gives the Chinese ones).
+    // Texts (the translator gives the Chinese ones).
     scanButton_->setText(tr("Scan"));
     settingButton_->setText(tr("Setting"));
     updateButton_->setText(tr("Update"));
     exitButton_->setText(tr("Exit"));
     scanIpLabel_->setText(tr("Specify scan IP"));
-    // 10. The socket; the port text shows 1500 until a bind succeeds.
+    // The socket; the port text shows 1500 until a bind succeeds.
     g_localPort = DEVICE_SETUP_PORT;
     ShowLamp(false);
     if (OpenSocket())
         ShowLamp(true);
     else
         CloseSocket();
-    // 9. The scan target: all gateways (set once NETIP is known).
+    // The scan target: all gateways (set once NETIP is known).
     scanIp_->SetAddress(ParseDottedLoose(BroadcastTargetFor(localIpText_.toStdString())));
-    // 11.
+    // The port text: the local port the socket is bound to.
     portLabel_->setText(QStringLiteral("Port:%1").arg(g_localPort.load()));
 
     // The endpoint through which Ovelta finds, raises and closes this window.
@@ -177,7 +177,7 @@ void CScanDlg::InitDialog()
     });
     endpoint_->Listen();
 
-    // 12.
+    // The window's size and layout, the fields shown.
     resize(820, 440);
     LayOut();
     UpdateData(false);
@@ -299,12 +299,12 @@ bool CScanDlg::SendDatagram(int tag, const std::uint8_t* data, int length, const
 
 void CScanDlg::OnScan()
 {
-    // 1. The program folder's batch file, not waited for.
+    // The program folder's batch file, not waited for.
     RunBatchFile(Paths().batchPath);
-    // 2.-4.
+    // The discovery probe (with the PC's MAC) to the scan target.
     const auto probe = BuildDiscoveryProbe(broadcastReply_->isChecked(), g_pcMac);
     SendDatagram(TAG_SCAN, probe.data(), static_cast<int>(probe.size()), scanIp_->Text(), Config().setupPort);
-    // 5. Replies come after this handler has returned, into the emptied list.
+    // Replies come after this handler has returned, into the emptied list.
     list_->setRowCount(0);
     list_->setCurrentCell(-1, -1);
     status_ = QStringLiteral("Find:0");

@@ -13,7 +13,7 @@ namespace devtree {
 using TreeItem = void*;
 
 // ---- structure (UI thread) ----
-// Step 3 of the full rebuild: every bus not configured, no tree items, no present devices,
+// The start of a full rebuild: every bus not configured, no tree items, no present devices,
 // counts 0, busCount 0, item texts removed.
 void ResetStructure();
 void SetBusCount(int count);

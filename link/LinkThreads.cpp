@@ -77,7 +77,7 @@ void SendThreadProc(platform::WorkerThread& self)
         {
             std::lock_guard<std::mutex> lock(g_linkLock);
             if (g_sendQueue.count > 0) {
-                // 1.1
+                // The oldest slot becomes the pending request (a new sequence number).
                 slot = g_sendQueue.slot[g_sendQueue.readIndex];
                 g_pendingRequest.purposeId = slot.purposeId;
                 g_pendingRequest.requestKind = slot.requestKind;
@@ -89,15 +89,15 @@ void SendThreadProc(platform::WorkerThread& self)
             }
         }
         if (took) {
-            // 1.2
+            // Where the bus's requests go: its gateway, or the broadcast while none is known.
             const LinkDestination to = DestinationOf(slot.bus);
             const std::uint32_t address = DottedTextToAddress(to.ip);
 
-            // 1.3
+            // A closing program sends nothing more.
             if (g_linkStopping)
                 break;
 
-            // 1.4, 1.5: the request's Output line before its datagram leaves, so that its
+            // The request's Output line before its datagram leaves, so that its
             // result can only be appended to it.
             g_replyEvent.Reset();
             int logged = 0;
@@ -110,7 +110,7 @@ void SendThreadProc(platform::WorkerThread& self)
             if (!LinkSocket().SendTo(address, static_cast<std::uint16_t>(to.port), slot.datagram, slot.length))
                 ReportSendFailure(-1);
 
-            // 1.6
+            // The slot is freed.
             {
                 std::lock_guard<std::mutex> lock(g_linkLock);
                 g_sendQueue.readIndex = static_cast<std::uint8_t>((g_sendQueue.readIndex + 1) % SEND_QUEUE_SLOTS);
@@ -118,10 +118,11 @@ void SendThreadProc(platform::WorkerThread& self)
                     --g_sendQueue.count;
             }
 
-            // 1.7
+            // The frame refreshes its data exchange on the UI thread.
             platform::Invoke([] { OnRequestSent(); });
 
-            // 1.8
+            // The reply awaited up to the request's time-out (a short pause when none is awaited);
+            // when none came, the time-out is handled on the UI thread, unless the program closes.
             if (slot.timeoutMs < 1) {
                 SleepMs(Timing().noWaitPauseMs);
             } else if (!WaitForReply(self, slot.timeoutMs)) {
@@ -130,7 +131,7 @@ void SendThreadProc(platform::WorkerThread& self)
                 platform::Invoke([logged] { OnReplyTimeout(logged); });
             }
         }
-        // 2.
+        // A pause before the queue is looked at again.
         SleepMs(Timing().senderPollMs);
     }
     Forget(g_senderThread, self);

@@ -136,7 +136,7 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
 {
     auto host = CurrentLinkHost();
 
-    // 1. Decode, Capture line, parse and check.
+    // Decode, Capture line, parse and check.
     ReceivedFrame frame;
     if (!bytes || !DecodeKeptDatagram(bytes, length, frame))
         return;
@@ -149,7 +149,7 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
     const std::uint8_t sourceBus = reply.SourceBus();
     const std::uint8_t sourceDevice = reply.SourceDevice();
 
-    // 2. Gateway lookup (the last matching configured entry wins), and whether the datagram
+    // Gateway lookup (the last matching configured entry wins), and whether the datagram
     // came from the gateway of the source's own bus and of the pending request's bus.
     std::uint8_t bus = BUS_ALL;
     bool fromSourceBusGateway = false;
@@ -168,12 +168,12 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
     }
     reply.bus = bus;
 
-    // 3. Liveness: only for a frame that came through its own bus's gateway.
+    // Liveness: only for a frame that came through its own bus's gateway.
     if (fromSourceBusGateway && (sourceDevice < MASTER_COUNT || sourceDevice == DEVICE_BUS_CONTROLLER) &&
         host->refreshLiveness)
         host->refreshLiveness(sourceBus, sourceDevice);
 
-    // 4. The reply: the pending command, from the pending bus's own gateway (a request to a
+    // The reply: the pending command, from the pending bus's own gateway (a request to a
     // bus of 32 or more went to the broadcast address: from any configured gateway).
     const bool fromRightGateway = pending.bus < BUS_COUNT ? fromPendingBusGateway : bus < BUS_COUNT;
     if (reply.command == pending.command && fromRightGateway) {
@@ -188,7 +188,7 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
         return;
     }
 
-    // 5. Reports, from a device that spoke through its own bus's gateway.
+    // Reports, from a device that spoke through its own bus's gateway.
     if (!fromSourceBusGateway)
         return;
     switch (reply.command) {

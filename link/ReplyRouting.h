@@ -48,14 +48,15 @@ bool PurposeReachable(int purposeId);
 // Drops every registration (tests).
 void ClearPurposeRegistry();
 
-// WM_DATAGRAM_RECEIVED: drops the PC's own datagrams (sender = NETIP), dispatches the rest.
+// A datagram arrived: drops the PC's own datagrams (sender = NETIP), dispatches the rest.
 void OnDatagramReceived(const ReceivedDatagram& datagram);
 // Decodes and checks a received datagram (trailer already cut), refreshes liveness, and routes
 // it as the pending request's reply or as a report.
 void DispatchReply(const std::string& senderIp, int senderPort, std::size_t length,
                    const std::uint8_t* bytes);
-// WM_REPLY_TIMEOUT: "Timeout." on the request's line (logged requests except purposes 338 and
-// 373), the purpose's time-out handler, then the pending purpose cleared.
+// No reply came within the request's time-out: "Timeout." on the request's line (logged
+// requests except purposes 338 and 373), the purpose's time-out handler, then the pending
+// purpose cleared.
 void OnReplyTimeout(int logged);
-// WM_REQUEST_SENT: refreshes the frame's data exchange.
+// A request's datagram went out: refreshes the frame's data exchange.
 void OnRequestSent();

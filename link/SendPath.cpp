@@ -68,7 +68,7 @@ int SendCommand(SendRequest request)
     if (!record)
         return 1;
 
-    // 1. The frame and its Capture line (to the address the request will go to).
+    // The frame and its Capture line (to the address the request will go to).
     std::uint8_t frame[FRAME_BUFFER_SIZE];
     const std::size_t frameLength = BuildFrame(*record, frame, sizeof(frame));
     if (frameLength == 0)
@@ -80,11 +80,12 @@ int SendCommand(SendRequest request)
             host->logCapture(QString::fromStdString(CaptureSentLine(to.ip, to.port, frame, frameLength)));
     }
 
-    // 2.
+    // More data than one frame carries is not sent.
     if (record->length > MAX_FRAME_DATA)
         return 1;
 
-    // 4. (and the MAC for step 5)
+    // Nothing goes out unless the port is configured and open; the PC's MAC for the
+    // datagram's trailer.
     std::uint8_t mac[MAC_TRAILER];
     {
         std::lock_guard<std::mutex> lock(g_linkLock);
@@ -93,7 +94,7 @@ int SendCommand(SendRequest request)
         std::copy(g_portState.pcMac, g_portState.pcMac + MAC_TRAILER, mac);
     }
 
-    // 3., 5.
+    // The coded datagram with the MAC at its end, into the send queue.
     std::uint8_t datagram[DATAGRAM_BUFFER_SIZE];
     const std::size_t length = BuildDatagram(frame, frameLength, mac, datagram, sizeof(datagram));
     if (length == 0)
@@ -101,7 +102,7 @@ int SendCommand(SendRequest request)
     EnqueueDatagram(record->bus, request.requestKind, record->command, request.purposeId, datagram,
                     length, request.timeoutMs, request.logText);
 
-    // 6.
+    // Any request but the timed reads pauses the timed reads for a while.
     if (request.requestKind != 55 && request.requestKind != 113) {
         g_outputReadPause = READ_PAUSE_TICKS;
         g_inputReadPause = READ_PAUSE_TICKS;

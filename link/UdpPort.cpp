@@ -89,10 +89,10 @@ int CheckAdapterMac()
 
 int OpenPort(int showMessages)
 {
-    // 1.
+    // A port still open is closed first.
     ClosePort();
 
-    // 2.
+    // Ports and addresses from the settings; the directed broadcast from gateway and mask.
     g_srcPort = SettingNumber("SRCPORT", "51168");
     g_desPort = SettingNumber("DESPORT", "51168");
     const std::string gateway = Setting("NETGATEWAY", "3232235521");
@@ -104,7 +104,7 @@ int OpenPort(int showMessages)
         g_localIpText = netIp;
     }
 
-    // 3.
+    // Without a NETMAC the port was never set up.
     if (Setting("NETMAC", "").empty()) {
         ReportFailure(showMessages, LinkText::tr("Network port parameter error , please set the port."),
                       LinkText::tr(" Open  port failed. Network port parameter error , please set the port."),
@@ -112,14 +112,14 @@ int OpenPort(int showMessages)
         return 0;
     }
 
-    // 4.
+    // The port counts as configured from here on, even when the opening fails below.
     {
         std::lock_guard<std::mutex> lock(g_linkLock);
         g_portState.configured = 1;
     }
     const std::string mac = Setting("NETMAC", settings::NETMAC_MATCH_DEFAULT);
 
-    // 5.
+    // One of this machine's adapters must have that MAC.
     if (!CheckAdapterMac()) {
         ReportFailure(showMessages,
                       LinkText::tr("Network port parameters to detect errors , set the port ."),
@@ -128,7 +128,7 @@ int OpenPort(int showMessages)
         return 0;
     }
 
-    // 6.
+    // The PC's MAC, which every datagram carries at its end.
     {
         std::uint8_t pcMac[6];
         ParseMacText(mac, pcMac);
@@ -136,10 +136,10 @@ int OpenPort(int showMessages)
         std::copy(pcMac, pcMac + 6, g_portState.pcMac);
     }
 
-    // 7.
+    // Buses without a known gateway are sent to by broadcast.
     FillUnconfiguredGateways();
 
-    // 8., 9. The socket with broadcast allowed, bound to NETIP and SRCPORT.
+    // The socket with broadcast allowed, bound to NETIP and SRCPORT.
     platform::UdpSocket::Options options;
     options.broadcast = true;
     const auto status =
@@ -162,14 +162,14 @@ int OpenPort(int showMessages)
         return 0;
     }
 
-    // 10.
+    // The port is open; the receiver thread starts.
     {
         std::lock_guard<std::mutex> lock(g_linkLock);
         g_portState.open = 1;
     }
     StartReceiverThread();
 
-    // 11.
+    // The link options read again.
     LoadCommOptions();
     return 1;
 }

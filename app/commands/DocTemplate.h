@@ -54,8 +54,9 @@ private:
     ViewKind kind_;
 };
 
-// The templates and the document of theApp: made by the start-up (steps 11 and 17),
-// released by ExitInstance, which also clears theApp's template, document and frame pointers.
+// The templates and the document of theApp: made by the start-up (the device list's before
+// the login, the others with the main window), released by ExitInstance, which also clears
+// theApp's template, document and frame pointers.
 CMultiDocTemplate* AddDocTemplate(int menuResource, ViewKind kind);
 void ReleaseDocTemplates();
 // The document the views are made on; null before the first frame.

@@ -9,7 +9,7 @@
 #include <functional>
 
 struct ShellHooks {
-    // ---- start-up (steps 18, 19 and 24)
+    // ---- start-up, once the main window exists
     // The send queue cleared to zero (g_sendQueue), with the rest of the link's state
     // (InitLinkState).
     std::function<void()> clearSendQueue;
@@ -19,7 +19,7 @@ struct ShellHooks {
     // CClassView::FillDeviceTree: the device tree from the database (fills the gateway
     // table as well). Default: the main frame's device tree pane.
     std::function<void()> fillDeviceTree;
-    // The main frame's socket closed (-1) and the sender thread SendThreadProc started at
+    // The main frame's socket closed and the sender thread SendThreadProc started at
     // time-critical priority (StartSenderThread).
     std::function<void()> startSenderThread;
 

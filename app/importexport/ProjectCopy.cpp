@@ -246,12 +246,12 @@ bool CopyFileReplacing(const QString& source, const QString& target)
 
 ExportOutcome ExportProject(const QString& programFolder, const QString& folder, const DatabaseAccess& access)
 {
-    // 1. The folder itself, one level below the chosen one.
+    // The folder itself, one level below the chosen one.
     QDir dir(folder);
     if (!dir.exists())
         QDir().mkdir(folder);
 
-    // 2. The database, then the settings.
+    // The database, then the settings.
     const QString database = programFolder + QLatin1String(DATABASE_FILE);
     if (!QFileInfo::exists(database))
         return {ExportOutcome::SourceMissing, QLatin1String(DATABASE_FILE)};
@@ -273,7 +273,7 @@ ImportOutcome ImportProject(const QString& programFolder, const QString& folder,
     const QString sourceDatabase = folder + QLatin1String(DATABASE_FILE) + QLatin1String(BACKUP_SUFFIX);
     const QString sourceSettings = folder + QLatin1String(SETTINGS_FILE) + QLatin1String(BACKUP_SUFFIX);
 
-    // 1. Both copies must be there.
+    // Both copies must be there.
     if (!QFileInfo(sourceDatabase).isFile() || !QFileInfo(sourceSettings).isFile())
         return {ImportOutcome::SourceMissing, {}};
 
@@ -290,7 +290,7 @@ ImportOutcome ImportProject(const QString& programFolder, const QString& folder,
     const QString oldDatabase = database + QStringLiteral(".prev");
     const QString oldSettings = settings + QStringLiteral(".prev");
 
-    // 2. The connection closes, since the database file is replaced.
+    // The connection closes, since the database file is replaced.
     if (access.close)
         access.close();
     auto failed = [&](const QString& source) {
@@ -301,7 +301,7 @@ ImportOutcome ImportProject(const QString& programFolder, const QString& folder,
         return ImportOutcome{ImportOutcome::Failed, source};
     };
 
-    // 3. Both copies complete in the program folder before anything is replaced.
+    // Both copies complete in the program folder before anything is replaced.
     RemoveWithJournals(newDatabase);
     if (!CopyFileReplacing(sourceDatabase, newDatabase) || !IsProjectDatabase(newDatabase, *key))
         return failed(sourceDatabase);

@@ -311,7 +311,7 @@ void CMainFrame::UpdateMenuCommands(QMenu* menu)
 
 bool CMainFrame::OnCreate()
 {
-    // 1. The look.
+    // The look.
     ApplyApplicationLook(theApp.appLook);
 
     mdiArea = new QMdiArea(this);
@@ -333,14 +333,14 @@ bool CMainFrame::OnCreate()
         SetUpdateHandler(id, [this](CCmdUI& ui) { OnUpdateApplicationLook(ui); });
     }
 
-    // 2. Menu bar.
+    // Menu bar.
     frameMenuBar = new QMenuBar(this);
     frameMenuBar->setObjectName(QStringLiteral("menuBar"));
     setMenuBar(frameMenuBar);
     BuildMenus();
     UpdateMenuForViews();
 
-    // 3. Toolbar 377.
+    // Toolbar 377.
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setProperty("controlId", IDR_MAIN_TOOLBAR);
@@ -356,7 +356,7 @@ bool CMainFrame::OnCreate()
     toolBar->setWindowTitle(tr("Toolbar"));
     frameMenuBar->setWindowTitle(tr("Menu bar"));
 
-    // 5. Status bar with five panes.
+    // Status bar with five panes.
     frameStatusBar = new QStatusBar(this);
     frameStatusBar->setObjectName(QStringLiteral("statusBar"));
     frameStatusBar->setProperty("controlId", ID_STATUS_BAR);
@@ -373,10 +373,10 @@ bool CMainFrame::OnCreate()
     panes_[2]->installEventFilter(this);
     setStatusBar(frameStatusBar);
 
-    // 6. Docking.
+    // Docking.
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
 
-    // 7. The panes.
+    // The panes.
     if (!CreateDockingWindows())
         return false;
     addDockWidget(Qt::LeftDockWidgetArea, fileView);
@@ -391,7 +391,7 @@ bool CMainFrame::OnCreate()
     resizeDocks({outputWnd, daliGroupShow}, {100, 200}, Qt::Vertical);
     outputWnd->SetFontSource(fileView->tree);
 
-    // 10. The frame's copies of the link options, until the link loads them.
+    // The frame's copies of the link options, until the link loads them.
     logInputEvents = 0;
     logTimedReads = 0;
     timedReadsEnabled = 0;
@@ -409,7 +409,7 @@ bool CMainFrame::OnCreate()
     });
     idle->start(250);
 
-    // 11. The link's timers.
+    // The link's timers.
     SetTimer(1, 50);
     SetTimer(3, 1000);
     return true;

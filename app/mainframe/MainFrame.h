@@ -87,7 +87,7 @@ public:
     }
     void OnReplyTimeout(int logged) { ::OnReplyTimeout(logged); }
     void OnRequestSent() { ::OnRequestSent(); }
-    // The link's socket (open while bound; IsOpen() false where the original held -1).
+    // The link's socket (IsOpen() only while it is bound).
     platform::UdpSocket& udpSocket = LinkSocket();
     // The timed-read pauses, counted down by the resource lists' timers.
     std::atomic<std::uint8_t>& outputReadPause = g_outputReadPause;
@@ -119,9 +119,9 @@ public:
     void LogEvent(int newLine, LogColour text, LogColour back, const QString& line, int show);
     // Capture list, a time-stamped line black on white; no tab switch.
     void LogCapture(const QString& line);
-    // WM_SHOW_LOG_TAB: tab 0 Output, 1 Logs, 2 Capture; bringToFront non-zero acts.
+    // A log tab to the front: tab 0 Output, 1 Logs, 2 Capture; only when bringToFront is non-zero.
     void OnShowLogTab(int tab, int bringToFront);
-    // WM_FLUSH_LOG_TAB: the active tab's list to its day file, emptied.
+    // The active log tab's list written to its day file, then emptied.
     void OnFlushLogTab();
 
     // ---- command routing (UI thread)
@@ -129,7 +129,7 @@ public:
     using UpdateHandler = std::function<void(CCmdUI&)>;
     void SetCommandHandler(int id, CommandHandler handler);
     void SetUpdateHandler(int id, UpdateHandler handler);
-    // WM_COMMAND: runs the handler; false when the command has none.
+    // A command was chosen (menu, toolbar or a control): runs its handler; false when it has none.
     bool OnCommand(int id);
     // The command's state as its update handler gives it (applied to its action).
     CCmdUI UpdateCommandUi(int id);
@@ -144,13 +144,13 @@ public:
     void OnViewCustomize() {}
     void OnSettingChange();
     void OnPowerBroadcast();
-    // WM_CLOSE. False: the user kept the program running.
+    // The main window is asked to close. False: the user kept the program running.
     bool OnClose();
     void OnDestroy();
     void OnTimer(int id);
     void SetDockingWindowIcons(bool hiColourIcons);
 
-    // Timers of the frame by number (WM_TIMER goes to OnTimer).
+    // Timers of the frame by number (each time one fires, OnTimer gets its id).
     void SetTimer(int id, int ms);
     void KillTimer(int id);
     bool IsTimerActive(int id) const;

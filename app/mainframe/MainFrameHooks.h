@@ -20,7 +20,7 @@ struct MainFrameHooks {
     std::function<void()> stopLinkThreads;
     // CTimeControl::SaveIfDirty on the calendar view. Default: theApp.timeControl when it exists.
     std::function<void()> saveCalendar;
-    // WM_TIMER of the main frame (timer id). Default: nothing.
+    // The main frame's timer with the given id fired. Default: nothing.
     std::function<void(int)> onTimer;
     // Starts program as a new process in folder, without arguments. Default: a detached process.
     std::function<bool(const QString& program, const QString& folder)> startProcess;

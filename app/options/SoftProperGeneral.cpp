@@ -221,10 +221,10 @@ void CSoftProperGeneral::SetTexts()
 
 void CSoftProperGeneral::OnInitDialog()
 {
-    // 1.
+    // The page's texts in the current language.
     SetTexts();
 
-    // 2. The daily correction time "HH:MM".
+    // The daily correction time "HH:MM".
     const QString daily = theApp.ReadSetting("CORRECTIONTIMEIF", "");
     if (!daily.isEmpty()) {
         dailyCorrectionCheck->setChecked(true);
@@ -239,32 +239,33 @@ void CSoftProperGeneral::OnInitDialog()
         correctionTimeEdit->setEnabled(false);
     }
 
-    // 3.
+    // The time correction when the program opens.
     correctionAtOpenCheck->setChecked(DecimalValue(theApp.ReadSetting("CORRECTIONTIMEOPENSOFT", "0")) != 0);
 
-    // 4.
+    // The age in days of the log files cleaned automatically; a stored 0 leaves the page's
+    // value as it is.
     const int days = DecimalValue(theApp.ReadSetting("LOGDAYCLR", "180"));
     if (days != 0)
         logDays_ = days;
 
-    // 5.
+    // The three log and auto-query check boxes.
     inputLogCheck->setChecked(DecimalValue(theApp.ReadSetting("LOGDISPLAYINPUTLOG", "0")) != 0);
     autoQueryCheck->setChecked(DecimalValue(theApp.ReadSetting("TIMECHECKRESOURENABLE", "1")) != 0);
     queryLogCheck->setChecked(DecimalValue(theApp.ReadSetting("TIMECHECKDISPLAYOUTPUT", "0")) != 0);
 
-    // 6. The reply time-out, by the integer rule.
+    // The reply time-out, one item per 500 ms.
     timeoutCombo->clear();
     timeoutCombo->addItems(TimeoutItems());
     const int timeoutIndex = g_comTimeout / 500 - 1;
     timeoutCombo->setCurrentIndex(timeoutIndex >= 0 && timeoutIndex < timeoutCombo->count() ? timeoutIndex : -1);
 
-    // 7. The report period as the main frame last read it; outside 0..10 no selection.
+    // The report period as the main frame last read it; outside 0..10 no selection.
     reportPeriodCombo->clear();
     reportPeriodCombo->addItems(ReportPeriodItems());
     const int period = options::ResourceReportMinutes();
     reportPeriodCombo->setCurrentIndex(period >= 0 && period <= 10 ? period : -1);
 
-    // 8.
+    // The log days into their edit; from now on the page saves what it shows.
     logDaysEdit->setText(QString::number(logDays_));
     initialised_ = true;
 }
@@ -325,22 +326,22 @@ void CSoftProperGeneral::SaveSettings()
 {
     if (!initialised_)
         return;
-    // 1.
+    // The daily correction time as "HH:mm", removed when unchecked.
     if (dailyCorrectionCheck->isChecked())
         theApp.WriteSetting("CORRECTIONTIMEIF", correctionTimeEdit->time().toString(QStringLiteral("HH:mm")).toLatin1().constData());
     else
         theApp.WriteSetting("CORRECTIONTIMEIF", nullptr);
-    // 2.
+    // The correction at open: "1" when checked, else removed.
     theApp.WriteSetting("CORRECTIONTIMEOPENSOFT", correctionAtOpenCheck->isChecked() ? "1" : nullptr);
-    // 3.
+    // The log days; 0 removes the key.
     if (logDays_ != 0)
         theApp.WriteSetting("LOGDAYCLR", QByteArray::number(logDays_).constData());
     else
         theApp.WriteSetting("LOGDAYCLR", nullptr);
-    // 4.
+    // The three log and auto-query check boxes as "1" or "0".
     theApp.WriteSetting("LOGDISPLAYINPUTLOG", inputLogCheck->isChecked() ? "1" : "0");
     theApp.WriteSetting("TIMECHECKRESOURENABLE", autoQueryCheck->isChecked() ? "1" : "0");
     theApp.WriteSetting("TIMECHECKDISPLAYOUTPUT", queryLogCheck->isChecked() ? "1" : "0");
-    // 5.
+    // The link re-reads its options.
     options::LoadCommOptions();
 }

@@ -44,44 +44,44 @@ StartResult CLightingApp::StartUp()
     // The layers below the shell joined before anything of them runs.
     WireProgram();
 
-    // 1 to 5: paths, settings, the catalogue check, the loader.
+    // Paths, settings, the catalogue check, the loader.
     StartResult r = StartCatalogues();
     if (r != StartResult::Continue)
         return r;
 
-    // 6, 7: sockets and the database layer need no start of their own.
+    // Sockets and the database layer need no start of their own.
 
-    // 8, 9: the project database, opened and brought to the current schema.
+    // The project database, opened and brought to the current schema.
     if (!OpenProjectDatabase() || !UpgradeDatabase())
         return StartResult::Fail;
     // The installation's access code is kept only as its hash.
     users::SecureAccessCode(basePath);
 
-    // 10: the framework's managers (the per-user store "Ovelta" is the main frame's).
+    // The framework's managers (the per-user store "Ovelta" is the main frame's).
     PreLoadState();
     LoadCustomState();
 
-    // 11: the device list's template.
+    // The device list's template.
     deviceListTemplate = AddDocTemplate(DocumentMenu(), ViewKind::DeviceList);
 
-    // 12, 13: the login.
+    // The login.
     r = RunLogin();
     if (r != StartResult::Continue)
         return r;
 
-    // 14: the caches.
+    // The catalogue caches, loaded by now or waited for.
     r = WaitForCatalogues();
     if (r != StartResult::Continue)
         return r;
 
-    // 15 to 17: the main window with the first view, the other templates.
+    // The main window with the first view, the other templates.
     if (!CreateMainWindow())
         return StartResult::Fail;
 
-    // 18 to 25.
+    // The views, the device tree and the link's sender.
     BuildViewsAndStartLink();
 
-    // 26.
+    // The random numbers seeded; the start-up is complete.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     TestSeamStarted();
     return StartResult::Continue;
@@ -101,7 +101,7 @@ StartResult CLightingApp::RunLogin()
 
 bool CLightingApp::CreateMainWindow()
 {
-    // 15.
+    // The main frame.
     auto* frame = new CMainFrame();
     if (!frame->LoadFrame()) {
         delete frame;
@@ -109,7 +109,7 @@ bool CLightingApp::CreateMainWindow()
     }
     frame->setAttribute(Qt::WA_DeleteOnClose);
 
-    // 16.
+    // The frame's commands, the device list as its first view, the window shown maximised.
     g_mainFrame = frame;
     RegisterCommands(frame);
     CChildFrame* first = deviceListTemplate ? deviceListTemplate->OpenDocumentFile() : nullptr;
@@ -123,7 +123,7 @@ bool CLightingApp::CreateMainWindow()
     deviceListFrame = first;
     deviceListFrame->SetTitle(tr("ListView"));
 
-    // 17.
+    // The templates of the other views.
     const int menu = DocumentMenu();
     projectTemplate = AddDocTemplate(menu, ViewKind::Project);
     timeControlTemplate = AddDocTemplate(menu, ViewKind::TimeControl);
@@ -138,19 +138,19 @@ void CLightingApp::BuildViewsAndStartLink()
     if (!frame)
         return;
 
-    // 18.
+    // Pane captions, an empty send queue, the log fonts, the device model reset.
     frame->UpdatePaneCaptions();
     Shell().clearSendQueue();
     if (frame->outputWnd)
         frame->outputWnd->UpdateFonts();
     Shell().resetDeviceModel();
 
-    // 19.
+    // The device tree filled from the project, between two time-stamped Logs lines.
     frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Initiliaze :") + TimeOfDay(), 1);
     Shell().fillDeviceTree();
     frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Initiliaze ok :") + TimeOfDay(), 1);
 
-    // 20.
+    // The other views' frames opened; the project view's title names the selected node.
     ActivateProjectFrame();
     if (projectFrame)
         projectFrame->SetTitle(tr("Project View-") + SelectedProjectNodeText());
@@ -158,26 +158,26 @@ void CLightingApp::BuildViewsAndStartLink()
     ActivateTimeControlFrame();
     ActivateSequenceFrame();
 
-    // 21.
+    // Each view's frame its icon.
     SetFrameIcon(deviceListFrame, IDI_DEVICE_LIST_FRAME);
     SetFrameIcon(projectFrame, IDI_PROJECT_FRAME);
     SetFrameIcon(timeControlFrame, IDI_TIME_CONTROL_FRAME);
     SetFrameIcon(timeListFrame, IDI_TIME_LIST_FRAME);
     SetFrameIcon(sequenceFrame, IDI_SEQUENCE_FRAME);
 
-    // 22: the project view is in front when the start-up ends.
+    // The project view is in front when the start-up ends.
     ShowTimeView(false);
     OnDeviceViewOpen();
     OnProjectViewOpen();
 
-    // 23.
+    // The file view's pane shown.
     if (frame->fileView)
         frame->fileView->ShowPane(true, false, true);
 
-    // 24: the sender thread (the port opens one second later by the frame's timer).
+    // The sender thread (the port opens one second later by the frame's timer).
     Shell().startSenderThread();
 
-    // 25.
+    // The logged-in user, in the Logs and on the status bar.
     frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Software open success.Login user:") + userName, 1);
     frame->SetPaneText(1, tr("User:") + userName);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Running a control's operation on the user-interface thread. On the UI thread the
 // operation runs at once; from another thread it is handed to the UI thread through the
-// dispatcher and the caller waits (the synchronous window message). When the program is
+// dispatcher and the caller waits until it has run. When the program is
 // already closing, the call returns the fallback without running.
 #include "platform/Dispatcher.h"
 

@@ -134,7 +134,7 @@ public:
     const QVector<QPixmap>& Images() const { return images_; }
 
 signals:
-    // A mouse click toggled the check box of a cell ("WM_XListctrl_CHECKBOX_CLICKED").
+    // A mouse click toggled the check box of a cell.
     void checkboxClicked(int row, int column);
 
 protected:

@@ -181,7 +181,7 @@ bool CompactDatabaseFile(const QString& databasePath, const QString& backupFolde
     if (key.isEmpty())
         return fail(QStringLiteral("No database password is set."));
 
-    // 1. The copy in the backup folder, which stays.
+    // The copy in the backup folder, which stays.
     QDir folder(backupFolder);
     if (!folder.exists() && !QDir().mkpath(backupFolder))
         return fail(QStringLiteral("The folder %1 could not be made.").arg(QDir::toNativeSeparators(backupFolder)));
@@ -191,7 +191,7 @@ bool CompactDatabaseFile(const QString& databasePath, const QString& backupFolde
     if (!QFile::copy(databasePath, copyPath))
         return fail(QStringLiteral("The database could not be copied to %1.").arg(QDir::toNativeSeparators(copyPath)));
 
-    // 2. The copy exported into a new file with the same key.
+    // The copy exported into a new file with the same key.
     const QString newPath = folder.filePath(source.completeBaseName() + QStringLiteral(".compact"));
     QFile::remove(newPath);
     QFile::remove(newPath + QStringLiteral("-journal"));
@@ -232,7 +232,7 @@ bool CompactDatabaseFile(const QString& databasePath, const QString& backupFolde
         }
     }
 
-    // 3. The new file must open with the key and be whole.
+    // The new file must open with the key and be whole.
     {
         Connection check;
         check.SetShowErrors(false);
@@ -252,7 +252,7 @@ bool CompactDatabaseFile(const QString& databasePath, const QString& backupFolde
         }
     }
 
-    // 4. Only now the new file replaces the database.
+    // Only now the new file replaces the database.
     {
         struct stat st {};
         if (::stat(Local(databasePath).c_str(), &st) == 0)

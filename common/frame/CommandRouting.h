@@ -1,6 +1,6 @@
 #pragma once
-// How controls reach the main window without knowing it: a command sent synchronously
-// (WM_COMMAND) and the log lists' flush request (WM_FLUSH_LOG_TAB). Both do nothing while
+// How controls reach the main window without knowing it: a command run at once by its
+// handler, and the log lists' flush request. Both do nothing while
 // the program has no main window. UI thread only.
 
 // True when the main window exists and had a handler for the command.

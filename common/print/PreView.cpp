@@ -177,21 +177,21 @@ void CPreView::wheelEvent(QWheelEvent* event)
 
 void CPreView::PrintPages()
 {
-    // 1. The default printer, A4 landscape.
+    // The default printer, A4 landscape.
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 
-    // 2. The print dialog with pages 1..pageCount.
+    // The print dialog with pages 1..pageCount.
     PrintChoice choice;
     const bool accepted = DialogHook() ? DialogHook()(printer, pageCount_, choice)
                                        : RunToolkitPrintDialog(printer, pageCount_, choice, this);
     if (!accepted)
         return;
 
-    // 3. The range.
+    // The range.
     int from = 1;
     int to = pageCount_;
     if (choice.pageRange && choice.fromPage > 0 && choice.toPage > 0) {
@@ -199,7 +199,7 @@ void CPreView::PrintPages()
         to = std::clamp(choice.toPage, from, pageCount_);
     }
 
-    // 4. The routine runs the job.
+    // The routine runs the job.
     if (!HasPrinterContext(printer)) {
         // This message exists only in Chinese.
         platform::ShowMessageBox(QStringLiteral("打印机初始化失败!"), QStringLiteral("错误"), platform::MbIcon::Error);

@@ -188,12 +188,12 @@ int UpgradeWorker::Run()
     percent_ = 0;
     const int timeout = job_.comTimeoutMs;
 
-    // 1. The extension, exact.
+    // The extension, exact.
     const std::string ext = ".upda";
     if (job_.path.size() < ext.size() || job_.path.compare(job_.path.size() - ext.size(), ext.size(), ext) != 0)
         return FileError(tr("file eeror!"));
 
-    // 2.-3. The file, read once.
+    // The file, read once.
     std::vector<std::uint8_t> file;
     {
         std::ifstream in(job_.path, std::ios::binary);
@@ -227,7 +227,7 @@ int UpgradeWorker::Run()
 
     replies_.SetTargets(job_.bus, job_.targets);
 
-    // 4. Detect, one controller at a time.
+    // Detect, one controller at a time.
     replies_.ResetResponses();
     for (int j = 0; j < ticked; ++j) {
         const UpgradeTarget& target = job_.targets[static_cast<std::size_t>(j)];
@@ -256,7 +256,7 @@ int UpgradeWorker::Run()
             hooks_.logEvent(target.id + tr(" Online Upgrade."));
     }
 
-    // 5. Data, one frame per 32 bytes.
+    // Data, one frame per 32 bytes.
     replies_.ResetResponses();
     for (std::uint32_t offset = 0; offset < n; offset += 32) {
         if (!Running())
@@ -279,12 +279,12 @@ int UpgradeWorker::Run()
     if (!Running())
         return UPGRADE_STATE_ENDED;
 
-    // 6. Final percent.
+    // Final percent.
     SetPercent(100);
     Report(UPGRADE_STATE_PROGRESS);
     Sleep(UPGRADE_STEP_PAUSE_MS);
 
-    // 7. Check.
+    // Check.
     SetStatus(tr("Checking..."));
     switch (SingleOrAll(CMD_UPGRADE_CHECK, {nHigh, nMid, nLow, crcHigh_, crcLow_}, false)) {
     case PhaseResult::Stopped:
@@ -295,13 +295,13 @@ int UpgradeWorker::Run()
         break;
     }
 
-    // 8. The image is no longer needed.
+    // The image is no longer needed.
     image_.clear();
     image_.shrink_to_fit();
     Sleep(UPGRADE_STEP_PAUSE_MS);
     percentText_.clear();
 
-    // 9. Reboot.
+    // Reboot.
     if (!Running())
         return UPGRADE_STATE_ENDED;
     SetStatus(tr("Reboot..."));
@@ -315,7 +315,7 @@ int UpgradeWorker::Run()
     }
     replies_.ExpectFrom(-1);
 
-    // 10. The new firmware's reports. Reports that came before the wait began still count.
+    // The new firmware's reports. Reports that came before the wait began still count.
     Sleep(UPGRADE_REBOOT_PAUSE_MS);
     if (!Running())
         return UPGRADE_STATE_ENDED;

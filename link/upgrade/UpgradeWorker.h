@@ -90,7 +90,8 @@ private:
 struct UpgradeHooks {
     // Sends one request of purpose 454 (CMainFrame::SendCommand).
     std::function<void(const SendRequest&)> send;
-    // WM_UPGRADE_STATE: synchronous to the dialog.
+    // The upgrade's state, status text and percent to the dialog; returns once the dialog has
+    // shown them.
     std::function<void(int state, const QString& status, const QString& percentText, int percent)> state;
     // A Version cell's background.
     std::function<void(int row, std::uint32_t colour)> cell;

@@ -1,6 +1,7 @@
 #pragma once
-// The main window as the start-up makes it (steps 15 to 25), with the application's commands
-// registered, in a program folder of its own; the call sites of later parts at their defaults.
+// The main window as the start-up makes it, with its views, the device tree and the link's
+// sender, the application's commands registered, in a program folder of its own; the call
+// sites of later parts at their defaults.
 #include "MainFrameFixture.h"
 
 #include "app/commands/DocTemplate.h"
@@ -60,7 +61,7 @@ protected:
         platform::SetChineseTranslator(chinese != 0);
     }
 
-    // Steps 11 and 15 to 17.
+    // The device list's template, then the main window with its first view and the other templates.
     CMainFrame* MakeMainWindow()
     {
         theApp.deviceListTemplate =
@@ -69,7 +70,7 @@ protected:
         return g_mainFrame;
     }
 
-    // Steps 11 and 15 to 25.
+    // The main window as above, then the views, the device tree and the link's sender.
     CMainFrame* StartMainWindow()
     {
         if (!MakeMainWindow())

@@ -1,5 +1,6 @@
-// Steps 1 to 5 of the start and the wait for the catalogue caches: the checks for the two
-// catalogue files, the language's event file, and catalogues that exist but cannot be read.
+// The start's paths, settings and catalogue loader, and the wait for the catalogue caches: the
+// checks for the two catalogue files, the language's event file, and catalogues that exist but
+// cannot be read.
 #include "SettingsFixture.h"
 
 #include <QDir>

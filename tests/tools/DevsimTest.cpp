@@ -383,6 +383,65 @@ TEST(DevsimNetwork, BroadcastsReachTheGatewaysAndBurstsArePaced)
     EXPECT_EQ(got[0].frame.command, CMD_RESOURCE_EVENT_REPORT);
 }
 
+TEST(DevsimNetwork, SecondPortIsAnsweredFromThePortTheRequestCameTo)
+{
+    std::string error;
+    auto second = ParseScenario(R"({"secondPort": 0, "gateways": [{"address": "127.0.0.2"}]})", &error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(second->secondPort, 0);
+    EXPECT_EQ(TestScenario().secondPort, -1);
+    EXPECT_FALSE(ParseScenario(R"({"secondPort": 70000, "gateways": []})", &error));
+
+    Scenario scenario = TestScenario();
+    scenario.secondPort = 0;
+    Simulator sim(scenario);
+    ASSERT_TRUE(sim.Start(0, &error)) << error;
+    ASSERT_NE(sim.SecondPort(), 0);
+    EXPECT_NE(sim.SecondPort(), sim.Port());
+    Client client;
+    // Collects until `count` datagrams came; the bound only guards against a hang.
+    auto receive = [&client](std::size_t count) {
+        std::vector<Client::Got> got;
+        for (int i = 0; i < 100 && got.size() < count; ++i)
+            for (auto& g : client.Receive(30))
+                got.push_back(std::move(g));
+        return got;
+    };
+    struct Case {
+        const char* to;
+        bool secondPort;
+        std::uint16_t destination;
+        int gateway;
+    } cases[] = {
+        {"127.0.0.2", true, 0x0001, 0},
+        {"127.0.0.3", true, 0x017E, 1},
+        {"127.0.0.2", false, 0x0001, 0},
+        {"127.255.255.255", true, 0x017E, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.to) + (c.secondPort ? " second port" : " first port"));
+        sim.ClearRequests();
+        const std::uint16_t port = c.secondPort ? sim.SecondPort() : sim.Port();
+        client.Send(c.to, port, c.destination, CMD_READ_VERSION, {});
+        auto got = receive(1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].from, sim.GatewayAddress(c.gateway));
+        EXPECT_EQ(got[0].port, port);
+        EXPECT_EQ(got[0].frame.source, c.destination);
+        const auto requests = sim.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().toPort, port);
+        EXPECT_EQ(requests.back().gateway, c.gateway);
+
+        // Reports leave from the port the PC last spoke to.
+        ASSERT_TRUE(sim.SendReport(c.gateway, c.destination, CMD_RESOURCE_EVENT_REPORT, {64, 3, 1, 0, 200}));
+        got = receive(1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].port, port);
+        EXPECT_EQ(got[0].frame.command, CMD_RESOURCE_EVENT_REPORT);
+    }
+}
+
 TEST(DevsimNetwork, KeepsToLoopback)
 {
     auto s = ParseScenario(R"({"gateways": [{"address": "192.0.2.10"}]})");

@@ -24,17 +24,20 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr int T = 250;  // the reply time-out of these tests
 
-std::unique_ptr<devsim::Simulator> StartSimulator(std::uint16_t port = 0)
+// One gateway that still believes it is bus 5; the add makes it bus 0.
+const char* const kOneGateway =
+    R"({"gateways": [{"address": "127.0.0.2", "bus": 5, "deviceType": "0xA2", "version": 9}]})";
+
+std::unique_ptr<devsim::Simulator> StartSimulator(std::uint16_t port = 0, const char* json = kOneGateway)
 {
-    // One gateway that still believes it is bus 5; the add makes it bus 0.
-    auto scenario = devsim::ParseScenario(
-        R"({"gateways": [{"address": "127.0.0.2", "bus": 5, "deviceType": "0xA2", "version": 9}]})");
+    auto scenario = devsim::ParseScenario(json);
     EXPECT_TRUE(scenario);
     auto sim = std::make_unique<devsim::Simulator>(*scenario);
     std::string error;
@@ -323,6 +326,81 @@ TEST_F(GatewaySimTest, PortDialogClosesTheLinkAndReopensItOnNewPorts)
     EXPECT_EQ(RequestsOf(*sim_, CMD_GATEWAY_SETUP), 0);
     EXPECT_EQ(Scalar("SELECT CtrlMAC FROM MachineTab WHERE CtrId='B0'"), "127.0.0.2");
     moved->Stop();
+}
+
+TEST_F(GatewaySimTest, AfterThePortDialogTheNextGatewayIsReachedOnTheInstallationsSecondPort)
+{
+    // The same installation on the folder's DESPORT and on a second port; its second gateway
+    // hears no broadcasts, so only requests to its own address reach it.
+    const std::uint16_t firstPort = sim_->Port();
+    sim_->Stop();
+    sim_ = StartSimulator(firstPort, R"({"secondPort": 0, "gateways": [
+        {"address": "127.0.0.2", "bus": 5, "deviceType": "0xA2", "version": 9},
+        {"address": "127.0.0.3", "bus": 6, "deviceType": "0xA2", "version": 4, "hearsBroadcast": false}]})");
+    ASSERT_EQ(sim_->Port(), firstPort);
+    const std::uint16_t secondPort = sim_->SecondPort();
+    ASSERT_NE(secondPort, 0);
+
+    // Bus 0 on the first port.
+    CGatewayView first(frame_);
+    ASSERT_TRUE(AddThroughTheList(first, "127.0.0.2"));
+    first.OnOk();
+    ASSERT_NE(TreeItem("Link#B0"), nullptr);
+
+    // The port dialog: a new local port, DESPORT the installation's second port.
+    CSetUdpPort dialog(frame_);
+    dialog.OnClosePort();
+    EXPECT_FALSE(LinkSocket().IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return dialog.desPortEdit->isEnabled(); }, 2000));
+    const std::uint16_t newSrc = FreeLoopbackPort();
+    dialog.srcPortEdit->setText(QString::number(newSrc));
+    dialog.desPortEdit->setText(QString::number(secondPort));
+    ASSERT_TRUE(dialog.OnOpenPort());
+    ASSERT_TRUE(PumpUntil([] { return LinkSocket().IsOpen(); }, 3000));
+    EXPECT_EQ(g_desPort.load(), secondPort);
+    dbtest::TakeBoxTexts();
+    sim_->ClearRequests();
+
+    // Bus 1, the first free one, on the second gateway: its set-up command came to the second
+    // port from the new local port, and the answer found its way back.
+    CGatewayView second(frame_);
+    ASSERT_TRUE(AddThroughTheList(second, "127.0.0.3"));
+    const auto requests = sim_->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].frame.command, CMD_GATEWAY_SETUP);
+    EXPECT_EQ(requests[0].gateway, 1);
+    EXPECT_EQ(requests[0].toPort, secondPort);
+    EXPECT_EQ(requests[0].fromPort, newSrc);
+    EXPECT_FALSE(requests[0].viaBroadcast);
+    sim_->WithInstallation([](devsim::Installation& i) {
+        EXPECT_EQ(i.Gateways()[0].bus, 0);
+        EXPECT_EQ(i.Gateways()[1].bus, 1);
+    });
+    EXPECT_EQ(Scalar("SELECT CtrlMAC||'/'||CtrlVersion FROM MachineTab WHERE CtrId='B1'"), "127.0.0.3/4");
+    EXPECT_EQ(g_deviceModel.buses[1].status.load(), 0);
+    ASSERT_EQ(second.list->GetItemCount(), 2);
+    second.OnOk();
+    EXPECT_NE(TreeItem("Link#B1"), nullptr);
+    EXPECT_NE(TreeItem("Link#B0"), nullptr);
+
+    // The list's OK entered every bus on the new DESPORT: Send Port reaches both gateways on
+    // the installation's second port.
+    EXPECT_STREQ(GatewayEntryOf(0).ip, "127.0.0.2");
+    EXPECT_EQ(GatewayEntryOf(0).port, secondPort);
+    EXPECT_STREQ(GatewayEntryOf(1).ip, "127.0.0.3");
+    EXPECT_EQ(GatewayEntryOf(1).port, secondPort);
+    EXPECT_TRUE(dbtest::TakeBoxTexts().empty());
+    sim_->ClearRequests();
+    CGatewayView third(frame_);
+    third.OnSendPort();
+    ASSERT_TRUE(PumpUntil([this] { return RequestsOf(*sim_, CMD_GATEWAY_SETUP) >= 2; }, 5000));
+    std::map<int, std::uint16_t> portOf;
+    for (const devsim::ReceivedRequest& r : sim_->Requests())
+        if (r.frame.command == CMD_GATEWAY_SETUP)
+            portOf[r.gateway] = r.toPort;
+    EXPECT_EQ(portOf, (std::map<int, std::uint16_t>{{0, secondPort}, {1, secondPort}}));
+    EXPECT_TRUE(PumpUntil([] { return !g_sendPortThread; }, 5000));
+    dbtest::TakeBoxTexts();
 }
 
 } // namespace

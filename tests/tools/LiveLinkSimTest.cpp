@@ -157,7 +157,9 @@ TEST_F(LiveLinkTest, TimeoutNoteAndHandlerByPurpose)
 TEST_F(LiveLinkTest, NinthRequestWhileOneWaitsIsDropped)
 {
     sim_->AddFault(Fault(CMD_READ_CLOCK, devsim::FaultMode::Silent));
-    Send(0, 1, CMD_READ_CLOCK, {}, PURPOSE_DEVICE_LIST, 300, "waits");
+    // A wait long enough that the nine below are queued before it ends, however loaded the
+    // machine: the sender takes nothing from the queue meanwhile.
+    Send(0, 1, CMD_READ_CLOCK, {}, PURPOSE_DEVICE_LIST, 1500, "waits");
     ASSERT_TRUE(sim_->WaitForRequests(CMD_READ_CLOCK, 1, 2000));
     // While the sender waits, nine more: eight fit the queue.
     for (std::uint8_t i = 0; i < 9; ++i)
@@ -169,7 +171,7 @@ TEST_F(LiveLinkTest, NinthRequestWhileOneWaitsIsDropped)
                 s.push_back(r.frame.data[5]);
         return s;
     };
-    EXPECT_TRUE(PumpUntil([&] { return seconds().size() == 8; }, 4000));
+    EXPECT_TRUE(PumpUntil([&] { return seconds().size() == 8; }, 6000));
     Pump(300);  // the ninth would have come by now
     EXPECT_EQ(seconds(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }

@@ -123,7 +123,7 @@ protected:
         };
 
         std::string error;
-        auto scenario = devsim::ParseScenario(kScenario, &error);
+        auto scenario = devsim::ParseScenario(ScenarioText(), &error);
         ASSERT_TRUE(scenario) << error;
         sim_ = std::make_unique<devsim::Simulator>(*scenario);
         ASSERT_TRUE(sim_->Start(0, &error)) << error;
@@ -148,6 +148,9 @@ protected:
         g_connection.Close();
         g_comTimeout = savedComTimeout_;
     }
+
+    // The installation the simulator plays.
+    virtual const char* ScenarioText() const { return kScenario; }
 
     static bool CellGreen(const QString& id)
     {
@@ -382,6 +385,121 @@ TEST_F(LiveUpgradeTest, ControllerSilentAtDetectionIsTriedThreeTimes)
     EXPECT_EQ(o.versionBacks[1], UPGRADE_CELL_SILENT);
     EXPECT_EQ(o.status, QStringLiteral("Detecting Device...B0M4The device does not respond ,timeout!"));
     EXPECT_TRUE(Contains(o.boxes, QStringLiteral("Wait timeout ,") + ResponseText(0)));
+}
+
+// ---- controllers that fail the upgrade, as the scenario has them
+
+// The same installation, but controller 4 refuses the check of its image and controller 9
+// misses every reboot command.
+const char* const kFaultScenario = R"({
+  "name": "upgrade with faults",
+  "paceMs": 5,
+  "gateways": [
+    {"address": "127.0.0.2", "bus": 0, "version": 12, "password": "135790",
+     "controllers": [{"address": 1, "deviceType": "0xB1", "version": 5, "upgradeVersion": 7},
+                     {"address": 4, "deviceType": "0xB1", "version": 5, "upgradeVersion": 7},
+                     {"address": 9, "deviceType": "0xB1", "version": 5, "upgradeVersion": 7}]}
+  ],
+  "faults": [
+    {"command": "0x32", "device": 4, "mode": "refuse"},
+    {"command": "0x33", "device": 9, "mode": "silent"}
+  ]
+})";
+
+class LiveUpgradeFaultTest : public LiveUpgradeTest {
+protected:
+    const char* ScenarioText() const override { return kFaultScenario; }
+
+    std::uint8_t SimulatedVersion(std::uint8_t master)
+    {
+        std::uint8_t version = 0;
+        sim_->WithInstallation([&](devsim::Installation& i) { version = i.FindController(0, 0, master)->spec.device.version; });
+        return version;
+    }
+};
+
+TEST_F(LiveUpgradeFaultTest, RefusingAndSilentControllersAmongThreeKeepTheirFirmwareAndTheWaitTimesOut)
+{
+    const Outcome o = RunUpgrade({0, 1, 2}, WriteImageFile(96));
+
+    // All three were detected and took the data sent to the whole bus.
+    for (std::uint8_t m : MASTERS) {
+        SCOPED_TRACE(m);
+        const auto upload = Upload(m);
+        ASSERT_TRUE(upload);
+        EXPECT_EQ(upload->detects, 1);
+        EXPECT_EQ(upload->image, TestImage(96));
+    }
+    const std::uint16_t all = MakeDeviceAddress(0, DEVICE_ALL_MASTERS);
+    EXPECT_EQ(Frames(CMD_UPGRADE_CHECK), (std::map<std::uint16_t, int>{{all, 1}}));
+    EXPECT_EQ(Frames(CMD_UPGRADE_REBOOT), (std::map<std::uint16_t, int>{{all, 1}}));
+    // Controller 1 runs the new firmware; 4 refused its check and came back with the old one;
+    // 9 never rebooted.
+    EXPECT_TRUE(Upload(1)->installed);
+    EXPECT_TRUE(Upload(4)->refused);
+    EXPECT_FALSE(Upload(4)->installed);
+    EXPECT_TRUE(Upload(9)->checked);
+    EXPECT_EQ(Upload(9)->reboots, 0);
+    EXPECT_EQ(SimulatedVersion(1), 7);
+    EXPECT_EQ(SimulatedVersion(4), 5);
+    EXPECT_EQ(SimulatedVersion(9), 5);
+
+    // The dialog: only row 0 green; the wait ended with one response.
+    EXPECT_EQ(o.versionTexts, (std::vector<QString>{QStringLiteral("07"), QStringLiteral("05"), QStringLiteral("05")}));
+    EXPECT_EQ(o.versionBacks[0], UPGRADE_CELL_UPGRADED);
+    EXPECT_EQ(o.versionBacks[1], UPGRADE_CELL_DETECTED);
+    EXPECT_EQ(o.versionBacks[2], UPGRADE_CELL_DETECTED);
+    EXPECT_EQ(o.status, QString::fromUtf8("Wait timeout\xEF\xBC\x8C") + ResponseText(1));
+    EXPECT_TRUE(Contains(o.boxes, QStringLiteral("Wait timeout ,") + ResponseText(1)));
+
+    // The device model saw the success of 1 and the reset of 4, no report of 9.
+    const std::vector<QString> log = ModelLog();
+    EXPECT_TRUE(Contains(log, QStringLiteral("B0M1 Hall1 Upgrade success.")));
+    EXPECT_TRUE(Contains(log, QStringLiteral("B0M4 Hall4 Reset.")));
+    EXPECT_FALSE(Contains(log, QStringLiteral("B0M9 Hall9 Reset.")));
+    EXPECT_FALSE(Contains(log, QStringLiteral("B0M9 Hall9 Upgrade success.")));
+    EXPECT_EQ(VersionInDatabase(QStringLiteral("B0M1")), QStringLiteral("07"));
+    EXPECT_EQ(VersionInDatabase(QStringLiteral("B0M4")), QStringLiteral("05"));
+    EXPECT_EQ(VersionInDatabase(QStringLiteral("B0M9")), QStringLiteral("05"));
+}
+
+TEST_F(LiveUpgradeFaultTest, ControllerUpgradedAloneRefusesOrMissesItsPhaseThreeTimes)
+{
+    struct Case {
+        int row;
+        std::uint8_t master;
+        std::uint8_t failingCommand;   // sent three times, the run ends there
+        int reboots;                   // reboot frames on the wire
+        QString status;
+    };
+    const Case cases[] = {
+        {1, 4, CMD_UPGRADE_CHECK, 0, QStringLiteral("Checking...The device does not respond , overtime!")},
+        {2, 9, CMD_UPGRADE_REBOOT, 3, QStringLiteral("Reboot...The device does not respond , timeout !")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.master);
+        sim_->ClearRequests();
+        sim_->Upgrades().Clear();
+        const Outcome o = RunUpgrade({c.row}, WriteImageFile(64));
+
+        const std::uint16_t self = MakeDeviceAddress(0, c.master);
+        EXPECT_EQ(Frames(CMD_UPGRADE_START), (std::map<std::uint16_t, int>{{self, 1}}));
+        EXPECT_EQ(Frames(CMD_UPGRADE_DATA), (std::map<std::uint16_t, int>{{self, 2}}));
+        EXPECT_EQ(Frames(c.failingCommand), (std::map<std::uint16_t, int>{{self, 3}}));
+        EXPECT_EQ(Frames(CMD_UPGRADE_REBOOT).size(), c.reboots ? 1u : 0u);
+        const auto upload = Upload(c.master);
+        ASSERT_TRUE(upload);
+        EXPECT_EQ(upload->image, TestImage(64));
+        EXPECT_FALSE(upload->installed);
+        EXPECT_EQ(upload->reboots, 0);
+        EXPECT_EQ(SimulatedVersion(c.master), 5);
+        ASSERT_GT(o.versionBacks.size(), static_cast<std::size_t>(c.row));
+        EXPECT_EQ(o.versionBacks[static_cast<std::size_t>(c.row)], UPGRADE_CELL_DETECTED);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_TRUE(Contains(o.boxes, QStringLiteral("Wait timeout ,") + ResponseText(0)));
+    }
+    EXPECT_EQ(VersionInDatabase(QStringLiteral("B0M4")), QStringLiteral("05"));
+    EXPECT_EQ(VersionInDatabase(QStringLiteral("B0M9")), QStringLiteral("05"));
 }
 
 // ---- the raw command test dialog

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -154,6 +155,88 @@ TEST(UpgradeSimTest, FramesToTheWholeBusAreTakenWithoutAnAnswer)
     f.command = CMD_UPGRADE_START;
     std::vector<devsim::Answer> out;
     EXPECT_FALSE(u.sim.Handle(u.installation, 0, f, out));
+}
+
+// A silent or refusing fault acts in the controller, whether the frame went to it or to the
+// whole bus: controller 6 meets it, controller 3 beside it takes the upload.
+TEST(UpgradeSimTest, SilentOrRefusingControllerKeepsItsOldFirmware)
+{
+    using devsim::FaultMode;
+    struct Case {
+        std::uint8_t command;
+        FaultMode mode;
+        Bytes detectAnswer;     // controller 6's answer to its detection; empty: none
+        bool rebuilt;           // it holds the whole image
+        bool checked;
+        int reportKind;         // its report after the reboot; -1: none
+    };
+    const Case cases[] = {
+        {CMD_UPGRADE_START, FaultMode::Silent, {}, false, false, 0x80},
+        {CMD_UPGRADE_START, FaultMode::Refuse, {'N'}, false, false, 0x80},
+        {CMD_UPGRADE_DATA, FaultMode::Silent, {'Y'}, false, false, 0x80},
+        {CMD_UPGRADE_DATA, FaultMode::Refuse, {'Y'}, false, false, 0x80},
+        {CMD_UPGRADE_CHECK, FaultMode::Silent, {'Y'}, true, false, 0x80},
+        {CMD_UPGRADE_CHECK, FaultMode::Refuse, {'Y'}, true, false, 0x80},
+        {CMD_UPGRADE_REBOOT, FaultMode::Silent, {'Y'}, true, true, -1},
+        {CMD_UPGRADE_REBOOT, FaultMode::Refuse, {'Y'}, true, true, -1},
+    };
+    auto s = devsim::ParseScenario(R"({"gateways": [{"address": "127.0.0.2", "bus": 2,
+        "controllers": [{"address": 3, "deviceType": "0xB1", "version": 5},
+                        {"address": 6, "deviceType": "0xB1", "version": 5}]}]})");
+    ASSERT_TRUE(s);
+    const std::uint16_t three = MakeDeviceAddress(2, 3), six = MakeDeviceAddress(2, 6);
+    const std::uint16_t all = MakeDeviceAddress(2, DEVICE_ALL_MASTERS);
+    const Bytes image = Image(64);
+    const std::uint16_t crc = Crc16(image.data(), image.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + (c.mode == FaultMode::Silent ? " silent" : " refuse"));
+        Upload u(*s);
+        int used = 0;
+        const devsim::UpgradeSim::FaultLookup faults = [&](std::uint8_t command, std::uint16_t controller,
+                                                           std::uint16_t) -> std::optional<FaultMode> {
+            if (command != c.command || controller != six)
+                return std::nullopt;
+            ++used;
+            return c.mode;
+        };
+        auto send = [&](std::uint16_t destination, std::uint8_t command, Bytes data) {
+            devsim::SimFrame f{destination, ADDRESS_PC, command, std::move(data)};
+            std::vector<devsim::Answer> out;
+            EXPECT_TRUE(u.sim.Handle(u.installation, 0, f, out, faults));
+            return out;
+        };
+        ASSERT_EQ(send(three, CMD_UPGRADE_START, {TYPE, 0, 0, 64}).size(), 1u);
+        const auto detected = send(six, CMD_UPGRADE_START, {TYPE, 0, 0, 64});
+        if (c.detectAnswer.empty()) {
+            EXPECT_TRUE(detected.empty());
+        } else {
+            ASSERT_EQ(detected.size(), 1u);
+            EXPECT_EQ(detected[0].data, c.detectAnswer);
+            // The network does not apply the fault a second time.
+            EXPECT_EQ(detected[0].faultApplied, c.command == CMD_UPGRADE_START);
+        }
+        for (std::uint32_t o = 0; o < 64; o += 32)
+            EXPECT_TRUE(send(all, CMD_UPGRADE_DATA, DataFrame(o, image, o)).empty());
+        EXPECT_TRUE(send(all, CMD_UPGRADE_CHECK, {0, 0, 64, std::uint8_t(crc >> 8), std::uint8_t(crc)}).empty());
+        const auto reports = send(all, CMD_UPGRADE_REBOOT, {});
+        EXPECT_GE(used, 1);
+
+        std::map<std::uint16_t, Bytes> reportOf;
+        for (const devsim::Answer& a : reports)
+            reportOf[a.source] = a.data;
+        EXPECT_EQ(reportOf[three], (Bytes{0, 6, 0xC0}));
+        if (c.reportKind < 0) {
+            EXPECT_EQ(reportOf.count(six), 0u);
+        } else {
+            EXPECT_EQ(reportOf[six], (Bytes{0, 5, static_cast<std::uint8_t>(c.reportKind)}));
+        }
+        const auto upload = u.sim.UploadOf(0, six);
+        EXPECT_EQ(upload && upload->image == image, c.rebuilt);
+        EXPECT_EQ(upload && upload->checked, c.checked);
+        EXPECT_FALSE(upload && upload->installed);
+        EXPECT_EQ(u.installation.FindController(0, 2, 6)->spec.device.version, 5);
+        EXPECT_EQ(u.installation.FindController(0, 2, 3)->spec.device.version, 6);
+    }
 }
 
 } // namespace

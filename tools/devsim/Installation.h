@@ -33,6 +33,7 @@ struct Answer {
     std::vector<std::uint8_t> data;
     int delayMs = 0;           // how long the device takes (a reboot, a reset)
     bool reply = true;         // the answer to the request (false: a report it caused)
+    bool faultApplied = false; // a fault already shaped it: the network leaves it as it is
 };
 
 struct GearState : GearSpec {

@@ -181,6 +181,9 @@ std::optional<Scenario> ParseScenario(const std::string& text, std::string* erro
         Scenario s;
         s.name = Text(j, "name");
         s.port = Num<std::uint16_t>(j, "port", 0);
+        s.secondPort = Int(j, "secondPort", -1);
+        if (s.secondPort < -1 || s.secondPort > 65535)
+            throw std::runtime_error("second port out of range");
         s.paceMs = Int(j, "paceMs", 12);
         s.pcAddress = Text(j, "pc");
         for (const json& g : j.at("gateways")) {

@@ -119,6 +119,9 @@ struct ReportSpec {
 struct Scenario {
     std::string name;
     std::uint16_t port = 0;     // the gateways' UDP port (DESPORT); 0: chosen at start
+    // A second port every gateway also listens on (a PC whose DESPORT was changed still
+    // reaches them): -1 none, 0 chosen at start. Answers leave from the port the request came to.
+    int secondPort = -1;
     int paceMs = 12;            // spacing of the datagrams of one burst
     std::string pcAddress;      // where reports go before the PC has spoken ("127.0.0.1:51168")
     std::vector<GatewaySpec> gateways;

@@ -85,33 +85,44 @@ int Simulator::OpenSocket(const std::string& address, std::uint16_t port, int ga
     return static_cast<int>(sockets_.size() - 1);
 }
 
+// Every gateway's socket on the port (0: the first bind chooses it), then the broadcast socket.
+bool Simulator::OpenPortSockets(std::uint16_t& port, std::string* error)
+{
+    for (std::size_t g = 0; g < scenario_.gateways.size(); ++g) {
+        const int s = OpenSocket(scenario_.gateways[g].address, port, static_cast<int>(g), false, error);
+        if (s < 0)
+            return false;
+        port = sockets_[static_cast<std::size_t>(s)].port;  // the first bind may have chosen it
+    }
+    bool anyBroadcast = false;
+    for (const GatewaySpec& g : scenario_.gateways)
+        anyBroadcast = anyBroadcast || g.hearsBroadcast;
+    return !anyBroadcast || OpenSocket(kBroadcastAddress, port, -1, true, error) >= 0;
+}
+
 bool Simulator::Start(std::uint16_t port, std::string* error)
 {
     if (running_)
         return true;
     std::lock_guard<std::mutex> lock(mutex_);
     port_ = port ? port : scenario_.port;
+    secondPort_ = 0;
     sockets_.clear();
-    for (std::size_t g = 0; g < scenario_.gateways.size(); ++g) {
-        const int s = OpenSocket(scenario_.gateways[g].address, port_, static_cast<int>(g), false, error);
-        if (s < 0) {
-            for (Socket& k : sockets_)
-                ::close(k.fd);
-            sockets_.clear();
-            return false;
-        }
-        port_ = sockets_[static_cast<std::size_t>(s)].port;  // the first bind may have chosen it
+    bool ok = OpenPortSockets(port_, error);
+    if (ok && scenario_.secondPort >= 0) {
+        std::uint16_t second = static_cast<std::uint16_t>(scenario_.secondPort);
+        ok = OpenPortSockets(second, error);
+        secondPort_ = second;
     }
-    bool anyBroadcast = false;
-    for (const GatewaySpec& g : scenario_.gateways)
-        anyBroadcast = anyBroadcast || g.hearsBroadcast;
-    if (anyBroadcast && OpenSocket(kBroadcastAddress, port_, -1, true, error) < 0) {
+    if (!ok) {
         for (Socket& k : sockets_)
             ::close(k.fd);
         sockets_.clear();
+        secondPort_ = 0;
         return false;
     }
     pcOf_.assign(scenario_.gateways.size(), {0, 0});
+    pcSpokeTo_.assign(scenario_.gateways.size(), port_);
     const auto now = SimClock::now();
     reports_.clear();
     for (const ReportSpec& r : scenario_.reports)
@@ -241,6 +252,14 @@ std::size_t Simulator::SocketFor(const std::string& address, std::uint16_t port)
     return s < 0 ? sockets_.size() : static_cast<std::size_t>(s);
 }
 
+std::size_t Simulator::GatewaySocket(int gateway, std::uint16_t port) const
+{
+    for (std::size_t i = 0; i < sockets_.size(); ++i)
+        if (sockets_[i].gateway == gateway && sockets_[i].port == port)
+            return i;
+    return static_cast<std::size_t>(gateway);
+}
+
 bool Simulator::Target(int gateway, std::uint32_t& address, std::uint16_t& port) const
 {
     if (gateway >= 0 && gateway < static_cast<int>(pcOf_.size()) && pcOf_[static_cast<std::size_t>(gateway)].first) {
@@ -267,7 +286,7 @@ bool Simulator::SendReport(int gateway, std::uint16_t source, std::uint8_t comma
     if (!Target(gateway, out.toAddress, out.toPort))
         return false;
     out.due = SimClock::now();
-    out.socket = static_cast<std::size_t>(gateway);
+    out.socket = GatewaySocket(gateway, pcSpokeTo_[static_cast<std::size_t>(gateway)]);
     out.datagram = Datagram(ADDRESS_PC, source, command, data, scenario_.gateways[static_cast<std::size_t>(gateway)].mac);
     queue_.push_back(std::move(out));
     Wake();
@@ -357,6 +376,7 @@ void Simulator::OnDatagram(const Socket& socket, const std::uint8_t* bytes, std:
     request.viaBroadcast = socket.broadcast;
     request.fromAddress = AddressText(fromAddress);
     request.fromPort = fromPort;
+    request.toPort = socket.port;
     request.frame.destination = static_cast<std::uint16_t>(parsed.destination);
     request.frame.source = static_cast<std::uint16_t>(parsed.source);
     request.frame.command = parsed.command;
@@ -374,15 +394,36 @@ void Simulator::OnDatagram(const Socket& socket, const std::uint8_t* bytes, std:
     }
     for (int g : gateways) {
         request.gateway = g;
-        if (IsLoopback(fromAddress))
+        if (IsLoopback(fromAddress)) {
             pcOf_[static_cast<std::size_t>(g)] = {fromAddress, fromPort};
+            pcSpokeTo_[static_cast<std::size_t>(g)] = request.toPort;
+        }
         requests_.push_back(request);
         std::vector<Answer> answers;
-        if (!upgrades_.Handle(*installation_, g, request.frame, answers))
+        const auto faults = [this](std::uint8_t command, std::uint16_t controller, std::uint16_t destination) {
+            return TakeControllerFault(command, controller, destination);
+        };
+        if (!upgrades_.Handle(*installation_, g, request.frame, answers, faults))
             answers = installation_->Handle(g, request.frame, request.viaBroadcast);
         ScheduleAnswers(request, std::move(answers));
     }
     requestsChanged_.notify_all();
+}
+
+std::optional<FaultMode> Simulator::TakeControllerFault(std::uint8_t command, std::uint16_t controller,
+                                                        std::uint16_t destination)
+{
+    for (auto f = faults_.rbegin(); f != faults_.rend(); ++f) {
+        if (f->command != command || f->count == 0 ||
+            (f->device && *f->device != controller && *f->device != destination))
+            continue;
+        if (f->mode != FaultMode::Silent && f->mode != FaultMode::Refuse)
+            return std::nullopt;  // it shapes the answer on the way out
+        if (f->count > 0)
+            --f->count;
+        return f->mode;
+    }
+    return std::nullopt;
 }
 
 void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answer> answers)
@@ -395,14 +436,14 @@ void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answ
     int index = 0;
     for (Answer& a : answers) {
         const GatewaySpec& gw = scenario_.gateways[static_cast<std::size_t>(a.gateway)];
-        std::size_t socket = static_cast<std::size_t>(a.gateway);
+        std::size_t socket = GatewaySocket(a.gateway, request.toPort);
         int delay = a.delayMs;
         bool twice = false;
         int twiceDelay = 20;
         bool badCrc = false;
         std::vector<std::uint8_t> data = a.data;
         std::uint16_t source = a.source;
-        if (a.reply) {
+        if (a.reply && !a.faultApplied) {
             for (auto f = faults_.rbegin(); f != faults_.rend(); ++f) {
                 if (f->command != request.frame.command || f->count == 0 ||
                     (f->device && *f->device != request.frame.destination))
@@ -425,7 +466,7 @@ void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answ
                     break;
                 case FaultMode::FromGateway:
                     if (f->gateway >= 0 && f->gateway < static_cast<int>(scenario_.gateways.size()))
-                        socket = static_cast<std::size_t>(f->gateway);
+                        socket = GatewaySocket(f->gateway, request.toPort);
                     break;
                 case FaultMode::FromPort:
                     socket = SocketFor(gw.address, f->port);
@@ -473,7 +514,7 @@ void Simulator::SendDue(SimClock::time_point now)
         Outgoing out;
         if (Target(r.spec.gateway, out.toAddress, out.toPort)) {
             out.due = now;
-            out.socket = static_cast<std::size_t>(r.spec.gateway);
+            out.socket = GatewaySocket(r.spec.gateway, pcSpokeTo_[static_cast<std::size_t>(r.spec.gateway)]);
             out.datagram = Datagram(ADDRESS_PC, r.spec.source, r.spec.command, r.spec.data,
                                     scenario_.gateways[static_cast<std::size_t>(r.spec.gateway)].mac);
             queue_.push_back(std::move(out));

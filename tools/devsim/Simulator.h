@@ -1,7 +1,7 @@
 #pragma once
 // The simulated installation on the network: every gateway on its own loopback address, all
-// on one UDP port (the program's DESPORT), the gateways that hear directed broadcasts also on
-// 127.255.255.255. It answers from the devices' state (Installation), applies the faults of
+// on one UDP port (the program's DESPORT) and, when the scenario names one, on a second port
+// too; the gateways that hear directed broadcasts also on 127.255.255.255. It answers from the devices' state (Installation), applies the faults of
 // the scenario or of a test, sends the scheduled reports and paces bursts so that the PC's
 // receiver (about 100 datagrams a second) keeps up.
 //
@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@ struct ReceivedRequest {
     bool viaBroadcast = false;
     std::string fromAddress;
     std::uint16_t fromPort = 0;
+    std::uint16_t toPort = 0;  // the simulator's port it came to
     SimFrame frame;
     std::vector<std::uint8_t> trailer;  // the six bytes after the frame (the PC's MAC)
     std::vector<std::uint8_t> datagram; // the whole datagram as it arrived
@@ -54,6 +56,8 @@ public:
     bool Running() const { return running_; }
 
     std::uint16_t Port() const { return port_; }
+    // The scenario's second port once bound; 0 when it has none.
+    std::uint16_t SecondPort() const { return secondPort_; }
     std::string GatewayAddress(int gateway) const;
     int GatewayCount() const;
 
@@ -115,7 +119,13 @@ private:
     void OnDatagram(const Socket& socket, const std::uint8_t* bytes, std::size_t length,
                     std::uint32_t fromAddress, std::uint16_t fromPort);
     void ScheduleAnswers(const ReceivedRequest& request, std::vector<Answer> answers);
+    // The silent or refusing fault a controller meets taking an upload frame (UpgradeSim).
+    std::optional<FaultMode> TakeControllerFault(std::uint8_t command, std::uint16_t controller,
+                                                 std::uint16_t destination);
     bool Target(int gateway, std::uint32_t& address, std::uint16_t& port) const;
+    // The gateway's socket on the port (its first one when it has none there).
+    std::size_t GatewaySocket(int gateway, std::uint16_t port) const;
+    bool OpenPortSockets(std::uint16_t& port, std::string* error);
     int OpenSocket(const std::string& address, std::uint16_t port, int gateway, bool broadcast,
                    std::string* error);
     std::size_t SocketFor(const std::string& address, std::uint16_t port);
@@ -127,14 +137,18 @@ private:
     UpgradeSim upgrades_;
     mutable std::mutex mutex_;
     mutable std::condition_variable requestsChanged_;
-    std::vector<Socket> sockets_;      // the gateways' in gateway order, then the broadcast socket, then extras
+    // The gateways' in gateway order, then the broadcast socket, then those of the second port
+    // (gateways, broadcast), then extras.
+    std::vector<Socket> sockets_;
     std::vector<FaultSpec> faults_;
     std::vector<ReceivedRequest> requests_;
     std::vector<Outgoing> queue_;
     std::vector<SentDatagram> sentLog_;
     std::vector<PendingReport> reports_;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> pcOf_;  // per gateway; {0, 0} unknown
+    std::vector<std::uint16_t> pcSpokeTo_;  // per gateway: the port of ours the PC last used
     std::uint16_t port_ = 0;
+    std::uint16_t secondPort_ = 0;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::atomic<std::size_t> sent_{0};

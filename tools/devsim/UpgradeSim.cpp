@@ -74,7 +74,8 @@ void UpgradeSim::Clear()
     uploads_.clear();
 }
 
-bool UpgradeSim::Handle(Installation& installation, int gateway, const SimFrame& frame, std::vector<Answer>& out)
+bool UpgradeSim::Handle(Installation& installation, int gateway, const SimFrame& frame, std::vector<Answer>& out,
+                        const FaultLookup& faults)
 {
     if (frame.command != CMD_UPGRADE_START && frame.command != CMD_UPGRADE_DATA &&
         frame.command != CMD_UPGRADE_CHECK && frame.command != CMD_UPGRADE_REBOOT)
@@ -91,17 +92,21 @@ bool UpgradeSim::Handle(Installation& installation, int gateway, const SimFrame&
     if (device == DEVICE_ALL_MASTERS) {
         for (ControllerState& c : gw.controllers)
             if (c.spec.bus.value_or(gw.bus) == bus)
-                HandleOne(installation, gateway, c, frame, false, out);
+                HandleOne(installation, gateway, c, frame, false, faults, out);
     } else if (ControllerState* c = installation.FindController(gateway, bus, device)) {
-        HandleOne(installation, gateway, *c, frame, true, out);
+        HandleOne(installation, gateway, *c, frame, true, faults, out);
     }
     return true;
 }
 
 void UpgradeSim::HandleOne(Installation& installation, int gateway, ControllerState& controller,
-                           const SimFrame& frame, bool answer, std::vector<Answer>& out)
+                           const SimFrame& frame, bool answer, const FaultLookup& faults, std::vector<Answer>& out)
 {
     const std::uint16_t self = installation.ControllerAddress(gateway, controller);
+    const std::optional<FaultMode> fault =
+        faults ? faults(frame.command, self, frame.destination) : std::optional<FaultMode>();
+    if (fault == FaultMode::Silent)
+        return;  // the frame never reached the controller
     auto reply = [&](std::vector<std::uint8_t> data) {
         if (!answer)
             return;
@@ -110,6 +115,7 @@ void UpgradeSim::HandleOne(Installation& installation, int gateway, ControllerSt
         a.source = self;
         a.command = frame.command;
         a.data = std::move(data);
+        a.faultApplied = fault.has_value();
         out.push_back(std::move(a));
     };
     auto refuse = [&] { reply({REFUSED_BYTE}); };
@@ -117,6 +123,33 @@ void UpgradeSim::HandleOne(Installation& installation, int gateway, ControllerSt
     DeviceCommon& device = controller.spec.device;
     auto found = uploads_.find({gateway, self});
     Upload* upload = found == uploads_.end() ? nullptr : &found->second;
+
+    if (fault == FaultMode::Refuse) {
+        switch (frame.command) {
+        case CMD_UPGRADE_START: {
+            Upload& u = uploads_[{gateway, self}];
+            const int detects = u.detects + 1;
+            u = Upload{};
+            u.detects = detects;
+            u.refused = true;
+            break;
+        }
+        case CMD_UPGRADE_DATA:
+            if (upload)
+                ++upload->dataFrames;
+            break;
+        case CMD_UPGRADE_CHECK:
+            if (upload) {
+                ++upload->checks;
+                upload->checked = false;
+                upload->refused = true;
+            }
+            break;
+        default:  // the reboot: the controller stays as it is
+            break;
+        }
+        return refuse();
+    }
 
     switch (frame.command) {
     case CMD_UPGRADE_START: {

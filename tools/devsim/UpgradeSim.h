@@ -11,9 +11,18 @@
 // Frames to one controller are answered; frames to all controllers of a bus ((bus << 8) |
 // 0x7F) are taken by every controller of the line without an answer. The bus controller's
 // own upload is not handled here.
+//
+// A fault of the scenario for an upload command and a controller (its own address, the
+// address the frame went to, or any) acts in the controller itself, for frames to the whole
+// bus too: "silent", it does not take the frame (no answer, nothing changes, no report after
+// a reboot it missed); "refuse", it takes the frame and refuses it ('N' when it answers): a
+// refused detection drops the upload, a refused data frame keeps its block out, a refused
+// check leaves the image unchecked, a refused reboot does not happen. Other modes are left to
+// the network (they shape the answer).
 #include "tools/devsim/Installation.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -42,10 +51,17 @@ public:
     // A controller (address (bus << 8) | device) that takes the upload but never reports.
     void SetNeverReports(std::uint16_t address, bool never = true);
 
+    // The fault acting on one controller's taking of a frame: the newest matching fault of
+    // the command for the controller or the frame's destination, counted as used when it is
+    // "silent" or "refuse"; nullopt when none of these acts.
+    using FaultLookup = std::function<std::optional<FaultMode>(std::uint8_t command, std::uint16_t controller,
+                                                               std::uint16_t destination)>;
+
     // Handles an upload frame that gateway `gateway` received for its controllers, adding the
     // answers and reports. False when the frame is not one (another command, or the bus
     // controller's): the installation handles it.
-    bool Handle(Installation& installation, int gateway, const SimFrame& frame, std::vector<Answer>& out);
+    bool Handle(Installation& installation, int gateway, const SimFrame& frame, std::vector<Answer>& out,
+                const FaultLookup& faults = {});
 
     // The upload of a controller on a gateway's line, when it was detected.
     std::optional<Upload> UploadOf(int gateway, std::uint16_t address) const;
@@ -53,7 +69,7 @@ public:
 
 private:
     void HandleOne(Installation& installation, int gateway, ControllerState& controller, const SimFrame& frame,
-                   bool answer, std::vector<Answer>& out);
+                   bool answer, const FaultLookup& faults, std::vector<Answer>& out);
 
     mutable std::mutex mutex_;
     int reportDelayMs_ = 800;
