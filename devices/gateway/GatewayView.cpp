@@ -14,7 +14,7 @@
 #include "link/core/Commands.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

@@ -13,7 +13,7 @@
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
