@@ -12,6 +12,7 @@
 #include "link/Link.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
+#include "link/upgrade/DeviceUpdataDlg.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 
@@ -72,6 +73,16 @@ void FillDialogLinkCalls(DialogLinkCalls& calls)
     calls.logOutput = [](int newLine, int text, int back, const QString& line) {
         if (g_mainFrame)
             g_mainFrame->AddOutputLine(newLine, text, back, line);
+    };
+}
+
+// The upgrade dialog's bus tree starts at the device tree's root text.
+void FillUpgradeDialogSources(UpgradeDialogSources& sources)
+{
+    sources.rootText = [] {
+        if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
+            return g_mainFrame->classView->rootText;
+        return CDeviceUpdataDlg::tr("Devices");
     };
 }
 
@@ -145,7 +156,13 @@ void WireProgram()
     SetDeviceLink(&LiveDeviceLink());
     SetDeviceModelHooksDefaults(FillModelHooks);
     FillDialogLinkCalls(CurrentDialogLinkCalls());
+    FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
+}
+
+void CLightingApp::ResetDeviceModel()
+{
+    ResetDeviceModelState();
 }
 
 void AttachLinkToFrame(CMainFrame* frame)

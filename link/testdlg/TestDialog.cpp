@@ -85,22 +85,3 @@ void CTestDialog::OnDeviceReply(ReplyRecord* reply)
     if (auto& log = CurrentDialogLinkCalls().logOutput)
         log(0, LOG_BLACK, line.accepted ? LOG_WHITE : LOG_YELLOW, line.text);
 }
-
-bool TestCommandEnabled()
-{
-    return theApp.ReadSettingInt("TESTCMD", 0) > 0 && theApp.userRights == 0;
-}
-
-void RunTestCommandDialog(QWidget* parent)
-{
-    if (theApp.userRights != 0) {
-        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
-                                                             "No operation privileges, please to administrator login."),
-                                 QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
-        return;
-    }
-    CTestDialog dialog(parent);
-    theApp.testDialog = &dialog;
-    dialog.exec();
-    theApp.testDialog = nullptr;
-}

@@ -3,8 +3,6 @@
 #include "app/LightingApp.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "app/mainframe/MainFrame.h"
-#include "devices/ClassView.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Address.h"
@@ -67,12 +65,9 @@ UpgradeDialogSources& CurrentUpgradeDialogSources()
 {
     static UpgradeDialogSources sources = [] {
         UpgradeDialogSources s;
-        // The device tree's root text; the gear count and the status byte of the device model.
-        s.rootText = [] {
-            if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
-                return g_mainFrame->classView->rootText;
-            return CDeviceUpdataDlg::tr("Devices");
-        };
+        // The gear count and the status byte of the device model; the device tree's root text
+        // comes from the program's wiring.
+        s.rootText = [] { return CDeviceUpdataDlg::tr("Devices"); };
         s.slaveCount = [](int bus, int master) {
             return bus >= 0 && bus < BUS_COUNT && master >= 0 && master < MASTER_COUNT
                        ? int(g_deviceModel.buses[bus].masters[master].slaveCount)

@@ -186,6 +186,7 @@ TEST_F(TestDialogWindow, InitialTextIsRefusedAndAVersionReadIsSent)
 
 // ---- who may use it
 #include "app/LightingApp.h"
+#include "app/commands/TestCommandMenu.h"
 
 #include <QTemporaryDir>
 
