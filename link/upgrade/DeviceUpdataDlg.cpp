@@ -280,7 +280,6 @@ void CDeviceUpdataDlg::OnOK()
     job.comTimeoutMs = g_comTimeout.load();
 
     UpgradeHooks hooks;
-    hooks.send = [](const SendRequest& request) { Link().Send(request); };
     QPointer<CDeviceUpdataDlg> self(this);
     hooks.state = [self](int state, const QString& status, const QString& percentText, int percent) {
         platform::Invoke([&] {

@@ -136,9 +136,7 @@ void UpgradeWorker::SetPercent(int percent)
 void UpgradeWorker::Send(std::uint16_t destination, std::uint8_t command,
                          const std::vector<std::uint8_t>& data, int timeoutMs)
 {
-    if (!hooks_.send)
-        return;
-    hooks_.send(MakeRequest(job_.bus, destination, command, data, PURPOSE_FIRMWARE_UPGRADE, timeoutMs));
+    Link().Send(MakeRequest(job_.bus, destination, command, data, PURPOSE_FIRMWARE_UPGRADE, timeoutMs));
 }
 
 int UpgradeWorker::FileError(const QString& text)
