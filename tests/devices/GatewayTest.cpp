@@ -353,8 +353,7 @@ TEST_F(GatewayTest, RequestBytesReplyTimeoutAndAReplyAfterTheWindowClosed)
     int replies = 0;
     int timeouts = 0;
     {
-        CGatewayView view;
-        const LinkRegistration probe = Link().RegisterPurpose(
+        const LinkRegistration window = Link().RegisterPurpose(
             PURPOSE_SCAN_MASTER, [&replies](ReplyRecord*) { ++replies; }, [&timeouts] { ++timeouts; });
         link_.Answer(CMD_STATUS_POLL, {REPLY_OK});
         Link().Send(MakeRequest(4, (4u << 8) | 126u, CMD_STATUS_POLL, {}, PURPOSE_SCAN_MASTER, 100));
@@ -366,13 +365,26 @@ TEST_F(GatewayTest, RequestBytesReplyTimeoutAndAReplyAfterTheWindowClosed)
         EXPECT_EQ(link_.Expire(), 1);
         EXPECT_EQ(timeouts, 1);
         EXPECT_EQ(replies, 1);
-        EXPECT_TRUE(link_.Registered(PURPOSE_GATEWAY_VIEW));
+
+        // A reply already on its way when the window closes.
+        link_.Answer(CMD_STATUS_POLL, {REPLY_OK});
+        Link().Send(MakeRequest(4, (4u << 8) | 126u, CMD_STATUS_POLL, {}, PURPOSE_SCAN_MASTER, 100));
     }
-    // The gateway list closed: its purpose reaches nothing any more.
-    EXPECT_FALSE(link_.Registered(PURPOSE_GATEWAY_VIEW));
-    EXPECT_FALSE(link_.Deliver(PURPOSE_GATEWAY_VIEW, CMD_GATEWAY_SETUP, {'Y', 0xA0, 1}));
-    EXPECT_FALSE(link_.Deliver(PURPOSE_SCAN_MASTER, CMD_STATUS_POLL, {REPLY_OK}));
+    bool flushed = false;
+    platform::Post([&flushed] { flushed = true; });  // runs after the reply
+    WaitUntil([&] { return flushed; });
+    ASSERT_TRUE(flushed);
     EXPECT_EQ(replies, 1);
+    EXPECT_FALSE(link_.Registered(PURPOSE_SCAN_MASTER));
+
+    // The same for the gateway list itself: registered while open, unreachable once closed.
+    {
+        CGatewayView view;
+        EXPECT_TRUE(link_.Registered(PURPOSE_GATEWAY_VIEW));
+        EXPECT_TRUE(link_.Registered(PURPOSE_GATEWAY_SETTING));
+    }
+    EXPECT_FALSE(link_.Deliver(PURPOSE_GATEWAY_VIEW, CMD_GATEWAY_SETUP, {'Y', 0xA0, 1}));
+    EXPECT_FALSE(link_.Registered(PURPOSE_GATEWAY_SETTING));
 }
 
 namespace {

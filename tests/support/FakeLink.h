@@ -188,18 +188,22 @@ public:
     {
         if (onRegister)
             onRegister(purposeId);
-        std::lock_guard lock(mutex_);
-        const std::uint64_t id = ++nextId_;
-        entries_of_[purposeId].push_back(Entry{id, std::move(reply), std::move(timeout), std::move(path)});
+        std::lock_guard lock(registry_->mutex);
+        const std::uint64_t id = ++registry_->nextId;
+        registry_->entries[purposeId].push_back(Entry{id, std::move(reply), std::move(timeout), std::move(path)});
+        // The handle may outlive the fake link: it then releases nothing.
         auto token = std::make_shared<std::uint64_t>(id);
-        return std::shared_ptr<void>(token.get(), [this, purposeId, token](void*) {
-            std::lock_guard lock(mutex_);
-            auto& list = entries_of_[purposeId];
-            for (auto it = list.begin(); it != list.end(); ++it)
-                if (it->id == *token) {
-                    list.erase(it);
-                    break;
-                }
+        std::weak_ptr<Registry> registry = registry_;
+        return std::shared_ptr<void>(token.get(), [registry, purposeId, token](void*) {
+            if (auto r = registry.lock()) {
+                std::lock_guard lock(r->mutex);
+                auto& list = r->entries[purposeId];
+                for (auto it = list.begin(); it != list.end(); ++it)
+                    if (it->id == *token) {
+                        list.erase(it);
+                        break;
+                    }
+            }
         });
     }
     void SetVersionHook(DeviceReplyHandler hook) override
@@ -238,7 +242,7 @@ public:
 
 private:
     struct Entry {
-        std::uint64_t id;
+        std::uint64_t id = 0;
         DeviceReplyHandler reply;
         DeviceTimeoutHandler timeout;
         PurposePath path;
@@ -247,28 +251,34 @@ private:
     // called without the lock, so a handler may register or release).
     const Entry* Reachable(int purposeId)
     {
-        std::unique_lock lock(mutex_);
-        auto it = entries_of_.find(purposeId);
-        if (it == entries_of_.end() || it->second.empty())
-            return nullptr;
-        Entry newest = it->second.back();
-        lock.unlock();
+        Entry newest;
+        {
+            std::lock_guard lock(registry_->mutex);
+            auto it = registry_->entries.find(purposeId);
+            if (it == registry_->entries.end() || it->second.empty())
+                return nullptr;
+            newest = it->second.back();
+        }
         if (newest.path && !newest.path())
             return nullptr;
         reached_ = std::move(newest);
         return &reached_;
     }
+    struct Registry {
+        std::mutex mutex;
+        std::map<int, std::vector<Entry>> entries;
+        std::uint64_t nextId = 0;
+    };
 
     DeviceLink* previous_;
     mutable std::mutex mutex_;
     std::map<int, std::vector<std::uint8_t>> answers_;
     std::vector<SentRequest> sent_;
     std::deque<int> awaiting_;
-    std::map<int, std::vector<Entry>> entries_of_;
+    std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
     std::map<int, bool> entries_;
     std::vector<std::string> gatewayCalls_;
     DeviceReplyHandler versionHook_;
-    std::uint64_t nextId_ = 0;
     Entry reached_{};  // user-interface thread only
 };
 
