@@ -3,6 +3,7 @@
 #include "companion/BrivaneText.h"
 #include "companion/ScanDlg.h"
 #include "platform/Dispatcher.h"
+#include "platform/FileDialog.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
@@ -26,7 +26,6 @@ namespace {
 std::mutex g_pathsMutex;
 ProgramPaths g_paths;
 bool g_pathsSet = false;
-OpenFileChooser g_chooser;
 
 std::string Local(const QString& path)
 {
@@ -137,16 +136,9 @@ bool RunBatchFile(const QString& batchPath)
     return process.startDetached();
 }
 
-void SetOpenFileChooser(OpenFileChooser chooser)
-{
-    g_chooser = std::move(chooser);
-}
-
 QString ChooseFirmwareFile(QWidget* owner)
 {
-    if (g_chooser)
-        return g_chooser(owner);
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), QStringLiteral("All Files(*.upda)"));
+    return platform::GetOpenFileName(owner, QString(), QString(), QStringLiteral("All Files(*.upda)"));
 }
 
 int RunBrivane(int argc, char** argv)

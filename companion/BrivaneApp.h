@@ -60,10 +60,7 @@ QIcon BrivaneIcon(int id);
 // folder, detached, output discarded, not waited for. False when it was not started.
 bool RunBatchFile(const QString& batchPath);
 
-// The file-open dialog for firmware files; tests give the next answer instead.
-// An empty text means cancelled.
-using OpenFileChooser = std::function<QString(QWidget* owner)>;
-void SetOpenFileChooser(OpenFileChooser chooser);
+// The file-open dialog for firmware files (platform/FileDialog). An empty text means cancelled.
 QString ChooseFirmwareFile(QWidget* owner);
 
 // The program: one modal main window, then exit code 0.

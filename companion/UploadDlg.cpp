@@ -25,10 +25,13 @@ std::atomic<int> g_uploadState{UPLOAD_FAILED};
 
 namespace {
 constexpr int PROGRESS_MAX = 120;
+// How long closing the dialog waits for the upload worker to end.
+constexpr int UPLOAD_STOP_WAIT_MS = 1000;
 }
 
 CUploadDlg::CUploadDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, QWidget* parent)
-    : QDialog(parent), main_(mainWindow)
+    : QDialog(parent), main_(mainWindow),
+      worker_(this, {"brivane-upload", &g_uploadAckEvent, true, [] { return UPLOAD_STOP_WAIT_MS; }})
 {
     setObjectName(QStringLiteral("CUploadDlg"));
     setWindowTitle(tr("Update"));
@@ -86,7 +89,8 @@ CUploadDlg::CUploadDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, QWid
 
 CUploadDlg::~CUploadDlg()
 {
-    StopUpload();
+    session_.reset();
+    worker_.StopClosing(UPLOAD_STOP_WAIT_MS);
 }
 
 void CUploadDlg::done(int result)
@@ -101,14 +105,8 @@ void CUploadDlg::StopUpload()
 {
     if (!session_)
         return;
-    auto session = session_;
     session_.reset();
-    session->dialog = nullptr;
-    if (session->worker && session->worker->IsActive()) {
-        session->worker->RequestStop();
-        session->token.Set(); // wakes a wait for an acknowledgement
-        platform::WaitForThreadEnd(session->worker, 1000);
-    }
+    worker_.Stop(UPLOAD_STOP_WAIT_MS);  // the stop wakes a wait for an acknowledgement
 }
 
 void CUploadDlg::StopSelfCheckTimer()
@@ -121,7 +119,7 @@ void CUploadDlg::StopSelfCheckTimer()
 
 bool CUploadDlg::Uploading() const
 {
-    return session_ && session_->worker && session_->worker->IsActive();
+    return session_ && worker_.IsActive();
 }
 
 int CUploadDlg::Progress() const
@@ -162,8 +160,6 @@ void CUploadDlg::OnOK()
     Inform(tr("Device update process, do not disconnect the power!"));
 
     auto session = std::make_shared<Session>();
-    session->token = g_uploadAckEvent.BeginRun();
-    session->dialog = this;
     session_ = session;
 
     const UploadJob job{path_, deviceType_};
@@ -171,23 +167,21 @@ void CUploadDlg::OnOK()
     const std::string deviceIp = deviceIp_;
     const std::shared_ptr<SetupLink> link = main_->Link();
     const int port = Config().setupPort;
-    session->worker = platform::WorkerThread::Create(
-        [session, job, timing, deviceIp, link, port](platform::WorkerThread& self) {
+    CUploadDlg* dialog = this;
+    worker_.Start(
+        [session, job, timing, deviceIp, link, port, dialog](platform::WindowWorker::Run& self) {
             UploadPorts ports;
             ports.shouldRun = [&self] { return self.ShouldRun(); };
-            ports.send = [&self, session, link, deviceIp, port](const std::vector<std::uint8_t>& frame) {
+            ports.send = [&self, link, deviceIp, port](const std::vector<std::uint8_t>& frame) {
                 if (!self.ShouldRun())
                     return false;
-                session->token.Reset();
+                self.Token().Reset();
                 return link->SendDatagram(TAG_UPLOAD, frame.data(), frame.size(), deviceIp, port);
             };
-            ports.waitAck = [session](int ms) { return session->token.Wait(ms); };
+            ports.waitAck = [&self](int ms) { return self.Token().Wait(ms); };
             ports.setImagePresent = [session](bool present) { session->imagePresent = present; };
-            ports.report = [session](const UploadReport& r) {
-                platform::Invoke([session, r] {
-                    if (session->dialog)
-                        session->dialog->OnUploadDone(r);
-                });
+            ports.report = [&self, dialog](const UploadReport& r) {
+                self.Deliver([&] { dialog->OnUploadDone(r); });
             };
             ports.message = [&self](const QString& text) {
                 if (self.ShouldRun())
@@ -205,9 +199,7 @@ void CUploadDlg::OnOK()
             };
             RunUpload(job, ports, timing);
             session->imagePresent = false;
-        },
-        "brivane-upload");
-    session->worker->Start();
+        });
 }
 
 void CUploadDlg::OnUploadAck(const QString& senderIp, int senderPort, int length, const std::uint8_t* data)
@@ -218,7 +210,7 @@ void CUploadDlg::OnUploadAck(const QString& senderIp, int senderPort, int length
     if (senderIp.toStdString() != deviceIp_ || senderPort != Config().setupPort)
         return;
     if (IsAcceptedUploadAck(data, static_cast<std::size_t>(length), session_->imagePresent.load()))
-        session_->token.Set();
+        worker_.Token().Set();
 }
 
 void CUploadDlg::OnUploadDone(const UploadReport& report)

@@ -5,7 +5,7 @@
 #include "companion/ScanDlg.h"
 #include "companion/UploadEngine.h"
 #include "platform/AutoResetEvent.h"
-#include "platform/WorkerThread.h"
+#include "platform/WindowWorker.h"
 
 #include <QDialog>
 
@@ -52,10 +52,7 @@ protected:
 private:
     // One upload: what the worker and the acknowledgement handler share.
     struct Session {
-        platform::RunToken token;
         std::atomic<bool> imagePresent{false};
-        CUploadDlg* dialog = nullptr;  // user-interface thread only
-        platform::WorkerPtr worker;
     };
 
     void UpdateData(bool save);
@@ -75,4 +72,5 @@ private:
     std::uint8_t deviceType_ = 0;  // column 8 of the row
     int selfCheckTimer_ = 0;    // timer 5
     std::shared_ptr<Session> session_;
+    platform::WindowWorker worker_;  // its token is released by the acknowledgements
 };

@@ -11,6 +11,7 @@
 #include "devices/DeviceTreeLogic.h"
 #include "link/model/DeviceModelEvents.h"
 #include "platform/Dispatcher.h"
+#include "platform/WindowWorker.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -28,11 +29,8 @@
 #include <thread>
 
 DeviceTarget g_listTarget;
-platform::WorkerPtr g_deviceListCommandThread;
 std::atomic<int> g_deviceListCommandRun{0};
-platform::WorkerPtr g_groupColumnThread;
 std::atomic<int> g_groupColumnRun{0};
-platform::WorkerPtr g_rowRefreshThread;
 std::atomic<int> g_rowRefreshRun{0};
 
 int CDriverListView::groupColumnDelayMs = 50;
@@ -44,37 +42,33 @@ namespace {
 // The level of the rows shown, for the workers (g_listTarget belongs to the UI thread).
 std::atomic<int> g_listLevel{0};
 
-bool IsRunning(const platform::WorkerPtr& worker) { return worker && worker->IsActive(); }
-
-void StopAndWait(platform::WorkerPtr& worker, std::atomic<int>& run, int ms)
+int TwoT()
 {
-    if (IsRunning(worker)) {
+    return 2 * g_comTimeout.load();
+}
+
+platform::WindowWorker::Options WorkerOptions(const char* name)
+{
+    return {name, nullptr, false, TwoT};
+}
+
+void StopAndWait(platform::WindowWorker& worker, std::atomic<int>& run, int ms)
+{
+    if (worker.IsActive()) {
         run.store(0);
-        worker->RequestStop();
-        platform::WaitForThreadEnd(worker, ms);
+        worker.Stop(ms);
     }
-    worker.reset();
     run.store(0);
 }
 
-// The same for the view going away: the view may be destroyed with its window, so the wait
-// serves only the calls the workers wait for (the dispatcher's queued calls), never the
-// deferred deletions, queued signals and input of windows being torn down around it. A worker that
-// does not end in time is left to end on its own; it reaches the list only through a guard.
-void StopAndWaitClosing(platform::WorkerPtr& worker, std::atomic<int>& run, int ms)
+// The same for the view going away: the closing stop, which serves only the calls the
+// workers wait for. A worker that does not end in time is left to end on its own.
+void StopAndWaitClosing(platform::WindowWorker& worker, std::atomic<int>& run, int ms)
 {
-    if (IsRunning(worker)) {
+    if (worker.IsActive()) {
         run.store(0);
-        worker->RequestStop();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!worker->IsFinished() && worker->IsStarted() && std::chrono::steady_clock::now() < deadline) {
-            platform::ProcessInvokes();
-            worker->Join(2);
-        }
-        if (!worker->IsFinished() && worker->IsStarted())
-            worker->Abandon();
+        worker.StopClosing(ms);
     }
-    worker.reset();
     run.store(0);
 }
 
@@ -87,20 +81,20 @@ QString CatalogueModel(const QString& model)
 }
 
 // Reads a row's cell on the UI thread; empty when the list is gone.
-QString CellText(const QPointer<CXListctrl>& list, int row, int column)
+QString CellText(const platform::WindowWorker::Run& run, const QPointer<CXListctrl>& list, int row, int column)
 {
     QString text;
-    platform::Invoke([&] {
+    run.Deliver([&] {
         if (list)
             text = list->GetItemText(row, column);
     });
     return text;
 }
 
-int RowCount(const QPointer<CXListctrl>& list)
+int RowCount(const platform::WindowWorker::Run& run, const QPointer<CXListctrl>& list)
 {
     int count = 0;
-    platform::Invoke([&] {
+    run.Deliver([&] {
         if (list)
             count = list->GetItemCount();
     });
@@ -169,7 +163,9 @@ void WriteRow(CXListctrl* list, int row, const RefreshedRow& r)
 
 } // namespace
 
-CDriverListView::CDriverListView(QWidget* parent) : QWidget(parent)
+CDriverListView::CDriverListView(QWidget* parent)
+    : QWidget(parent), commandWorker(this, WorkerOptions("device list command")),
+      groupColumnWorker(this, WorkerOptions("group column")), rowRefreshWorker(this, WorkerOptions("row refresh"))
 {
     setObjectName(QStringLiteral("deviceListView"));
     listCtrl = new CXListctrl(this);
@@ -181,8 +177,6 @@ CDriverListView::CDriverListView(QWidget* parent) : QWidget(parent)
     connect(timer3_, &QTimer::timeout, this, [this] { OnTimer(TIMER_GROUP_COLUMN); });
     timer4_ = new QTimer(this);
     connect(timer4_, &QTimer::timeout, this, [this] { OnTimer(TIMER_ROW_REFRESH); });
-    g_groupColumnThread.reset();
-    g_rowRefreshThread.reset();
     g_rowRefreshRun.store(0);
 }
 
@@ -273,7 +267,7 @@ void CDriverListView::FillList(bool force)
     shownPath = key;
     listCtrl->SetColumnHeading(3, devtree::ValueColumnHeading(level));
 
-    StopAndWait(g_groupColumnThread, g_groupColumnRun, -1);
+    StopAndWait(groupColumnWorker, g_groupColumnRun, -1);
     listCtrl->DeleteAllItems();
 
     const DeviceTarget sel = view->selection;
@@ -353,43 +347,39 @@ QString CDriverListView::GetGroupText(const QString& ctrId) const
 
 void CDriverListView::StartGroupColumnWorker()
 {
-    StopAndWait(g_groupColumnThread, g_groupColumnRun, -1);
+    StopAndWait(groupColumnWorker, g_groupColumnRun, -1);
     if (g_listLevel.load() != 3 || listCtrl->GetItemCount() == 0)
         return;
     const CClassView* view = ClassView();
     const int selectionLevel = view ? int(view->selection.level) : 0;
     QPointer<CXListctrl> list(listCtrl);
     g_groupColumnRun.store(1);
-    g_groupColumnThread = platform::WorkerThread::Create(
-        [list, selectionLevel](platform::WorkerThread& self) {
-            const int count = RowCount(list);
-            for (int row = 0; row < count; ++row) {
-                if (!g_groupColumnRun.load() || !self.ShouldRun() || g_listLevel.load() != 3)
-                    break;
-                const QString id = CellText(list, row, 0);
-                if (id.isEmpty())
-                    break;
-                const QString groups = GetGroupText(id, selectionLevel);
-                platform::Invoke([&] {
-                    if (list && row < list->GetItemCount() && list->GetItemText(row, 0) == id)
-                        list->SetItemText(row, 3, groups);
-                });
-            }
-        },
-        "group column");
-    g_groupColumnThread->Start();
+    groupColumnWorker.Start([list, selectionLevel](platform::WindowWorker::Run& run) {
+        const int count = RowCount(run, list);
+        for (int row = 0; row < count; ++row) {
+            if (!g_groupColumnRun.load() || !run.ShouldRun() || g_listLevel.load() != 3)
+                break;
+            const QString id = CellText(run, list, row, 0);
+            if (id.isEmpty())
+                break;
+            const QString groups = GetGroupText(id, selectionLevel);
+            run.Deliver([&] {
+                if (list && row < list->GetItemCount() && list->GetItemText(row, 0) == id)
+                    list->SetItemText(row, 3, groups);
+            });
+        }
+    });
 }
 
 bool CDriverListView::IsWorkerBusy() const
 {
-    return (IsRunning(g_deviceListCommandThread)) || (IsRunning(g_groupColumnThread));
+    return commandWorker.IsActive() || groupColumnWorker.IsActive();
 }
 
 int CDriverListView::StartRowRefreshWorker()
 {
-    if (g_rowRefreshRun.load() && IsRunning(g_rowRefreshThread))
+    if (g_rowRefreshRun.load() && rowRefreshWorker.IsActive())
         return 0;
-    g_rowRefreshThread.reset();
     g_rowRefreshRun.store(0);
     if (listCtrl->GetItemCount() == 0)
         return 1;
@@ -398,24 +388,21 @@ int CDriverListView::StartRowRefreshWorker()
     QPointer<CXListctrl> list(listCtrl);
     const int pauseMs = rowRefreshPauseMs;
     g_rowRefreshRun.store(1);
-    g_rowRefreshThread = platform::WorkerThread::Create(
-        [list, selectionLevel, pauseMs](platform::WorkerThread& self) {
-            const int count = RowCount(list);
-            for (int row = 0; row < count; ++row) {
-                if (!g_rowRefreshRun.load() || !self.ShouldRun())
-                    return;
-                const QString id = CellText(list, row, 0);
-                if (!id.isEmpty()) {
-                    const RefreshedRow r = ReadRow(id, selectionLevel);
-                    platform::Invoke([&] { WriteRow(list.data(), row, r); });
-                }
-                if (pauseMs > 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    rowRefreshWorker.Start([list, selectionLevel, pauseMs](platform::WindowWorker::Run& run) {
+        const int count = RowCount(run, list);
+        for (int row = 0; row < count; ++row) {
+            if (!g_rowRefreshRun.load() || !run.ShouldRun())
+                return;
+            const QString id = CellText(run, list, row, 0);
+            if (!id.isEmpty()) {
+                const RefreshedRow r = ReadRow(id, selectionLevel);
+                run.Deliver([&] { WriteRow(list.data(), row, r); });
             }
-            g_rowRefreshRun.store(0);
-        },
-        "row refresh");
-    g_rowRefreshThread->Start();
+            if (pauseMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+        g_rowRefreshRun.store(0);
+    });
     return 1;
 }
 
@@ -468,10 +455,10 @@ int CDriverListView::FindRowById(const QString& id) const
 
 void CDriverListView::StopWorkers()
 {
-    const int ms = 2 * g_comTimeout.load();
-    StopAndWaitClosing(g_deviceListCommandThread, g_deviceListCommandRun, ms);
-    StopAndWaitClosing(g_groupColumnThread, g_groupColumnRun, ms);
-    StopAndWaitClosing(g_rowRefreshThread, g_rowRefreshRun, ms);
+    const int ms = TwoT();
+    StopAndWaitClosing(commandWorker, g_deviceListCommandRun, ms);
+    StopAndWaitClosing(groupColumnWorker, g_groupColumnRun, ms);
+    StopAndWaitClosing(rowRefreshWorker, g_rowRefreshRun, ms);
 }
 
 QMenu* CDriverListView::BuildContextMenu()

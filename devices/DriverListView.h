@@ -8,7 +8,7 @@
 // Workers touch the list only through the UI dispatcher, and a refreshed row is written only
 // while its column 0 still holds the ID the worker read.
 #include "link/core/Address.h"
-#include "platform/WorkerThread.h"
+#include "platform/WindowWorker.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,13 +25,9 @@ class QTimer;
 // The rows' level and the device the device-list commands act on.
 extern DeviceTarget g_listTarget;
 
-// Worker slots, one of each kind for the whole program. A slot is "busy" while its worker
-// exists and has not ended; the user-interface thread clears a slot's pointer.
-extern platform::WorkerPtr g_deviceListCommandThread;
+// The run flags of the list's workers (the workers themselves belong to the view).
 extern std::atomic<int> g_deviceListCommandRun;
-extern platform::WorkerPtr g_groupColumnThread;
 extern std::atomic<int> g_groupColumnRun;
-extern platform::WorkerPtr g_rowRefreshThread;
 extern std::atomic<int> g_rowRefreshRun;
 
 inline constexpr int DEVICE_LIST_ID = 1036;
@@ -46,6 +42,10 @@ public:
 
     CXListctrl* listCtrl = nullptr;
     int rowRefreshArmed = 0;
+    // The workers: a slot is "busy" while its worker runs.
+    platform::WindowWorker commandWorker;
+    platform::WindowWorker groupColumnWorker;
+    platform::WindowWorker rowRefreshWorker;
     QString shownPath;
 
     void OnInitialUpdate();

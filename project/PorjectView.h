@@ -13,4 +13,7 @@ public:
     void OnInitialUpdate();
     // The view of the active tab, or null.
     QWidget* GetActiveView() const { return currentWidget(); }
+
+    // The tab labels, in tab order, in the language in use.
+    static QStringList TabLabels();
 };

@@ -2,11 +2,11 @@
 
 #include "app/LightingApp.h"
 #include "app/importexport/ProjectCopy.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,25 +16,13 @@
 
 namespace {
 
-CImport::FolderBrowserHook& BrowserHook()
-{
-    static CImport::FolderBrowserHook hook;
-    return hook;
-}
-
 QUrl RunFolderDialog(QWidget* parent, const QString& title)
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QFileDialog::getExistingDirectoryUrl(parent, title, QUrl::fromLocalFile(desktop),
-                                                QFileDialog::ShowDirsOnly, {QStringLiteral("file")});
+    return platform::ChooseFolder(parent, title, QUrl::fromLocalFile(desktop));
 }
 
 } // namespace
-
-void CImport::SetFolderBrowserHook(FolderBrowserHook hook)
-{
-    BrowserHook() = std::move(hook);
-}
 
 bool ImportProjectDataEnabled()
 {
@@ -92,7 +80,7 @@ void CImport::OnBrowse()
     const QString title = import_ ? tr("Choose the import data folder") : tr("Choose the export data folder");
     // The moment of Browse names the export folder.
     const QDateTime now = QDateTime::currentDateTime();
-    const QUrl chosen = BrowserHook() ? BrowserHook()(this, title) : RunFolderDialog(this, title);
+    const QUrl chosen = RunFolderDialog(this, title);
     if (chosen.isEmpty())
         return; // Cancel leaves the path as it was
     if (!chosen.isLocalFile()) {

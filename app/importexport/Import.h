@@ -31,11 +31,6 @@ public:
     // Button 1: Import or Export.
     void OnAction();
 
-    // The folder browser: the chosen folder as a URL; an empty URL for Cancel. Without a
-    // hook the toolkit's folder dialog runs; tests set a hook.
-    using FolderBrowserHook = std::function<QUrl(QWidget* parent, const QString& title)>;
-    static void SetFolderBrowserHook(FolderBrowserHook hook);
-
 private:
     void Export(const QString& path);
     void Import(const QString& path);

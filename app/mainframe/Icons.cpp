@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTransform>
 
 #include <functional>
 
@@ -29,6 +30,7 @@ const QColor kGreen(40, 150, 70);
 const QColor kOrange(230, 140, 30);
 const QColor kGrey(90, 90, 90);
 const QColor kRed(200, 40, 40);
+const QColor kSteel(130, 165, 210);
 
 void Person(QPainter& p, QColor c)
 {
@@ -69,20 +71,25 @@ void Magnifier(QPainter& p, QPointF centre)
     p.drawLine(centre + QPointF(5, 5), centre + QPointF(11, 11));
 }
 
+// A toothed wheel with a hole, outlined, so that it stands out on light and dark bars alike.
 void Gear(QPainter& p, QPointF c, double r, QColor colour)
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
+    QPainterPath gear;
+    gear.addEllipse(c, r, r);
     for (int i = 0; i < 8; ++i) {
-        p.save();
-        p.translate(c);
-        p.rotate(i * 45);
-        p.drawRect(QRectF(-2.5, -r - 3, 5, 6));
-        p.restore();
+        QTransform t;
+        t.translate(c.x(), c.y());
+        t.rotate(i * 45);
+        QPainterPath tooth;
+        tooth.addRect(QRectF(-3, -r - 4, 6, 7));
+        gear = gear.united(t.map(tooth));
     }
-    p.drawEllipse(c, r, r);
-    p.setBrush(Qt::white);
-    p.drawEllipse(c, r / 2.5, r / 2.5);
+    QPainterPath hole;
+    hole.addEllipse(c, r / 2.5, r / 2.5);
+    gear = gear.subtracted(hole);
+    p.setPen(QPen(colour.darker(250), 2));
+    p.setBrush(colour);
+    p.drawPath(gear);
 }
 
 void Lamp(QPainter& p, QPointF c)
@@ -153,7 +160,7 @@ QIcon Make(int id)
             Arrow(p, QPointF(16, 22), QPointF(16, 3), kBlue);
         });
     case ID_SETTING_MANAGER:
-        return DrawnIcon([](QPainter& p) { Gear(p, QPointF(16, 16), 9, kGrey); });
+        return DrawnIcon([](QPainter& p) { Gear(p, QPointF(16, 16), 9, kSteel); });
     case ID_SCAN_CONTROLLER:
         return DrawnIcon([](QPainter& p) {
             Box(p, QRectF(2, 4, 18, 14), QColor(120, 160, 220));

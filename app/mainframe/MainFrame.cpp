@@ -40,6 +40,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -460,6 +461,33 @@ void CMainFrame::UpdatePaneCaptions()
     for (QWidget* w : std::initializer_list<QWidget*>{toolBar, frameMenuBar, classView, fileView, timeControlView,
                                                       outputWnd, daliControlWnd, propertiesWnd, daliGroupShow})
         w->update();
+    FitPaneTabs();
+}
+
+QList<QTabBar*> CMainFrame::PaneTabBars() const
+{
+    // The docking keeps its tab bars as the frame's own children; the tab bars inside the
+    // panes and the client area belong to those.
+    return findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void CMainFrame::FitPaneTabs()
+{
+    if (!fileView || !layout())
+        return;
+    layout()->activate();
+    const QString caption = fileView->windowTitle();
+    for (QTabBar* bar : PaneTabBars()) {
+        bool holdsTrees = false;
+        for (int i = 0; i < bar->count() && !holdsTrees; ++i)
+            holdsTrees = bar->tabText(i) == caption;
+        if (!holdsTrees)
+            continue;
+        bar->setElideMode(Qt::ElideNone);
+        const int wanted = bar->sizeHint().width();
+        if (fileView->width() < wanted)
+            resizeDocks({fileView}, {wanted}, Qt::Horizontal);
+    }
 }
 
 CChildFrame* CMainFrame::CreateChildFrame(QWidget* view, const QString& title)
@@ -823,6 +851,11 @@ bool CMainFrame::event(QEvent* event)
             panes_[0]->setText(tip.isEmpty() ? tr("Ready") : tip);
         }
         return true;
+    case QEvent::ChildPolished:
+        // Tabbed pane groups show their captions whole (the docking elides them otherwise).
+        if (auto* bar = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(event)->child()))
+            bar->setElideMode(Qt::ElideNone);
+        break;
     case QEvent::ApplicationFontChange:
     case QEvent::ThemeChange:
         OnSettingChange();

@@ -32,6 +32,7 @@ class CPropertiesWnd;
 class CTimeControlView;
 class QAction;
 class QLabel;
+class QTabBar;
 class QMdiArea;
 class QMenu;
 class QMenuBar;
@@ -96,6 +97,8 @@ public:
     // ---- operations used by other parts
     // Pane, toolbar and menu bar captions in the current language.
     void UpdatePaneCaptions();
+    // The tab bars of the tabbed pane groups (the ones the frame's docking made).
+    QList<QTabBar*> PaneTabBars() const;
     // Post the close, then start the program again (no arguments, in the program folder).
     void RestartProgram();
     // A diagnostic text of reply handlers; nothing is done with it.
@@ -166,6 +169,8 @@ protected:
 private:
     bool OnCreate();
     bool CreateDockingWindows();
+    // Widens the left dock area so that the tabbed trees' captions show whole.
+    void FitPaneTabs();
     void CreateCommandActions();
     void BuildMenus();
     void ShowMenu(int resource);

@@ -4,6 +4,7 @@
 #include "common/frame/CommandRouting.h"
 
 #include <QMouseEvent>
+#include <QStyleOptionViewItem>
 
 CViewTree::CViewTree(int controlId, QWidget* parent) : QTreeWidget(parent), controlId_(controlId)
 {
@@ -14,6 +15,12 @@ CViewTree::CViewTree(int controlId, QWidget* parent) : QTreeWidget(parent), cont
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
         Send(SelectionChangedCommand(current));
     });
+}
+
+void CViewTree::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QTreeWidget::initViewItemOption(option);
+    option->palette.setColor(QPalette::WindowText, option->palette.color(QPalette::Text));
 }
 
 int CViewTree::SelectionChangedCommand(const QTreeWidgetItem* newItem) const

@@ -19,6 +19,9 @@ public:
     bool KeepsOwnDoubleClick() const;
 
 protected:
+    // Branch indicators are drawn in the item text's colour: the look's window text colour
+    // (white on the dark looks) would vanish on the tree's white ground.
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

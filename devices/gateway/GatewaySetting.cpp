@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 std::atomic<std::uint8_t> g_gatewaySettingBus{255};
-platform::WorkerPtr g_addGatewayThread;
 
 namespace {
 
@@ -55,7 +54,8 @@ std::vector<QString> ListBuses(const CGatewayView* view)
 
 } // namespace
 
-CGatewaySetting::CGatewaySetting(CGatewayView* view, QWidget* parent) : QDialog(parent), view_(view)
+CGatewaySetting::CGatewaySetting(CGatewayView* view, QWidget* parent)
+    : QDialog(parent), view_(view), addWorker_(this, {"AddGateway", &g_gatewaySettingEvent, false, TwoT})
 {
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -83,13 +83,11 @@ CGatewaySetting::CGatewaySetting(CGatewayView* view, QWidget* parent) : QDialog(
     OnInitDialog();
 }
 
-CGatewaySetting::~CGatewaySetting()
+CGatewaySetting::~CGatewaySetting() = default;  // the add worker's closing stop waits 2 T
+
+bool CGatewaySetting::Adding() const
 {
-    if (g_addGatewayThread && g_addGatewayThread->IsActive()) {
-        g_addGatewayThread->RequestStop();
-        platform::WaitForThreadEnd(g_addGatewayThread, TwoT());
-    }
-    g_addGatewayThread.reset();
+    return addWorker_.IsActive();
 }
 
 bool CGatewaySetting::EditMode() const
@@ -154,26 +152,21 @@ void CGatewaySetting::OnOkButton()
         Refuse(*refusal);
         return;
     }
-    if (g_addGatewayThread) {
-        g_addGatewayThread->RequestStop();
-        platform::WaitForThreadEnd(g_addGatewayThread, platform::WAIT_WITHOUT_LIMIT_MS);
-    }
+    addWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
     QPointer<CGatewaySetting> self(this);
     const QString ip = DottedIp(input.ip);
-    g_addGatewayThread = platform::WorkerThread::Create(
-        [self, ip, busText](platform::WorkerThread& worker) { AddGatewayThreadProc(worker, self, ip, busText); },
-        "AddGateway");
-    g_addGatewayThread->Start();
+    addWorker_.Start(
+        [self, ip, busText](platform::WindowWorker::Run& worker) { AddGatewayThreadProc(worker, self, ip, busText); });
 }
 
-void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting> dialog, QString ip,
+void AddGatewayThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewaySetting> dialog, QString ip,
                           QString busText)
 {
-    const platform::RunToken run = g_gatewaySettingEvent.BeginRun();
+    const platform::RunToken run = self.Token();
     const int port = theApp.ReadSettingInt("DESPORT", 51168);
     const std::uint8_t bus = g_gatewaySettingBus.load();
     platform::Invoke([bus, port, ip] { Link().SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
-    platform::Invoke([dialog] {
+    self.Deliver([dialog] {
         if (dialog)
             dialog->okButton->setEnabled(false);
     });
@@ -184,12 +177,9 @@ void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting
         platform::ShowMessageBox(GatewayTexts::NotResponding());
         platform::Invoke([bus] { Link().ResetGateway(bus); });
     }
-    const platform::WorkerThread* worker = &self;
-    platform::Invoke([dialog, worker] {
+    self.Deliver([dialog] {
         if (dialog)
             dialog->okButton->setEnabled(true);
-        if (g_addGatewayThread.get() == worker)
-            g_addGatewayThread.reset();
     });
 }
 

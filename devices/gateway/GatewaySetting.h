@@ -3,7 +3,7 @@
 // location of a stored one ("Add Manager" / "Edit Manager", dialog 323). Opened only from the
 // gateway list.
 #include "link/core/Records.h"
-#include "platform/WorkerThread.h"
+#include "platform/WindowWorker.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -18,7 +18,6 @@ class QPushButton;
 class QTimer;
 
 extern std::atomic<std::uint8_t> g_gatewaySettingBus;
-extern platform::WorkerPtr g_addGatewayThread;
 
 class CGatewaySetting : public QDialog {
     Q_OBJECT
@@ -39,6 +38,8 @@ public:
     void SendSetClock();
     void OnTimer33();
     bool EditMode() const;
+    // True while the add worker runs.
+    bool Adding() const;
 
     std::uint8_t deviceType = 0;
     std::uint8_t version = 0;
@@ -46,8 +47,9 @@ public:
 private:
     QPointer<CGatewayView> view_;
     QTimer* timer33_ = nullptr;
+    platform::WindowWorker addWorker_;
 };
 
 // The add worker: asks the gateway at ip to take the bus and waits 2 T for its answer.
-void AddGatewayThreadProc(platform::WorkerThread& self, QPointer<CGatewaySetting> dialog, QString ip,
+void AddGatewayThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewaySetting> dialog, QString ip,
                           QString busText);

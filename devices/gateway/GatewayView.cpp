@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 std::atomic<int> g_gatewayListChanged{0};
-platform::WorkerPtr g_sendPortThread;
 
 namespace {
 
@@ -49,7 +48,8 @@ void AppendOk()
 
 } // namespace
 
-CGatewayView::CGatewayView(QWidget* parent) : QDialog(parent)
+CGatewayView::CGatewayView(QWidget* parent)
+    : QDialog(parent), sendPortWorker_(this, {"SendPort", &g_gatewayViewEvent, false, TwoT})
 {
     setWindowTitle(tr("Setting Manager"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
@@ -98,13 +98,11 @@ CGatewayView::CGatewayView(QWidget* parent) : QDialog(parent)
     FillGatewayList();
 }
 
-CGatewayView::~CGatewayView()
+CGatewayView::~CGatewayView() = default;  // the Send Port worker's closing stop waits 2 T
+
+bool CGatewayView::SendingPort() const
 {
-    if (g_sendPortThread && g_sendPortThread->IsActive()) {
-        g_sendPortThread->RequestStop();
-        platform::WaitForThreadEnd(g_sendPortThread, TwoT());
-    }
-    g_sendPortThread.reset();
+    return sendPortWorker_.IsActive();
 }
 
 void CGatewayView::FillGatewayList()
@@ -242,20 +240,15 @@ void CGatewayView::OnCancel()
 void CGatewayView::OnSendPort()
 {
     RefreshBuses();
-    if (g_sendPortThread) {
-        g_sendPortThread->RequestStop();
-        platform::WaitForThreadEnd(g_sendPortThread, platform::WAIT_WITHOUT_LIMIT_MS);
-    }
+    sendPortWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
     QPointer<CGatewayView> self(this);
-    g_sendPortThread = platform::WorkerThread::Create(
-        [self](platform::WorkerThread& worker) { SendPortThreadProc(worker, self); }, "SendPort");
-    g_sendPortThread->Start();
+    sendPortWorker_.Start([self](platform::WindowWorker::Run& worker) { SendPortThreadProc(worker, self); });
 }
 
-void SendPortThreadProc(platform::WorkerThread& self, QPointer<CGatewayView> view)
+void SendPortThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewayView> view)
 {
-    const platform::RunToken run = g_gatewayViewEvent.BeginRun();
-    platform::Invoke([view] {
+    const platform::RunToken run = self.Token();
+    self.Deliver([view] {
         if (view)
             view->sendPortButton->setEnabled(false);
     });
@@ -269,12 +262,9 @@ void SendPortThreadProc(platform::WorkerThread& self, QPointer<CGatewayView> vie
                                        QStringLiteral("B%1 >Set manager...").arg(bus).toStdString());
         run.Wait(TwoT());
     }
-    const platform::WorkerThread* worker = &self;
-    platform::Invoke([view, worker] {
+    self.Deliver([view] {
         if (view)
             view->sendPortButton->setEnabled(true);
-        if (g_sendPortThread.get() == worker)
-            g_sendPortThread.reset();
     });
 }
 

@@ -2,7 +2,7 @@
 // CGatewayView: the gateway list ("Setting Manager", dialog 318). Lists the registered bus
 // controllers and offers Add, Edit, Delete, Send Port, Setting Port and Scan.
 #include "link/core/Records.h"
-#include "platform/WorkerThread.h"
+#include "platform/WindowWorker.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -17,7 +17,6 @@ class QPushButton;
 
 // Set to 1 after every Add, Edit or Delete of the gateway list; never cleared.
 extern std::atomic<int> g_gatewayListChanged;
-extern platform::WorkerPtr g_sendPortThread;
 
 class CGatewayView : public QDialog {
     Q_OBJECT
@@ -52,6 +51,8 @@ public:
     void OnSettingPort();
     // The row of the list's selection mark, -1 when none is selected.
     int SelectedRow() const;
+    // True while the Send Port worker runs.
+    bool SendingPort() const;
 
 protected:
     void reject() override { OnCancel(); }
@@ -60,10 +61,11 @@ protected:
 private:
     std::shared_ptr<void> replyRegistration_;
     std::shared_ptr<void> settingRegistration_;
+    platform::WindowWorker sendPortWorker_;
 };
 
 // The worker of Send Port: command 0x01 to every configured bus in turn.
-void SendPortThreadProc(platform::WorkerThread& self, QPointer<CGatewayView> view);
+void SendPortThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewayView> view);
 
 // Command 32780 (administrators only) and the tree's Edit on a bus: the gateway list, modal,
 // theApp.gatewayView while it runs.

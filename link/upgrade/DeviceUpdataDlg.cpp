@@ -10,12 +10,12 @@
 #include "link/model/DeviceModel.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "link/ReplyEvents.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -88,7 +88,9 @@ std::uint8_t CDeviceUpdataDlg::ModelDeviceType(int index)
     return index >= 0 && index < 4 ? MODEL_TYPES[index] : MODEL_TYPES[0];
 }
 
-CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent) : QDialog(parent)
+CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent)
+    : QDialog(parent),
+      worker_(this, {"upgrade", &g_upgradeEvent, true, [] { return 2 * g_comTimeout.load(); }})
 {
     setWindowTitle(tr("The controller online upgrade"));
     busTree_ = new QTreeWidget(this);
@@ -109,7 +111,7 @@ CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent) : QDialog(parent)
     statusLabel_ = new QLabel(this);
     statusLabel_->setWordWrap(true);
     okButton_ = new QPushButton(tr("OK"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* cancel = cancelButton_ = new QPushButton(tr("Cancel"), this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(busTree_, 0, 0, 4, 1);
@@ -157,8 +159,7 @@ CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent) : QDialog(parent)
 
 CDeviceUpdataDlg::~CDeviceUpdataDlg()
 {
-    StopUpgradeThread();
-    StopUpgradeThread();
+    worker_.StopClosing(2 * g_comTimeout.load());
     registration_.reset();
 }
 
@@ -243,12 +244,12 @@ void CDeviceUpdataDlg::CountTicked()
 
 void CDeviceUpdataDlg::OnChooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("(*.upda) (*.upda)"));
+    const QString path = platform::GetOpenFileName(this, QString(), QString(), QStringLiteral("(*.upda) (*.upda)"));
     if (!path.isEmpty())
         pathEdit_->setText(path);
 }
 
-bool CDeviceUpdataDlg::UpgradeRunning() const { return thread_ && !thread_->IsFinished(); }
+bool CDeviceUpdataDlg::UpgradeRunning() const { return worker_.IsActive(); }
 
 void CDeviceUpdataDlg::OnOK()
 {
@@ -280,19 +281,6 @@ void CDeviceUpdataDlg::OnOK()
     job.comTimeoutMs = g_comTimeout.load();
 
     UpgradeHooks hooks;
-    QPointer<CDeviceUpdataDlg> self(this);
-    hooks.state = [self](int state, const QString& status, const QString& percentText, int percent) {
-        platform::Invoke([&] {
-            if (self)
-                self->OnUpgradeState(state, status, percentText, percent);
-        });
-    };
-    hooks.cell = [self](int row, std::uint32_t colour) {
-        platform::Invoke([&] {
-            if (self)
-                self->list_->SetItemTextColour(row, COL_VERSION, nullptr, CLR_DEFAULT, colour);
-        });
-    };
     hooks.logEvent = [](const QString& line) {
         platform::Invoke([&] {
             if (auto& log = CurrentDialogLinkCalls().logEvent)
@@ -302,19 +290,20 @@ void CDeviceUpdataDlg::OnOK()
     hooks.message = [](const QString& text) { platform::ShowMessageBox(text); };
     hooks.scale = scale_;
 
-    auto worker = std::make_shared<UpgradeWorker>(std::move(job), *replies_, std::move(hooks), nullptr);
-    thread_ = platform::WorkerThread::Create(
-        [worker, replies = replies_](platform::WorkerThread&) {
-            worker->Run();
-        },
-        "upgrade");
-    // The run flag of the thread is the worker's.
-    std::weak_ptr<platform::WorkerThread> weak = thread_;
-    worker->SetShouldRun([weak] {
-        auto t = weak.lock();
-        return t && t->ShouldRun();
+    CDeviceUpdataDlg* dialog = this;
+    worker_.Start([job = std::move(job), hooks = std::move(hooks), replies = replies_,
+                   dialog](platform::WindowWorker::Run& run) mutable {
+        // What the worker shows goes to the dialog only while it is open.
+        hooks.state = [&run, dialog](int state, const QString& status, const QString& percentText, int percent) {
+            run.Deliver([&] { dialog->OnUpgradeState(state, status, percentText, percent); });
+        };
+        hooks.cell = [&run, dialog](int row, std::uint32_t colour) {
+            run.Deliver([&] { dialog->list_->SetItemTextColour(row, COL_VERSION, nullptr, CLR_DEFAULT, colour); });
+        };
+        // The run flag of the thread is the worker's.
+        UpgradeWorker worker(std::move(job), *replies, std::move(hooks), [&run] { return run.ShouldRun(); });
+        worker.Run();
     });
-    thread_->Start();
     timer25_->start();
     SetControlsEnabled(false);
     replies_->SetActive(true);
@@ -361,12 +350,8 @@ void CDeviceUpdataDlg::OnVersionReport(ReplyRecord* reply)
 
 void CDeviceUpdataDlg::StopUpgradeThread()
 {
-    if (thread_ && !thread_->IsFinished()) {
-        thread_->RequestStop();
-        g_upgradeEvent.Set();  // wakes a wait; the worker sees the cleared run flag after it
-        platform::WaitForThreadEnd(thread_, 2 * g_comTimeout.load());
-    }
-    thread_.reset();
+    // The stop sets the upgrade event: a wait ends and the worker sees the cleared run flag.
+    worker_.Stop(2 * g_comTimeout.load());
 }
 
 void CDeviceUpdataDlg::closeEvent(QCloseEvent* event)

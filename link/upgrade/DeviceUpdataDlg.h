@@ -2,7 +2,7 @@
 // Dialog 454: the firmware upgrade of the controllers of one bus (menu command 32954).
 #include "link/upgrade/UpgradeWorker.h"
 
-#include "platform/WorkerThread.h"
+#include "platform/WindowWorker.h"
 
 #include <QDialog>
 
@@ -54,6 +54,10 @@ public:
     QComboBox* ModelCombo() const { return modelCombo_; }
     QTreeWidget* BusTree() const { return busTree_; }
     QLabel* StatusLabel() const { return statusLabel_; }
+    QProgressBar* Progress() const { return progress_; }
+    QPushButton* BrowseButton() const { return browseButton_; }
+    QPushButton* OkButton() const { return okButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
     void OnOK();
     bool UpgradeRunning() const;
     // Test seam: every delay and wait of the worker goes through it.
@@ -80,6 +84,7 @@ private:
     QLabel* percentLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     QTimer* timer25_ = nullptr;
     QTimer* timer20_ = nullptr;
 
@@ -87,9 +92,9 @@ private:
     std::uint8_t bus_ = 0;
     int percent_ = 0;
     std::shared_ptr<UpgradeReplies> replies_;  // shared with a worker that outlives a close
-    platform::WorkerPtr thread_;
     std::shared_ptr<void> registration_;
     std::function<int(int)> scale_;
+    platform::WindowWorker worker_;
 };
 
 // Command 32954: runs the dialog modally while CLightingApp::updateDialog points to it.

@@ -4,6 +4,7 @@
 #include "common/db/ProjectDatabase.h"
 #include "app/importexport/Import.h"
 #include "app/importexport/ProjectCopy.h"
+#include "platform/FileDialog.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 
@@ -126,7 +127,7 @@ protected:
     {
         importexport::ResetDatabaseAccess();
         db::SetRestartProgramHook(nullptr);
-        CImport::SetFolderBrowserHook(nullptr);
+        platform::SetFileDialogScripted(true);  // drops answers a test left
         theApp.basePath = savedBase_;
         g_softsetPath = savedSoftset_;
         theApp.userRights = savedRights_;
@@ -370,18 +371,21 @@ TEST_F(ImportExportTest, NoToTheQuestionImportsNothing)
 TEST_F(ImportExportTest, BrowseNamesTheExportFolderByTheTimeOfBrowse)
 {
     const QString chosen = backups_.path();
-    QUrl answer = QUrl::fromLocalFile(chosen);
-    CImport::SetFolderBrowserHook([&](QWidget*, const QString& title) {
-        EXPECT_EQ(title, theApp.importExportCommand == COMMAND_IMPORT_PROJECT_DATA
-                             ? QStringLiteral("Choose the import data folder")
-                             : QStringLiteral("Choose the export data folder"));
-        return answer;
-    });
+    // Each browse takes the next answer; the title of every folder dialog is checked.
+    auto answer = [](const QUrl& url) { platform::QueueFileDialogAnswer(platform::FileDialogKind::Folder, url); };
+    auto checkTitles = [] {
+        for (const platform::FileDialogRecord& shown : platform::TakeShownFileDialogs())
+            EXPECT_EQ(shown.title, theApp.importExportCommand == COMMAND_IMPORT_PROJECT_DATA
+                                       ? QStringLiteral("Choose the import data folder")
+                                       : QStringLiteral("Choose the export data folder"));
+    };
+    answer(QUrl::fromLocalFile(chosen));
 
     theApp.importExportCommand = COMMAND_EXPORT_PROJECT_DATA;
     CImport exportDialog;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     exportDialog.OnBrowse();
+    checkTitles();
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     const QString path = exportDialog.PathEdit()->text();
     QRegularExpression form(QRegularExpression::escape(chosen) +
@@ -392,22 +396,24 @@ TEST_F(ImportExportTest, BrowseNamesTheExportFolderByTheTimeOfBrowse)
     EXPECT_TRUE(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after) << m.captured(1).toStdString();
 
     // Cancel leaves the path; a folder without a local path is refused.
-    answer = QUrl();
+    answer(QUrl());
     exportDialog.OnBrowse();
     EXPECT_EQ(exportDialog.PathEdit()->text(), path);
-    answer = QUrl(QStringLiteral("smb://server/share"));
+    answer(QUrl(QStringLiteral("smb://server/share")));
     exportDialog.OnBrowse();
     EXPECT_EQ(exportDialog.PathEdit()->text(), path);
+    checkTitles();
     auto boxes = platform::TakeShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Can't get the selected folder!"));
     EXPECT_EQ(boxes[0].icon, platform::MbIcon::Error);
 
     // Import takes the chosen folder itself.
-    answer = QUrl::fromLocalFile(chosen);
+    answer(QUrl::fromLocalFile(chosen));
     theApp.importExportCommand = COMMAND_IMPORT_PROJECT_DATA;
     CImport importDialog;
     importDialog.OnBrowse();
+    checkTitles();
     EXPECT_EQ(importDialog.PathEdit()->text(), chosen);
 }
 

@@ -27,6 +27,8 @@
 #include <QToolBar>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -284,6 +286,52 @@ TEST(MainFrame, LookIsRememberedForTheNextStart)
     EXPECT_EQ(LookSchemeFor(212, LookScheme::Office2007Silver), LookScheme::Office2007Silver);
     EXPECT_EQ(LookSchemeFor(212, LookScheme::Native), LookScheme::Office2007Blue);
     EXPECT_EQ(LookStyleName(LookScheme::Native), QStringLiteral("Windows"));
+}
+
+// The pixels of an icon, drawn at the toolbar's size over the bar's ground, that a user can
+// tell from that ground.
+int VisiblePixels(const QIcon& icon, const QSize& size, const QColor& ground)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(ground);
+    {
+        QPainter p(&image);
+        icon.paint(&p, QRect(QPoint(0, 0), size));
+    }
+    int visible = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int distance = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                                 std::abs(c.blue() - ground.blue());
+            if (distance >= 96)
+                ++visible;
+        }
+    }
+    return visible;
+}
+
+TEST(MainFrame, EveryToolbarPictureStandsOutOnEveryLook)
+{
+    FrameEnv env;
+    CMainFrame* f = env.MakeFrame();
+    ASSERT_TRUE(f);
+    const QSize size = f->toolBar->iconSize();
+    ASSERT_EQ(size, QSize(16, 16));
+    // The dark default look and the light ones.
+    for (int look : {216, 207, 208, 209, 210, 215, 217, 218}) {
+        f->OnApplicationLook(look);
+        const QColor ground = QApplication::palette(f->toolBar).color(QPalette::Window);
+        for (QAction* a : f->toolBar->actions()) {
+            if (a->isSeparator())
+                continue;
+            SCOPED_TRACE(testing::Message() << "look " << look << ", command " << a->property("commandId").toInt());
+            ASSERT_FALSE(a->icon().isNull());
+            // At least a fifth of the button's square carries the picture.
+            EXPECT_GE(VisiblePixels(a->icon(), size, ground), size.width() * size.height() / 5);
+        }
+    }
+    f->OnApplicationLook(216);
 }
 
 TEST(MainFrame, SettingChangeGivesTheListsTheTreeFont)

@@ -5,6 +5,7 @@
 #include "companion/SetupLink.h"
 #include "companion/SetupProtocol.h"
 #include "companion/UploadEngine.h"
+#include "platform/FileDialog.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
@@ -112,7 +113,7 @@ protected:
         sim_.reset();
         brivane::Timing() = savedTiming_;
         brivane::Config() = brivane::SetupConfig{};
-        brivane::SetOpenFileChooser(nullptr);
+        platform::SetFileDialogScripted(true);  // drops answers a test left
         platform::SetChineseTranslator(false);
         platform::SetWindowLookupDirectory(QString());
         QDir::setCurrent(oldCwd_);

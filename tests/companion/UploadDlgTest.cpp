@@ -64,7 +64,7 @@ protected:
     }
     void Choose(const QString& path)
     {
-        SetOpenFileChooser([path](QWidget*) { return path; });
+        platform::QueueFileDialogAnswer(platform::FileDialogKind::OpenFile, path);
         dlg_->findChild<QPushButton*>("browseButton")->click();
     }
     // Starts the upload and waits for its end; the boxes shown meanwhile.

@@ -138,13 +138,12 @@ protected:
         return list.get();
     }
 
-    static void WaitWorkers()
+    void WaitWorkers()
     {
         for (int i = 0; i < 2500; ++i) {
             platform::ProcessUiEvents(5);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            const bool busy = (g_groupColumnThread && g_groupColumnThread->IsActive()) ||
-                              (g_rowRefreshThread && g_rowRefreshThread->IsActive());
+            const bool busy = list && (list->groupColumnWorker.IsActive() || list->rowRefreshWorker.IsActive());
             if (!busy)
                 break;
         }

@@ -141,26 +141,24 @@ TEST_F(DevicesTest, NoRowRefreshWhileAnotherWorkerRuns)
     MakeList();
     list->RefreshList(false);
     // The command worker and the group-column worker both hold the refresh back.
-    for (platform::WorkerPtr* slot : {&g_deviceListCommandThread, &g_groupColumnThread}) {
+    for (platform::WindowWorker* slot : {&list->commandWorker, &list->groupColumnWorker}) {
         std::atomic<bool> release{false};
-        *slot = platform::WorkerThread::Create([&](platform::WorkerThread&) {
+        slot->Start([&](platform::WindowWorker::Run&) {
             while (!release.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
-        (*slot)->Start();
         EXPECT_TRUE(list->IsWorkerBusy());
         list->StartRowRefresh();
         list->OnTimer(TIMER_ROW_REFRESH);
         EXPECT_EQ(list->rowRefreshArmed, 1);
-        EXPECT_EQ(g_rowRefreshThread, nullptr);
+        EXPECT_FALSE(list->rowRefreshWorker.IsActive());
         release.store(true);
-        (*slot)->Join(5000);
+        slot->Stop(5000);
         EXPECT_FALSE(list->IsWorkerBusy());
         list->OnTimer(TIMER_ROW_REFRESH);
         EXPECT_EQ(list->rowRefreshArmed, 0);
         WaitWorkers();
-        slot->reset();
-        g_rowRefreshThread.reset();
+        list->rowRefreshWorker.Stop(5000);
     }
 }
 
@@ -259,16 +257,17 @@ TEST_F(DevicesTest, DestroyingTheViewServesOnlyTheWorkersCalls)
     bool otherRan = false;
     QMetaObject::invokeMethod(&other, [&otherRan] { otherRan = true; }, Qt::QueuedConnection);
     std::atomic<bool> served{false};
+    auto ended = std::make_shared<std::atomic<bool>>(false);
     g_rowRefreshRun.store(1);
-    g_rowRefreshThread = platform::WorkerThread::Create([&](platform::WorkerThread& self) {
+    list->rowRefreshWorker.Start([&served, ended](platform::WindowWorker::Run& run) {
         platform::Invoke([&] { served.store(true); });
-        while (g_rowRefreshRun.load() && self.ShouldRun())
+        while (g_rowRefreshRun.load() && run.ShouldRun())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ended->store(true);
     });
-    g_rowRefreshThread->Start();
     list.reset();
     EXPECT_TRUE(served.load());
-    EXPECT_EQ(g_rowRefreshThread, nullptr);
+    EXPECT_TRUE(ended->load()) << "the worker ended inside the destruction";
     EXPECT_EQ(g_rowRefreshRun.load(), 0);
     EXPECT_FALSE(otherRan);
     platform::ProcessUiEvents(5);

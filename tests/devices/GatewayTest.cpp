@@ -231,7 +231,7 @@ TEST_F(GatewayTest, AddOfAnAnsweringGatewayStoresItSetsTheModelAndSendsTheClock)
     dialog.ipEdit->setText("10.0.0.20");
     dialog.OnOkButton();
     WaitUntil([&] { return dialog.result() == QDialog::Accepted; });
-    WaitUntil([] { return !g_addGatewayThread; });
+    WaitUntil([&] { return !dialog.Adding(); });
     view.settingDlg = nullptr;
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -266,7 +266,7 @@ TEST_F(GatewayTest, SilentGatewayOrAReplyWithoutYStoresNothing)
         view.settingDlg = &dialog;
         dialog.ipEdit->setText("10.0.0.30");
         dialog.OnOkButton();
-        WaitUntil([] { return !g_addGatewayThread; });
+        WaitUntil([&] { return !dialog.Adding(); });
         view.settingDlg = nullptr;
         const auto boxes = platform::TakeShownMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << answer.size();
@@ -313,7 +313,7 @@ TEST_F(GatewayTest, SendPortVisitsOnlyConfiguredBuses)
     link_.SetEntryConfigured(4, true);
     CurrentGatewayHooks().refreshBusItems = [this] { link_.SetEntryConfigured(4, true); };
     view.OnSendPort();
-    WaitUntil([] { return !g_sendPortThread; });
+    WaitUntil([&] { return !view.SendingPort(); });
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bus, 4);

@@ -11,27 +11,41 @@
 #include "app/mainframe/ChildFrame.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/output/OutputWnd.h"
+#include "project/FileView.h"
+#include "project/PorjectView.h"
+#include "dali/DaliControlWnd.h"
+#include "dali/DaliGroupShow.h"
+#include "project/PropertiesWnd.h"
+#include "timecontrol/TimeControlView.h"
 #include "common/output/XListBox.h"
 #include "app/users/Passwords.h"
 #include "app/users/UserLogin.h"
+#include "common/controls/ViewTree.h"
+#include "devices/ClassView.h"
 #include "devices/DriverListView.h"
 #include "link/Link.h"
 #include "platform/Dispatcher.h"
+#include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
 
 #include "ProgramFolderFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QThread>
@@ -39,6 +53,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -171,6 +187,168 @@ TEST_F(ProgramFolderTest, StartUpWithTheShippedDatabase)
         texts.push_back(b.text);
     EXPECT_EQ(texts, std::vector<QString>{"Are you sure to exit?"});
 }
+
+// What the user sees first after the login, in both languages: the project view in front with
+// its tabs, the panes the view switches leave shown, the tabbed trees' captions whole in a
+// main window 1280 pixels wide, and the device tree's buses and controllers with their expand
+// indicators drawn before anything was opened.
+struct FirstViewCase {
+    const char* language;
+    QStringList treeCaptions;     // project, device and timing panes
+    QStringList projectTabs;      // the project view's tabs
+};
+
+void PrintTo(const FirstViewCase& c, std::ostream* os)
+{
+    *os << "LANGUAGE " << c.language;
+}
+
+class FirstViewTest : public ProgramFolderTest, public testing::WithParamInterface<FirstViewCase> {
+protected:
+    void TearDown() override
+    {
+        ProgramFolderTest::TearDown();
+        g_chineseUi = 0;
+        platform::SetChineseTranslator(false);
+    }
+};
+
+// The pixels of the tree's branch column on an item's row that differ from the tree's ground.
+int DrawnBranchPixels(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    const QRect row = tree->visualItemRect(item);
+    const QImage image = tree->viewport()->grab().toImage();
+    const QColor ground = tree->palette().color(QPalette::Base);
+    int drawn = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = std::max(0, row.left() - tree->indentation()); x < row.left(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                    std::abs(c.blue() - ground.blue()) >= 96)
+                ++drawn;
+        }
+    }
+    return drawn;
+}
+
+TEST_P(FirstViewTest, ProjectViewInFrontWithItsPanes)
+{
+    const FirstViewCase& c = GetParam();
+    Prepare();
+    std::string error;
+    ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
+                        {QStringLiteral("--scenario"), kSource + QStringLiteral("/tools/devsim/scenarios/demo.json"), folder_},
+                        &error))
+        << error;
+    WriteSetting("LANGUAGE", c.language);
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
+    ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
+    CMainFrame* frame = g_mainFrame;
+    ASSERT_NE(frame, nullptr);
+    frame->showNormal();
+    frame->resize(1280, 900);
+    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1280; }, 5000));
+
+    // The project view in front: its tabs, each with its (still empty) list.
+    ASSERT_NE(theApp.projectFrame, nullptr);
+    EXPECT_EQ(frame->mdiArea->activeSubWindow(), theApp.projectFrame);
+    ASSERT_EQ(theApp.projectFrame->widget(), static_cast<QWidget*>(theApp.projectView));
+    EXPECT_TRUE(theApp.projectView->isVisible());
+    QStringList tabs;
+    for (int i = 0; i < theApp.projectView->count(); ++i)
+        tabs << theApp.projectView->tabText(i);
+    EXPECT_EQ(tabs, c.projectTabs);
+    auto* list = qobject_cast<QListWidget*>(theApp.projectView->GetActiveView());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->count(), 0);
+
+    // Docked where they belong; the trees and the output shown. The view switches of the
+    // start-up hide the resource, group and output-control panes.
+    struct Pane {
+        CDockablePane* pane;
+        Qt::DockWidgetArea area;
+        bool shown;
+    };
+    const Pane panes[] = {
+        {frame->fileView, Qt::LeftDockWidgetArea, true},         {frame->classView, Qt::LeftDockWidgetArea, true},
+        {frame->timeControlView, Qt::LeftDockWidgetArea, true},  {frame->outputWnd, Qt::BottomDockWidgetArea, true},
+        {frame->propertiesWnd, Qt::LeftDockWidgetArea, false},   {frame->daliGroupShow, Qt::BottomDockWidgetArea, false},
+        {frame->daliControlWnd, Qt::RightDockWidgetArea, false},
+    };
+    for (const Pane& p : panes) {
+        SCOPED_TRACE(p.pane->objectName().toStdString());
+        EXPECT_EQ(frame->dockWidgetArea(p.pane), p.area);
+        EXPECT_EQ(p.pane->IsPaneVisible(), p.shown);
+        EXPECT_FALSE(p.pane->isFloating());
+    }
+    EXPECT_TRUE(frame->outputWnd->isVisible());
+    EXPECT_TRUE(frame->fileView->isVisible());  // the front tab of its group
+
+    // The tabbed trees' captions drawn whole.
+    QTabBar* trees = nullptr;
+    for (QTabBar* bar : frame->PaneTabBars())
+        if (bar->isVisible() && bar->count() == 3)
+            trees = bar;
+    ASSERT_NE(trees, nullptr);
+    QStringList captions;
+    for (int i = 0; i < trees->count(); ++i) {
+        captions << trees->tabText(i);
+        EXPECT_GE(trees->tabRect(i).width(), trees->fontMetrics().horizontalAdvance(trees->tabText(i)))
+            << trees->tabText(i).toStdString();
+        EXPECT_LE(trees->tabRect(i).right(), trees->width()) << trees->tabText(i).toStdString();
+    }
+    EXPECT_EQ(captions, c.treeCaptions);
+    EXPECT_EQ(trees->elideMode(), Qt::ElideNone);
+    EXPECT_GE(trees->width(), trees->sizeHint().width());
+
+    // The buses and controllers of the demo have children; their indicators show unopened.
+    frame->classView->ShowPane(true, false, false);
+    ASSERT_TRUE(WaitFor([&] { return frame->classView->tree->isVisible(); }, 5000));
+    QTreeWidget* tree = frame->classView->tree;
+    // Drawn in the look's colours (the dark default look: white window text).
+    tree->setPalette(QApplication::palette(tree));
+    ASSERT_EQ(theApp.appLook, 216);
+    ASSERT_NE(frame->classView->rootItem, nullptr);
+    int checked = 0;
+    for (int b = 0; b < frame->classView->rootItem->childCount(); ++b) {
+        QTreeWidgetItem* bus = frame->classView->rootItem->child(b);
+        SCOPED_TRACE(bus->text(0).toStdString());
+        ASSERT_GT(bus->childCount(), 0);
+        EXPECT_FALSE(bus->isExpanded());
+        EXPECT_NE(bus->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        for (int m = 0; m < bus->childCount(); ++m)
+            EXPECT_NE(bus->child(m)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        EXPECT_GE(DrawnBranchPixels(tree, bus), 4);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+    // A controller with gear, once its bus is open, shows its indicator too.
+    QTreeWidgetItem* bus = frame->classView->rootItem->child(0);
+    bus->setExpanded(true);
+    QTreeWidgetItem* withGear = nullptr;
+    for (int m = 0; m < bus->childCount() && !withGear; ++m)
+        if (bus->child(m)->childCount() > 0)
+            withGear = bus->child(m);
+    ASSERT_NE(withGear, nullptr);
+    EXPECT_FALSE(withGear->isExpanded());
+    EXPECT_GE(DrawnBranchPixels(tree, withGear), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, FirstViewTest,
+    testing::Values(FirstViewCase{"0",
+                                  {"Project View", "Devices List", "Timing Control"},
+                                  {"Output Resource", "Input Resource", "Resource Management"}},
+                    FirstViewCase{"1",
+                                  {QString::fromUtf8("工程视图"), QString::fromUtf8("设备列表"),
+                                   QString::fromUtf8("时间控制")},
+                                  {QString::fromUtf8("输出资源"), QString::fromUtf8("输入资源"),
+                                   QString::fromUtf8("资源管理")}}),
+    [](const testing::TestParamInfo<FirstViewCase>& info) {
+        return std::string(info.param.language) == "1" ? "Chinese" : "English";
+    });
 
 TEST_F(ProgramFolderTest, CancelAtTheLoginEndsBeforeAnyWindow)
 {

@@ -1,7 +1,9 @@
 // Test entry point: one QApplication (offscreen) for the whole test program, the
-// dispatcher bound to the main thread, message boxes answered by script, and, for the
-// programs built on the shell, the layers wired as the program's start-up wires them.
+// dispatcher bound to the main thread, message boxes and file dialogs answered by script (a
+// file dialog a test gave no answer for fails that test), and, for the programs built on the
+// shell, the layers wired as the program's start-up wires them.
 #include "platform/Dispatcher.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
 #ifdef OVELTA_TEST_WIRING
@@ -18,6 +20,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::InitDispatcher();
     platform::SetMessageBoxScripted(true);
+    platform::SetFileDialogScripted(true);
+    platform::SetUnansweredFileDialogHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
 #ifdef OVELTA_TEST_WIRING
     WireProgram();
 #endif

@@ -153,7 +153,7 @@ protected:
             dialog->OnOkButton();
             auto* watch = new QTimer(dialog);
             QObject::connect(watch, &QTimer::timeout, dialog, [this, dialog] {
-                if ((boxAfterMs_ >= 0 && !g_addGatewayThread) || okPressed_.elapsed() > 15000)
+                if ((boxAfterMs_ >= 0 && !dialog->Adding()) || okPressed_.elapsed() > 15000)
                     dialog->reject();
             });
             watch->start(10);
@@ -399,7 +399,7 @@ TEST_F(GatewaySimTest, AfterThePortDialogTheNextGatewayIsReachedOnTheInstallatio
         if (r.frame.command == CMD_GATEWAY_SETUP)
             portOf[r.gateway] = r.toPort;
     EXPECT_EQ(portOf, (std::map<int, std::uint16_t>{{0, secondPort}, {1, secondPort}}));
-    EXPECT_TRUE(PumpUntil([] { return !g_sendPortThread; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !third.SendingPort(); }, 5000));
     dbtest::TakeBoxTexts();
 }
 

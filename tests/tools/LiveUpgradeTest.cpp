@@ -11,10 +11,15 @@
 #include "link/testdlg/TestDialog.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "link/upgrade/LinkCalls.h"
+#include "platform/AutoResetEvent.h"
+#include "platform/FileDialog.h"
 #include "tools/devsim/Simulator.h"
 
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -385,6 +390,196 @@ TEST_F(LiveUpgradeTest, ControllerSilentAtDetectionIsTriedThreeTimes)
     EXPECT_EQ(o.versionBacks[1], UPGRADE_CELL_SILENT);
     EXPECT_EQ(o.status, QStringLiteral("Detecting Device...B0M4The device does not respond ,timeout!"));
     EXPECT_TRUE(Contains(o.boxes, QStringLiteral("Wait timeout ,") + ResponseText(0)));
+}
+
+// ---- the dialog as the user drives it: the file chosen through the file dialog, the
+// buttons, what it shows while the upgrade runs and when it ends, and closing it meanwhile.
+
+// A point the worker reaches through its time seam: the test learns it is there and may keep
+// it there. The seam's copies live as long as the worker's body (and the dialog's own copy
+// as long as the dialog), so `Gone` tells that the worker has ended.
+struct WorkerPoint {
+    explicit WorkerPoint(int atMs, int waitMs, bool holds) : atMs(atMs), waitMs(waitMs), holds(holds) {}
+    const int atMs;    // the scaled delay that marks the point
+    const int waitMs;  // what that delay becomes
+    const bool holds;  // keep the worker inside the seam until Release
+    std::atomic<bool> reached{false};
+    platform::AutoResetEvent release;
+
+    static std::function<int(int)> Seam(const std::shared_ptr<WorkerPoint>& point)
+    {
+        return [point](int ms) {
+            if (ms != point->atMs)
+                return ms;
+            point->reached = true;
+            if (point->holds)
+                point->release.Wait(30000);
+            return point->waitMs;
+        };
+    }
+};
+
+class UpgradeDialogTest : public LiveUpgradeTest {
+protected:
+    // Opens the dialog of command 32954 on bus 0, runs drive inside it, then closes it (with
+    // Cancel, as the user does) when drive has not.
+    void RunDialog(const std::function<void(CDeviceUpdataDlg&)>& drive)
+    {
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            CDeviceUpdataDlg* dialog = theApp.updateDialog;
+            ASSERT_NE(dialog, nullptr);
+            QTreeWidget* tree = dialog->BusTree();
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            drive(*dialog);
+            if (theApp.updateDialog && dialog->isVisible())
+                dialog->CancelButton()->click();
+        });
+        RunControllerUpdateDialog(nullptr);
+        EXPECT_EQ(theApp.updateDialog, nullptr);
+    }
+
+    static void ChooseFile(CDeviceUpdataDlg& dialog, const QString& answer)
+    {
+        platform::QueueFileDialogAnswer(platform::FileDialogKind::OpenFile, answer);
+        dialog.BrowseButton()->click();
+    }
+
+    static std::vector<QString> Boxes()
+    {
+        std::vector<QString> texts;
+        for (const auto& box : platform::TakeShownMessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+const QString POWER_BOX = QStringLiteral("Upgrade process, do not disconnect the power!");
+
+TEST_F(UpgradeDialogTest, ChosenFileStartsTheUpgradeWhichShowsItsProgressAndTheResultBox)
+{
+    const QString path = QString::fromStdString(WriteImageFile(96));
+    // The worker is kept in its pause after the reboot command.
+    auto rebootPause = std::make_shared<WorkerPoint>(UPGRADE_REBOOT_PAUSE_MS, UPGRADE_REBOOT_PAUSE_MS, true);
+    RunDialog([&](CDeviceUpdataDlg& dialog) {
+        dialog.SetTimeScale(WorkerPoint::Seam(rebootPause));
+        dialog.List()->SetCheckbox(0, 0, 1);
+
+        // Cancel in the file dialog leaves the path as it was; a chosen file is taken.
+        ChooseFile(dialog, QString());
+        EXPECT_EQ(dialog.PathEdit()->text(), QString());
+        ChooseFile(dialog, path);
+        EXPECT_EQ(dialog.PathEdit()->text(), path);
+        const auto asked = platform::TakeShownFileDialogs();
+        ASSERT_EQ(asked.size(), 2u);
+        for (const auto& shown : asked) {
+            EXPECT_EQ(shown.kind, platform::FileDialogKind::OpenFile);
+            EXPECT_EQ(shown.filter, QStringLiteral("(*.upda) (*.upda)"));
+        }
+
+        // OK: the power warning, then the controls stay locked while the worker runs.
+        dialog.OkButton()->click();
+        EXPECT_EQ(Boxes(), std::vector<QString>{POWER_BOX});
+        EXPECT_TRUE(dialog.UpgradeRunning());
+        EXPECT_FALSE(dialog.OkButton()->isEnabled());
+        EXPECT_FALSE(dialog.BusTree()->isEnabled());
+        EXPECT_FALSE(dialog.ModelCombo()->isEnabled());
+
+        // After the reboot command the whole image is on the controller and the dialog says so.
+        ASSERT_TRUE(PumpUntil([&] { return rebootPause->reached.load(); }, 20000))
+            << dialog.StatusLabel()->text().toStdString();
+        EXPECT_EQ(dialog.StatusLabel()->text(), QStringLiteral("Reboot..."));
+        EXPECT_EQ(Frames(CMD_UPGRADE_DATA), (std::map<std::uint16_t, int>{{MakeDeviceAddress(0, 1), 3}}));
+        EXPECT_EQ(Frames(CMD_UPGRADE_CHECK), (std::map<std::uint16_t, int>{{MakeDeviceAddress(0, 1), 1}}));
+        const COLORREF back = dialog.List()->CellData(0, VERSION_COLUMN)->backColour;
+        EXPECT_TRUE(back == UPGRADE_CELL_DETECTED || back == UPGRADE_CELL_UPGRADED) << "detected (or reported back)";
+        EXPECT_TRUE(dialog.UpgradeRunning());
+        EXPECT_FALSE(dialog.OkButton()->isEnabled());
+        rebootPause->release.Set();
+
+        // The report ends it: the result box, the full bar, the controls free again.
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.UpgradeRunning(); }, 20000));
+        const QString done = QStringLiteral("The upgrade is complete ,") + ResponseText(1);
+        EXPECT_EQ(Boxes(), std::vector<QString>{done});
+        EXPECT_EQ(dialog.StatusLabel()->text(), done);
+        EXPECT_EQ(dialog.Progress()->value(), 100);
+        EXPECT_EQ(dialog.List()->CellData(0, VERSION_COLUMN)->backColour, UPGRADE_CELL_UPGRADED);
+        EXPECT_TRUE(dialog.OkButton()->isEnabled());
+        EXPECT_TRUE(dialog.BusTree()->isEnabled());
+        EXPECT_TRUE(dialog.ModelCombo()->isEnabled());
+    });
+    rebootPause->release.Set();  // never leave the worker held, whatever failed above
+}
+
+TEST_F(UpgradeDialogTest, NoTickedRowOrAFileOfAnotherKindSendsNothing)
+{
+    RunDialog([&](CDeviceUpdataDlg& dialog) {
+        // No row ticked: refused before anything is sent.
+        ChooseFile(dialog, QString::fromStdString(WriteImageFile(96)));
+        dialog.OkButton()->click();
+        EXPECT_EQ(Boxes(), std::vector<QString>{QStringLiteral("Please select the device you want to upgrade .")});
+        EXPECT_FALSE(dialog.UpgradeRunning());
+        // A file of the wrong kind: the worker's file error, the controls free again.
+        ChooseFile(dialog, folder_.Path() + QStringLiteral("fw.bin"));
+        dialog.List()->SetCheckbox(0, 0, 1);
+        dialog.OkButton()->click();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.UpgradeRunning(); }, 20000));
+        EXPECT_EQ(Boxes(), (std::vector<QString>{POWER_BOX, QStringLiteral("file eeror!")}));
+        EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    });
+    EXPECT_TRUE(Frames(CMD_UPGRADE_START).empty());
+}
+
+// Cancel while the upgrade runs: a worker waiting for a controller's answer is woken and ends
+// inside the close; one held elsewhere is given up on after the bounded wait and ends later
+// on its own. Neither reaches the dialog once it is gone (the sanitizer build would catch an
+// access) nor shows a result box.
+TEST_F(UpgradeDialogTest, ClosingDuringTheUpgradeEndsOrAbandonsTheWorkerCleanly)
+{
+    struct Case {
+        const char* name;
+        bool holdsElsewhere;
+        bool endsWithinTheClose;
+    };
+    const Case cases[] = {
+        {"waiting for the detection answer", false, true},
+        {"held away from the event", true, false},
+    };
+    // Controller 1 never answers the detection; its wait is stretched far beyond the close.
+    devsim::FaultSpec silent;
+    silent.command = CMD_UPGRADE_START;
+    silent.device = MakeDeviceAddress(0, 1);
+    silent.mode = devsim::FaultMode::Silent;
+    sim_->AddFault(silent);
+    const QString path = QString::fromStdString(WriteImageFile(96));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto detection = std::make_shared<WorkerPoint>(5 * T, 30000, c.holdsElsewhere);
+        std::weak_ptr<WorkerPoint> seamAlive = detection;
+        RunDialog([&](CDeviceUpdataDlg& dialog) {
+            dialog.SetTimeScale(WorkerPoint::Seam(detection));
+            dialog.List()->SetCheckbox(0, 0, 1);
+            ChooseFile(dialog, path);
+            dialog.OkButton()->click();
+            ASSERT_TRUE(PumpUntil([&] { return detection->reached.load(); }, 20000));
+            EXPECT_EQ(dialog.StatusLabel()->text(), QStringLiteral("Detecting Device..."));
+            dialog.CancelButton()->click();
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_FALSE(dialog.UpgradeRunning());
+        });
+        // The dialog is gone; only the worker may still hold its seam.
+        auto point = detection;
+        detection.reset();
+        EXPECT_EQ(point.use_count() == 1, c.endsWithinTheClose) << "the worker was still running after the close";
+        point->release.Set();
+        point.reset();
+        ASSERT_TRUE(PumpUntil([&] { return seamAlive.expired(); }, 20000)) << "the given-up worker never ended";
+        EXPECT_EQ(Boxes(), std::vector<QString>{POWER_BOX});
+        EXPECT_TRUE(dialogLog_.empty());
+        EXPECT_TRUE(Frames(CMD_UPGRADE_DATA).empty());
+        EXPECT_LE(Frames(CMD_UPGRADE_START)[MakeDeviceAddress(0, 1)], 1) << "the stopped worker tried again";
+        sim_->ClearRequests();
+    }
 }
 
 // ---- controllers that fail the upgrade, as the scenario has them

@@ -284,6 +284,21 @@
     </message>
 </context>
 <context>
+    <name>CPorjectView</name>
+    <message>
+        <source>Output Resource</source>
+        <translation>输出资源</translation>
+    </message>
+    <message>
+        <source>Input Resource</source>
+        <translation>输入资源</translation>
+    </message>
+    <message>
+        <source>Resource Management</source>
+        <translation>资源管理</translation>
+    </message>
+</context>
+<context>
     <name>CPropertiesWnd</name>
     <message>
         <source>Resources-Devices</source>
