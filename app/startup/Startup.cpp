@@ -1,6 +1,7 @@
 // The start-up after the catalogue check, in its fixed order: database, framework, login,
 // main window, views, device tree and link.
 #include "app/LightingApp.h"
+#include "app/Wiring.h"
 #include "app/commands/DocTemplate.h"
 #include "app/commands/ShellHooks.h"
 #include "app/commands/TestSeam.h"
@@ -42,6 +43,9 @@ void SetFrameIcon(CChildFrame* frame, int icon)
 
 StartResult CLightingApp::StartUp()
 {
+    // The layers below the shell joined before anything of them runs.
+    WireProgram();
+
     // Paths, settings, the catalogue check, the loader.
     StartResult r = StartCatalogues();
     if (r != StartResult::Continue)
