@@ -227,8 +227,8 @@ void CClassView::FillDeviceTree()
                     continue;
                 const QString text = devtree::ItemText(rs.GetString("CtrlName"), QStringLiteral("B%1").arg(bus));
                 QTreeWidgetItem* item = InsertItem(rootItem, text, 1, devtree::ItemData(bus, 0x7F, 0xFF));
-                if (std::optional<QString> mac = rs.GetText("CtrlMAC"); mac && devtree::Gateways().setGateway)
-                    devtree::Gateways().setGateway(bus, port, *mac);
+                if (std::optional<QString> mac = rs.GetText("CtrlMAC"); mac && devtree::CurrentGatewayTableHooks().setGateway)
+                    devtree::CurrentGatewayTableHooks().setGateway(bus, port, *mac);
                 devtree::SetBusFound(bus, devtree::ModelByte(rs.GetString("CtrlModel")),
                                      static_cast<std::uint8_t>(db::DecimalValue(rs.GetString("CtrlVersion"))), item,
                                      text);
@@ -336,8 +336,8 @@ void CClassView::RefreshBusItems()
                 item->setText(0, text);
             else
                 item = InsertItem(rootItem, text, 1, devtree::ItemData(bus, 0x7F, 0xFF));
-            if (std::optional<QString> mac = rs.GetText("CtrlMAC"); mac && devtree::Gateways().setGateway)
-                devtree::Gateways().setGateway(bus, port, *mac);
+            if (std::optional<QString> mac = rs.GetText("CtrlMAC"); mac && devtree::CurrentGatewayTableHooks().setGateway)
+                devtree::CurrentGatewayTableHooks().setGateway(bus, port, *mac);
             devtree::SetBusFound(bus, devtree::ModelByte(rs.GetString("CtrlModel")),
                                  static_cast<std::uint8_t>(db::DecimalValue(rs.GetString("CtrlVersion"))), item, text);
         }

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "link/GatewayTable.h"
+#include "link/DeviceLink.h"
 #include "link/model/DeviceModel.h"
 
 #include <mutex>
@@ -66,8 +66,8 @@ void ResetStructure()
         BusState& bus = g_deviceModel.buses[b];
         bus.treeItem = nullptr;
         ClearFlag(bus.flags);
-        if (Gateways().resetGateway)
-            Gateways().resetGateway(b);
+        if (CurrentGatewayTableHooks().resetGateway)
+            CurrentGatewayTableHooks().resetGateway(b);
         bus.masterCount = 0;
         for (int m = 0; m < MASTER_COUNT; ++m) {
             MasterState& master = bus.masters[m];
@@ -92,8 +92,8 @@ void ClearBusConfigured()
     g_deviceModel.busCount = 0;
     for (int b = 0; b < BUS_COUNT; ++b) {
         ClearFlag(g_deviceModel.buses[b].flags);
-        if (Gateways().resetGateway)
-            Gateways().resetGateway(b);
+        if (CurrentGatewayTableHooks().resetGateway)
+            CurrentGatewayTableHooks().resetGateway(b);
     }
 }
 
@@ -261,14 +261,14 @@ void SetStatusForTest(int bus, int master, int slave, int level, std::uint8_t st
         g_deviceModel.buses[bus].masters[master].slaves[slave].status.store(status);
 }
 
-GatewayHooks& Gateways()
+GatewayTableHooks& CurrentGatewayTableHooks()
 {
-    static GatewayHooks hooks = [] {
-        GatewayHooks h;
-        h.resetGateway = [](int bus) { ResetGateway(bus); };
+    static GatewayTableHooks hooks = [] {
+        GatewayTableHooks h;
+        h.resetGateway = [](int bus) { Link().ResetGateway(bus); };
         h.setGateway = [](int bus, std::uint32_t port, const QString& ip) {
             const std::string text = ip.toStdString();
-            SetGateway(bus, port, text);
+            Link().SetGateway(bus, port, text);
         };
         return h;
     }();

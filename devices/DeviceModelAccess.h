@@ -59,10 +59,11 @@ int SlaveCount(int bus, int master);
 void SetStatusForTest(int bus, int master, int slave, int level, std::uint8_t status);
 
 // ---- gateway table (UI thread) ----
-struct GatewayHooks {
+// The tree's writes into the gateway table; by default through Link().
+struct GatewayTableHooks {
     std::function<void(int bus)> resetGateway;  // CMainFrame::ResetGateway
     std::function<void(int bus, std::uint32_t port, const QString& ip)> setGateway;  // CMainFrame::SetGateway
 };
-GatewayHooks& Gateways();
+GatewayTableHooks& CurrentGatewayTableHooks();
 
 } // namespace devtree

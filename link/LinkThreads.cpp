@@ -8,7 +8,7 @@
 #include "link/UdpPort.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 #include <chrono>
 #include <mutex>

@@ -1,6 +1,7 @@
 #pragma once
 // Purpose ids: the identifier by which a reply or a time-out finds the window that asked.
 // As a rule the resource number of the requesting window's dialog or form.
+// A window kind that waits for its replies has its reply event in link/ReplyEvents.h.
 #include "link/core/Records.h"  // PURPOSE_BROADCAST (128): the periodic broadcasts, no handler
 
 inline constexpr int PURPOSE_NONE = 0;  // no reply awaited

@@ -6,7 +6,7 @@
 #include "link/core/Capture.h"
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 #include <map>
 #include <memory>

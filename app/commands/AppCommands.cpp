@@ -11,7 +11,7 @@
 #include "app/users/UserRights.h"
 #include "devices/ClassView.h"
 #include "link/Link.h"
-#include "link/testdlg/TestDialog.h"
+#include "app/commands/TestCommandMenu.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
 #include "timecontrol/TimeControlView.h"

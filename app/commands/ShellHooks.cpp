@@ -9,7 +9,7 @@
 #include "devices/port/SetUdpPort.h"
 #include "link/Link.h"
 #include "link/LinkThreads.h"
-#include "link/testdlg/TestDialog.h"
+#include "app/commands/TestCommandMenu.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
 
 #include <QHash>

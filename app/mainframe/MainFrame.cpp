@@ -1,5 +1,5 @@
 #include "app/mainframe/MainFrame.h"
-#include "link/FrameLink.h"
+#include "app/Wiring.h"
 
 #include "app/LightingApp.h"
 #include "common/controls/UiCall.h"

@@ -11,6 +11,7 @@
 // toolbar button or accelerator acts.
 #include "common/frame/CmdUI.h"
 #include "common/output/LogPalette.h"
+#include "link/DeviceLink.h"
 #include "link/Link.h"
 
 #include <QHash>
@@ -72,11 +73,11 @@ public:
     std::uint8_t resourceReportMinutes = 1;
 
     // ---- the device link (link/): the frame's names for its operations and state
-    int SendCommand(SendRequest request) { return ::SendCommand(std::move(request)); }
+    int SendCommand(SendRequest request) { return Link().Send(request); }
     int OpenPort(int showMessages) { return ::OpenPort(showMessages); }
     void ClosePort() { ::ClosePort(); }
-    int SetGateway(int bus, std::uint32_t port, const std::string& ip) { return ::SetGateway(bus, port, ip); }
-    int ResetGateway(int bus) { return ::ResetGateway(bus); }
+    int SetGateway(int bus, std::uint32_t port, const std::string& ip) { return Link().SetGateway(bus, port, ip); }
+    int ResetGateway(int bus) { return Link().ResetGateway(bus); }
     void LoadCommOptions() { ::LoadCommOptions(); }
     int CheckAdapterMac() { return ::CheckAdapterMac(); }
     int MatchAdapterMac(const std::vector<platform::NetAdapter>& adapters) { return ::MatchAdapterMac(adapters); }

@@ -1,8 +1,11 @@
 #include "app/output/OutputWnd.h"
 
 #include "app/LightingApp.h"
+#include "app/mainframe/MainFrame.h"
+#include "common/db/Database.h"
 #include "common/Settings.h"
 #include "common/frame/CommandIds.h"
+#include "common/output/DayFile.h"
 #include "common/output/LogClock.h"
 #include "common/output/XListBox.h"
 
@@ -63,6 +66,12 @@ bool COutputWnd::Create()
     } else {
         captureShown = 1;
     }
+
+    // A provider error that comes again while its box is open, or soon after, is a Logs line.
+    db::SetRepeatedErrorSink([](const QString& message, int repeats) {
+        if (CMainFrame* frame = g_mainFrame)
+            frame->LogEvent(1, LOG_BLACK, LOG_YELLOW, COutputWnd::tr("%1 (repeated %2 times)").arg(message).arg(repeats), 0);
+    });
     return true;
 }
 
@@ -143,6 +152,17 @@ void COutputWnd::AddLogLine(LogKind kind, int newLine, LogColour text, LogColour
         Flush(kind, 1);
     if (kind == LogKind::Capture && !captureShown && list->GetCount() > output::FLUSH_LINE_LIMIT)
         list->DeleteOldest(list->GetCount() - output::FLUSH_LINE_LIMIT);
+    TrimWhileFailing(kind);
+}
+
+void COutputWnd::TrimWhileFailing(LogKind kind)
+{
+    CXListBox* list = List(kind);
+    if (!list)
+        return;
+    const int drop = FileState(kind).TrimWhileFailing(list->GetCount());
+    if (drop > 0)
+        list->DeleteOldest(drop);
 }
 
 void COutputWnd::FlushEventLog(int keepNewest)
@@ -168,15 +188,29 @@ void COutputWnd::Flush(LogKind kind, int keepNewest)
     if (kind == LogKind::Capture && !captureShown)
         return;
     const QDateTime now = output::LogNow();
-    QFile file(LogFolder() + output::DayFileName(kind, now.date()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return; // the lines stay on screen and go with a later flush
-    const int count = output::LinesToWrite(list->GetCount(), keepNewest != 0);
-    const QByteArray bytes = output::DayFileBytes(list->GetLines(0, count));
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written)
+    output::DayFileState& state = FileState(kind);
+    // A failing file is tried again once a minute; Clear and the exit always try it.
+    if (keepNewest && !state.MayTry(now))
         return;
+    const QString path = LogFolder() + output::DayFileName(kind, now.date());
+    const int count = output::LinesToWrite(list->GetCount(), keepNewest != 0);
+    QStringList lines = list->GetLines(0, count);
+    if (state.GivenUp() > 0) {
+        const QString prefix = kind == LogKind::Capture ? output::CaptureLinePrefix(now) : output::EventLinePrefix(now);
+        lines.prepend(prefix + tr("%1 lines were given up while the log file could not be written").arg(state.GivenUp()));
+    }
+    QString reason;
+    if (!output::AppendWhole(path, output::DayFileBytes(lines), &reason)) {
+        // The lines stay on screen and go with a later flush.
+        if (state.Failed(now)) {
+            AddLogLine(LogKind::Output, 1, LOG_BLACK, LOG_YELLOW,
+                       tr("Log file %1 cannot be written").arg(QDir::toNativeSeparators(path)) +
+                           QStringLiteral(": ") + reason,
+                       now);
+        }
+        return;
+    }
+    state.Succeeded();
     if (keepNewest)
         list->DeleteOldest(count);
     else

@@ -5,6 +5,7 @@
 // The log API that fills it belongs to the main frame (CMainFrame::LogOutput, LogEvent,
 // AddOutputLine, LogCapture); the operations here run on the user-interface thread.
 #include "common/frame/DockablePane.h"
+#include "common/output/DayFile.h"
 #include "common/output/LogPalette.h"
 #include "common/output/LogRules.h"
 
@@ -33,7 +34,9 @@ public:
     std::uint8_t lastFlushDay[3] = {0, 0, 0};
 
     // Write the list to today's day file: with keepNewest all but its newest 10 lines (its
-    // newest line when it holds 10 or fewer), else everything, emptying the list.
+    // newest line when it holds 10 or fewer), else everything, emptying the list. A day
+    // file that cannot be written leaves the list as it is; the flushes that keep the
+    // newest lines then try it again only once a minute, and the Output log tells once.
     void FlushEventLog(int keepNewest);
     void FlushOutputLog(int keepNewest);
     void FlushCaptureLog(int keepNewest);
@@ -56,8 +59,9 @@ public:
     static QString LogFolder();
 
     // Lines a shown list may hold before it is flushed whatever the rules above say,
-    // so that memory stays bounded; a hidden Capture list keeps its newest 250 lines.
-    static constexpr int MAX_LIST_LINES = 10000;
+    // so that memory stays bounded (while its day file fails, the older lines are given
+    // up); a hidden Capture list keeps its newest 250 lines.
+    static constexpr int MAX_LIST_LINES = output::MAX_LINES_WHILE_FAILING;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +69,11 @@ protected:
 private:
     void Flush(output::LogKind kind, int keepNewest);
     std::uint8_t& LastFlushDay(output::LogKind kind);
+    output::DayFileState& FileState(output::LogKind kind) { return fileState_[static_cast<int>(kind)]; }
+    // While its day file fails, a list keeps only its newest lines.
+    void TrimWhileFailing(output::LogKind kind);
+
+    output::DayFileState fileState_[3];
 
     QPointer<QWidget> fontSource_;
 };

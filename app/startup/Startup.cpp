@@ -1,6 +1,7 @@
 // The start-up after the catalogue check, in its fixed order: database, framework, login,
 // main window, views, device tree and link.
 #include "app/LightingApp.h"
+#include "app/Wiring.h"
 #include "app/commands/DocTemplate.h"
 #include "app/commands/ShellHooks.h"
 #include "app/commands/TestSeam.h"
@@ -12,7 +13,9 @@
 #include "common/output/LogClock.h"
 #include "app/output/OutputWnd.h"
 #include "app/users/Passwords.h"
+#include "common/db/Database.h"
 #include "app/users/UserLogin.h"
+#include "platform/MessageBox.h"
 #include "project/FileView.h"
 
 #include <cstdlib>
@@ -40,6 +43,9 @@ void SetFrameIcon(CChildFrame* frame, int icon)
 
 StartResult CLightingApp::StartUp()
 {
+    // The layers below the shell joined before anything of them runs.
+    WireProgram();
+
     // Paths, settings, the catalogue check, the loader.
     StartResult r = StartCatalogues();
     if (r != StartResult::Continue)
@@ -50,8 +56,13 @@ StartResult CLightingApp::StartUp()
     // The project database, opened and brought to the current schema.
     if (!OpenProjectDatabase() || !UpgradeDatabase())
         return StartResult::Fail;
-    // The installation's access code is kept only as its hash.
-    users::SecureAccessCode(basePath);
+    // The installation's access code is kept only as its hash; a secrets file that cannot
+    // take the hash ends the start like a database that does not open.
+    if (!users::SecureAccessCode(basePath)) {
+        g_connection.Close();
+        platform::ShowMessageBox(tr("Database connection fails, verify that the current path of the database !"));
+        return StartResult::Fail;
+    }
 
     // The framework's managers (the per-user store "Ovelta" is the main frame's).
     PreLoadState();

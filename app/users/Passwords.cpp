@@ -77,17 +77,17 @@ bool PasswordMatches(const QString& typed, const QString& stored)
     return !stored.isEmpty() && typed == stored;
 }
 
-void SecureAccessCode(const QString& programFolder)
+bool SecureAccessCode(const QString& programFolder)
 {
     std::optional<std::string> code = db::ReadSecret(programFolder, ACCESS_CODE_KEY);
     if (!code)
-        return;
+        return true;
     const QString value = QString::fromStdString(*code);
     Wipe(*code);
     if (IsPasswordHash(value))
-        return;
-    if (std::optional<QString> hash = HashPassword(value))
-        db::WriteSecret(programFolder, ACCESS_CODE_KEY, hash->toStdString());
+        return true;
+    std::optional<QString> hash = HashPassword(value);
+    return hash && db::WriteSecret(programFolder, ACCESS_CODE_KEY, hash->toStdString());
 }
 
 bool AccessCodeMatches(const QString& programFolder, const QString& typed)

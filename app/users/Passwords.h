@@ -30,8 +30,9 @@ void SetCheapHashesForTests(bool cheap);
 bool PasswordMatches(const QString& typed, const QString& stored);
 
 // Replaces a clear SERIALWRITECODE of the program folder's secrets file by its hash.
-// Nothing happens when the key is missing or already holds a hash.
-void SecureAccessCode(const QString& programFolder);
+// Nothing happens when the key is missing or already holds a hash. False when a clear
+// code is there and its hash could not be written.
+bool SecureAccessCode(const QString& programFolder);
 // Whether typed is the installation's access code. A clear code found in the file is
 // replaced by its hash. False when no code is set.
 bool AccessCodeMatches(const QString& programFolder, const QString& typed);

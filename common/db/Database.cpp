@@ -8,6 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cstring>
+#include <map>
 
 db::Connection g_connection;
 
@@ -309,7 +310,7 @@ void Connection::Release()
     released_.notify_all();
     // The boxes come only now: after the rollback, with the connection free.
     for (const QString& text : toShow)
-        platform::ShowMessageBox(text, caption);
+        ShowProviderError(text, caption);
 }
 
 void Connection::Report(const QString& message)
@@ -326,7 +327,94 @@ void Connection::Report(const QString& message)
         }
         caption = caption_;
     }
+    ShowProviderError(message, caption);
+}
+
+bool Connection::IsReadOnly()
+{
+    Hold hold(*this);
+    return db_ && sqlite3_db_readonly(db_, "main") == 1;
+}
+
+namespace {
+
+struct ErrorBoxState {
+    int open = 0;  // boxes of this text now on screen
+    std::chrono::steady_clock::time_point closedAt{};
+    bool everClosed = false;
+    int repeats = 0;
+};
+
+std::mutex g_errorBoxMutex;
+std::map<QString, ErrorBoxState> g_errorBoxes;
+std::function<void(const QString&, int)> g_repeatSink;
+std::function<std::chrono::steady_clock::time_point()> g_errorClock;
+
+std::chrono::steady_clock::time_point ErrorBoxNow()
+{
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    {
+        std::lock_guard<std::mutex> lock(g_errorBoxMutex);
+        clock = g_errorClock;
+    }
+    return clock ? clock() : std::chrono::steady_clock::now();
+}
+
+} // namespace
+
+void SetRepeatedErrorSink(std::function<void(const QString& message, int repeats)> sink)
+{
+    std::lock_guard<std::mutex> lock(g_errorBoxMutex);
+    g_repeatSink = std::move(sink);
+}
+
+void SetErrorBoxClock(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    std::lock_guard<std::mutex> lock(g_errorBoxMutex);
+    g_errorClock = std::move(clock);
+    g_errorBoxes.clear();
+}
+
+void ShowProviderError(const QString& message, const std::optional<QString>& caption)
+{
+    const auto now = ErrorBoxNow();
+    std::function<void(const QString&, int)> sink;
+    int repeats = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_errorBoxMutex);
+        if (g_errorBoxes.size() > 64) {
+            // Descriptions long out of their quiet time are forgotten.
+            for (auto it = g_errorBoxes.begin(); it != g_errorBoxes.end();) {
+                const bool old = it->second.open == 0 &&
+                                 (now < it->second.closedAt ||
+                                  now - it->second.closedAt >= std::chrono::seconds(REPEAT_QUIET_SECONDS));
+                it = old ? g_errorBoxes.erase(it) : std::next(it);
+            }
+        }
+        ErrorBoxState& state = g_errorBoxes[message];
+        const bool quiet = state.open > 0 || (state.everClosed && now >= state.closedAt &&
+                                              now - state.closedAt < std::chrono::seconds(REPEAT_QUIET_SECONDS));
+        if (quiet) {
+            repeats = ++state.repeats;
+            sink = g_repeatSink;
+        } else {
+            state.repeats = 0;
+            ++state.open;
+        }
+    }
+    if (repeats > 0) {
+        if (sink)
+            sink(message, repeats);
+        return;
+    }
     platform::ShowMessageBox(message, caption);
+    const auto closed = ErrorBoxNow();
+    std::lock_guard<std::mutex> lock(g_errorBoxMutex);
+    ErrorBoxState& state = g_errorBoxes[message];
+    if (state.open > 0)
+        --state.open;
+    state.closedAt = closed;
+    state.everClosed = true;
 }
 
 OpenStatus Connection::Open(const QString& path, const QByteArray& key, QString* error)

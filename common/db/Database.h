@@ -16,14 +16,18 @@
 //  - A provider error is shown in a message box with the provider's description, after the
 //    statement (or the transaction around it) was rolled back and after the connection is
 //    released by the thread; the call then reports failure. While the connection is closed
-//    every call fails quietly.
+//    every call fails quietly. The same description again while its box is open, or
+//    within 10 s after it was closed, shows no second box: it goes to the repeated-error
+//    sink with the number of repeats instead.
 #include "common/db/DbValue.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -79,6 +83,9 @@ public:
     // Waits until no other thread uses the connection, then closes it.
     void Close();
     bool IsOpen() const { return open_.load(); }
+    // True when the open file can only be read (the file or its file system refuses
+    // writes); false also while the connection is closed.
+    bool IsReadOnly();
     QString Path() const;
 
     // Runs one statement that returns no rows (rows it does return are dropped).
@@ -127,6 +134,19 @@ private:
     int transactionDepth_ = 0;  // nesting of transactions by the owner
     std::vector<QString> pending_;
 };
+
+// ---- Boxes of provider errors ----------------------------------------------------------
+// A description (the same text) is quiet from the moment its box is shown until
+// REPEAT_QUIET_SECONDS after the box was closed.
+inline constexpr int REPEAT_QUIET_SECONDS = 10;
+// Receives each quiet repeat: the description and how often it came again since its box
+// was shown (1, 2, ...). Called on the thread of the failing call, holding no lock.
+// Empty (the default): quiet repeats go nowhere.
+void SetRepeatedErrorSink(std::function<void(const QString& message, int repeats)> sink);
+// The clock of that rule (tests); an empty function restores the steady clock.
+void SetErrorBoxClock(std::function<std::chrono::steady_clock::time_point()> clock);
+// Shows a provider error's box under that rule (the layer's own boxes go through it).
+void ShowProviderError(const QString& message, const std::optional<QString>& caption);
 
 } // namespace db
 

@@ -341,6 +341,13 @@ bool OpenProjectDatabase()
         status = g_connection.Open(g_basePath + QLatin1String(db::DATABASE_FILE_NAME), *key);
         sodium_memzero(key->data(), static_cast<size_t>(key->size()));
     }
+    // A file that opened only for reading, or a folder where no journal can be made,
+    // would let every later write fail: such a database counts as not opened.
+    const QByteArray folder = QFile::encodeName(g_basePath.isEmpty() ? QStringLiteral(".") : g_basePath);
+    if (status == db::OpenStatus::Ok && (g_connection.IsReadOnly() || ::access(folder.constData(), W_OK) != 0)) {
+        g_connection.Close();
+        status = db::OpenStatus::Failed;
+    }
     if (status != db::OpenStatus::Ok) {
         // The provider's own description is not shown here.
         platform::ShowMessageBox(QCoreApplication::translate("CLightingApp", "Database connection fails, verify that the current path of the database !"));

@@ -6,13 +6,14 @@
 #include "app/mainframe/MainFrame.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"
+#include "link/DeviceLink.h"
 #include "devices/gateway/GatewayView.h"
 #include "link/core/Address.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -165,7 +166,7 @@ void AddGatewayThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewaySe
     const platform::RunToken run = self.Token();
     const int port = settings::ReadSettingInt("DESPORT", 51168);
     const std::uint8_t bus = g_gatewaySettingBus.load();
-    platform::Invoke([bus, port, ip] { gateway_call::SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
+    platform::Invoke([bus, port, ip] { Link().SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
     self.Deliver([dialog] {
         if (dialog)
             dialog->okButton->setEnabled(false);
@@ -175,7 +176,7 @@ void AddGatewayThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewaySe
                                    (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString());
     if (!run.Wait(TwoT()) && self.ShouldRun()) {
         platform::ShowMessageBox(GatewayTexts::NotResponding());
-        platform::Invoke([bus] { gateway_call::ResetGateway(bus); });
+        platform::Invoke([bus] { Link().ResetGateway(bus); });
     }
     self.Deliver([dialog] {
         if (dialog)

@@ -7,6 +7,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"
+#include "link/DeviceLink.h"
 #include "devices/gateway/GatewaySetting.h"
 #include "devices/port/SetUdpPort.h"
 #include "link/core/Address.h"
@@ -14,7 +15,7 @@
 #include "link/core/Commands.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -87,11 +88,11 @@ CGatewayView::CGatewayView(QWidget* parent)
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { OnEdit(); });
 
     QPointer<CGatewayView> self(this);
-    replyRegistration_ = gateway_call::RegisterPurpose(PURPOSE_GATEWAY_VIEW, [self](ReplyRecord* reply) {
+    replyRegistration_ = Link().RegisterPurpose(PURPOSE_GATEWAY_VIEW, [self](ReplyRecord* reply) {
         if (self)
             self->OnDeviceReply(reply);
     });
-    settingRegistration_ = gateway_call::RegisterPurpose(PURPOSE_GATEWAY_SETTING, [self](ReplyRecord* reply) {
+    settingRegistration_ = Link().RegisterPurpose(PURPOSE_GATEWAY_SETTING, [self](ReplyRecord* reply) {
         if (self && self->settingDlg)
             self->settingDlg->OnDeviceReply(reply);
     });
@@ -194,7 +195,7 @@ void CGatewayView::DeleteSelectedBus()
     bool ok = false;
     const int bus = list->GetItemText(row, 0).toInt(&ok);
     if (ok && bus >= 0 && bus < BUS_COUNT) {
-        gateway_call::ResetGateway(bus);
+        Link().ResetGateway(bus);
         DeleteBusController(bus, gateway_call::BusDeviceType(bus));
         gateway_call::SetBusConfigured(bus, false);
     }
@@ -208,7 +209,7 @@ void CGatewayView::RefreshBuses()
 {
     for (int bus = 0; bus < BUS_COUNT; ++bus) {
         gateway_call::SetBusConfigured(bus, false);
-        gateway_call::ResetGateway(bus);
+        Link().ResetGateway(bus);
     }
     for (int row = 0; row < list->GetItemCount(); ++row) {
         bool ok = false;
@@ -223,7 +224,7 @@ void CGatewayView::RefreshBuses()
 void CGatewayView::OnOk()
 {
     const int desPort = settings::ReadSettingInt("DESPORT", 51168);
-    if (g_gatewayListChanged.load() == 1 || desPort != gateway_call::DesPort())
+    if (g_gatewayListChanged.load() == 1 || desPort != Link().GatewayPort())
         RefreshBuses();
     if (refreshCheck->isChecked())
         gateway_call::FillDeviceTree();
@@ -255,7 +256,7 @@ void SendPortThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewayView
     for (int bus = 0; bus < BUS_COUNT; ++bus) {
         if (!self.ShouldRun())
             return;  // the button stays disabled
-        if (!gateway_call::BusConfigured(bus) || !gateway_call::GatewayEntryConfigured(bus))
+        if (!gateway_call::BusConfigured(bus) || !Link().GatewayConfigured(bus))
             continue;
         run.Reset();
         gateway_call::SendGatewaySetup(bus, PURPOSE_GATEWAY_VIEW,

@@ -3,6 +3,7 @@
 #include "link/core/Address.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Data byte 0 of a reply: the device accepted the request.
@@ -28,6 +29,8 @@ struct SendRequest {
     const CommandRecord* command = nullptr;  // must stay valid until the send operation returns
     int timeoutMs = 0;       // 0 or less: no reply awaited
     std::string logText;     // line for the Output log when the request is sent; empty = none
+    // Keeps `command` and its data alive for a request that owns them (MakeRequest).
+    std::shared_ptr<const void> storage;
 };
 
 // What a reply handler receives; valid only during the call (data points into the decoded

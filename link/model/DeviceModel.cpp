@@ -1,6 +1,5 @@
 #include "link/model/DeviceModel.h"
 
-#include "app/LightingApp.h"
 #include "common/db/ProjectDatabase.h"
 #include "link/model/ModelHooks.h"
 #include "link/model/ModelLog.h"
@@ -174,7 +173,7 @@ db::DevicePresence ModelDevicePresence(std::uint8_t bus, std::uint8_t master, st
     return {m.slaves[slave].IsPresent(), m.slaves[slave].deviceType};
 }
 
-void CLightingApp::ResetDeviceModel()
+void ResetDeviceModelState()
 {
     ClearDeviceModel();
     db::SetDevicePresenceLookup(ModelDevicePresence);

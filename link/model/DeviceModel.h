@@ -132,8 +132,11 @@ QString SlaveId(int bus, int master, int slave);
 
 // ---- model operations ----
 // Zeroes the model; every device offline with countdown LIVENESS_RECHECK; no panel open.
-// (CLightingApp::ResetDeviceModel does this and then arms the liveness soft timer.)
+// (ResetDeviceModelState does this and then arms the liveness soft timer.)
 void ClearDeviceModel();
+// The start-up's reset (CLightingApp::ResetDeviceModel): the model cleared, its presence
+// lookup given to the database layer, its report handlers to the link, the sweep armed.
+void ResetDeviceModelState();
 
 // The liveness refresh of the reply path, for every valid frame from (sourceBus,
 // sourceDevice): a present controller (device 0..31) or the configured bus controller

@@ -1,8 +1,5 @@
 #include "link/model/ModelHooks.h"
 
-#include "app/LightingApp.h"
-#include "common/db/QueryHelpers.h"
-#include "app/mainframe/MainFrame.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceReports.h"
 
@@ -13,34 +10,15 @@
 
 namespace {
 
+std::function<void(ModelHooks&)>& WiredDefaults()
+{
+    static std::function<void(ModelHooks&)> fill;
+    return fill;
+}
+
 ModelHooks DefaultHooks()
 {
     ModelHooks h;
-    h.logEvent = [](int newLine, int text, int back, const QString& line, int show) {
-        if (g_mainFrame)
-            g_mainFrame->LogEvent(newLine, text, back, line, show);
-    };
-    h.setPaneText = [](int pane, const QString& text) {
-        if (!g_mainFrame)
-            return;
-        g_mainFrame->SetPaneText(pane, text);
-        g_mainFrame->SetPaneTextColour(pane, QColor());
-    };
-    h.setCorrectionTime = [](const QString& text) {
-        if (g_mainFrame)
-            g_mainFrame->correctionTime = text;
-    };
-    h.setTimer = [](int id, int ms) {
-        if (g_mainFrame)
-            g_mainFrame->SetTimer(id, ms);
-    };
-    h.killTimer = [](int id) {
-        if (g_mainFrame)
-            g_mainFrame->KillTimer(id);
-    };
-    h.logInputEvents = [] { return g_mainFrame && g_mainFrame->logInputEvents != 0; };
-    h.resourceReportMinutes = [] { return g_mainFrame ? int(g_mainFrame->resourceReportMinutes) : 0; };
-    h.sendCommand = [](const SendRequest& request) { SendCommand(request); };
     h.openPort = [](int showMessages) { return OpenPort(showMessages); };
     h.closePort = [] { ClosePort(); };
     h.isPortOpen = [] { return PortIsOpen(); };
@@ -48,15 +26,10 @@ ModelHooks DefaultHooks()
     h.portText = [] {
         return QStringLiteral("%1:%2").arg(QString::fromStdString(LocalIpText())).arg(g_srcPort.load());
     };
-    h.storeVersion = [](const QString& ctrId, const QString& versionText) {
-        projectdb::ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"),
-                          {db::Value(versionText), db::Value(ctrId)});
-    };
-    h.resourceName = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource) {
-        return projectdb::GetResourceName(bus, master, slave, resource);
-    };
     h.random = [] { return std::rand(); };
     h.now = [] { return QDateTime::currentDateTime(); };
+    if (WiredDefaults())
+        WiredDefaults()(h);
     return h;
 }
 
@@ -81,6 +54,12 @@ ModelHooks DefaultDeviceModelHooks() { return DefaultHooks(); }
 ModelHooks& DeviceModelHooks() { return Hooks(); }
 
 void ResetDeviceModelHooks() { Hooks() = DefaultHooks(); }
+
+void SetDeviceModelHooksDefaults(std::function<void(ModelHooks&)> fill)
+{
+    WiredDefaults() = std::move(fill);
+    ResetDeviceModelHooks();
+}
 
 void ConnectDeviceModelToLink()
 {

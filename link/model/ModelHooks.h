@@ -1,11 +1,11 @@
 #pragma once
 // Where the device model and the link timers reach the rest of the program: the main
-// frame (log API, status bar, timers, port, send operation, link options) and the project
-// database. The windows that show devices and resource values connect to the model's
-// DeviceModelEvents instead. Each hook has a default
-// that calls the real service where it exists in the program and does nothing otherwise;
-// tests replace hooks with their own. Hooks are read on the user-interface thread and, for
-// logEvent only, on the sweep thread: assign them before a sweep can run.
+// frame (log API, status bar, timers, port, link options) and the project database. The
+// windows that show devices and resource values connect to the model's DeviceModelEvents
+// instead. The link fills its own hooks; the program's wiring fills the frame's and the
+// database's (an empty hook does nothing); tests replace hooks with their own. Hooks are read
+// on the user-interface thread and, for logEvent only, on the sweep thread: assign them
+// before a sweep can run.
 #include "common/output/LogPalette.h"
 #include "link/core/Records.h"
 
@@ -34,8 +34,7 @@ struct ModelHooks {
     std::function<void(int id, int ms)> setTimer;
     std::function<void(int id)> killTimer;
 
-    // ---- the link ----
-    std::function<void(const SendRequest&)> sendCommand;  // CMainFrame::SendCommand
+    // ---- the link (requests go through Link()) ----
     std::function<int(int showMessages)> openPort;        // CMainFrame::OpenPort
     std::function<void()> closePort;                      // CMainFrame::ClosePort
     std::function<bool()> isPortOpen;                     // udpSocket != -1
@@ -55,8 +54,11 @@ struct ModelHooks {
 };
 
 ModelHooks& DeviceModelHooks();
-// The defaults: the program's real services.
+// The defaults: the link's own services (port, sources), then what the program's wiring adds
+// (SetDeviceModelHooksDefaults: the main frame and the database).
 ModelHooks DefaultDeviceModelHooks();
+// The wiring's part of the defaults; the hooks in force are reset to the new defaults.
+void SetDeviceModelHooksDefaults(std::function<void(ModelHooks&)> fill);
 // Back to the defaults.
 void ResetDeviceModelHooks();
 // The reply path's liveness refresh and its four reports go to the model (done by the

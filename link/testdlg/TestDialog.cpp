@@ -3,6 +3,8 @@
 #include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
+#include "link/DeviceLink.h"
+#include "link/Purposes.h"
 #include "link/testdlg/TestCommand.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/MessageBox.h"
@@ -55,8 +57,7 @@ CTestDialog::CTestDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(send, row, 1);
     connect(send, &QPushButton::clicked, this, &CTestDialog::OnSend);
 
-    if (auto& reg = CurrentDialogLinkCalls().registerReplies)
-        registration_ = reg(312, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
+    registration_ = Link().RegisterPurpose(PURPOSE_TEST_DIALOG, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
 }
 
 CTestDialog::~CTestDialog() { registration_.reset(); }
@@ -75,14 +76,8 @@ void CTestDialog::OnSend()
         return;
     }
     const CommandRecord record = MakeTestRecord(bus, controller, functionCode, *bytes);
-    SendRequest request;
-    request.requestKind = functionCode;
-    request.purposeId = 312;
-    request.command = &record;
-    request.timeoutMs = g_comTimeout.load();
-    request.logText = TEST_SEND_LOG_TEXT;
-    if (auto& send = CurrentDialogLinkCalls().send)
-        send(request);
+    Link().Send(MakeRequest(record.bus, record.destination, record.command, *bytes, PURPOSE_TEST_DIALOG,
+                            g_comTimeout.load(), TEST_SEND_LOG_TEXT));
 }
 
 void CTestDialog::OnDeviceReply(ReplyRecord* reply)
@@ -90,23 +85,4 @@ void CTestDialog::OnDeviceReply(ReplyRecord* reply)
     const TestReplyLine line = CTestDialogTexts::ReplyText(reply);
     if (auto& log = CurrentDialogLinkCalls().logOutput)
         log(0, LOG_BLACK, line.accepted ? LOG_WHITE : LOG_YELLOW, line.text);
-}
-
-bool TestCommandEnabled()
-{
-    return settings::ReadSettingInt("TESTCMD", 0) > 0 && theApp.userRights == 0;
-}
-
-void RunTestCommandDialog(QWidget* parent)
-{
-    if (theApp.userRights != 0) {
-        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
-                                                             "No operation privileges, please to administrator login."),
-                                 QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
-        return;
-    }
-    CTestDialog dialog(parent);
-    theApp.testDialog = &dialog;
-    dialog.exec();
-    theApp.testDialog = nullptr;
 }

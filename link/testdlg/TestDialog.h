@@ -1,6 +1,6 @@
 #pragma once
 // Dialog 312: sends one raw command to one device and shows the reply in the Output log
-// (menu command 32771).
+// (menu command 32771, app/commands/TestCommandMenu.h).
 #include "link/core/Records.h"
 
 #include <QDialog>
@@ -34,9 +34,3 @@ private:
     QLineEdit* length_ = nullptr;
     std::shared_ptr<void> registration_;
 };
-
-// The menu entry's state: TESTCMD above 0 and an administrator logged in.
-bool TestCommandEnabled();
-// Command 32771: refuses operators, then runs the dialog modally while
-// CLightingApp::testDialog points to it.
-void RunTestCommandDialog(QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/frame/OpenWindows.h"
+#include "link/DeviceLink.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
@@ -130,20 +131,8 @@ void OnClockTimer()
 
 void Broadcast(std::uint8_t command, const std::uint8_t* data, std::uint8_t length)
 {
-    CommandRecord record;
-    record.bus = BUS_ALL;
-    record.destination = ADDRESS_ALL;
-    record.source = ADDRESS_PC;
-    record.command = command;
-    record.length = length;
-    record.data = data;
-    SendRequest request;
-    request.requestKind = command;
-    request.purposeId = PURPOSE_BROADCAST;
-    request.command = &record;
-    request.timeoutMs = 0;
-    if (auto& send = DeviceModelHooks().sendCommand)
-        send(request);
+    Link().Send(MakeRequest(BUS_ALL, ADDRESS_ALL, command, std::span<const std::uint8_t>(data, length),
+                            PURPOSE_BROADCAST, 0));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "app/mainframe/MainFrame.h"
-#include "devices/ClassView.h"
+#include "link/DeviceLink.h"
+#include "link/Purposes.h"
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
@@ -13,7 +13,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -66,12 +66,9 @@ UpgradeDialogSources& CurrentUpgradeDialogSources()
 {
     static UpgradeDialogSources sources = [] {
         UpgradeDialogSources s;
-        // The device tree's root text; the gear count and the status byte of the device model.
-        s.rootText = [] {
-            if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
-                return g_mainFrame->classView->rootText;
-            return CDeviceUpdataDlg::tr("Devices");
-        };
+        // The gear count and the status byte of the device model; the device tree's root text
+        // comes from the program's wiring.
+        s.rootText = [] { return CDeviceUpdataDlg::tr("Devices"); };
         s.slaveCount = [](int bus, int master) {
             return bus >= 0 && bus < BUS_COUNT && master >= 0 && master < MASTER_COUNT
                        ? int(g_deviceModel.buses[bus].masters[master].slaveCount)
@@ -158,8 +155,7 @@ CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent)
     connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { CountTicked(); });
 
     replies_ = std::make_shared<UpgradeReplies>(g_upgradeEvent);
-    if (auto& reg = CurrentDialogLinkCalls().registerReplies)
-        registration_ = reg(454, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
+    registration_ = Link().RegisterPurpose(PURPOSE_FIRMWARE_UPGRADE, [this](ReplyRecord* reply) { OnDeviceReply(reply); });
 }
 
 CDeviceUpdataDlg::~CDeviceUpdataDlg()
@@ -286,7 +282,6 @@ void CDeviceUpdataDlg::OnOK()
     job.comTimeoutMs = g_comTimeout.load();
 
     UpgradeHooks hooks;
-    hooks.send = CurrentDialogLinkCalls().send;
     hooks.logEvent = [](const QString& line) {
         platform::Invoke([&] {
             if (auto& log = CurrentDialogLinkCalls().logEvent)
@@ -377,12 +372,9 @@ void RunControllerUpdateDialog(QWidget* parent)
     CDeviceUpdataDlg dialog(parent);
     if (!dialog.OnInitDialog())
         return;
-    auto& calls = CurrentDialogLinkCalls();
     theApp.updateDialog = &dialog;
-    if (calls.setVersionHook)
-        calls.setVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
+    Link().SetVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
     dialog.exec();
-    if (calls.setVersionHook)
-        calls.setVersionHook({});
+    Link().SetVersionHook({});
     theApp.updateDialog = nullptr;
 }

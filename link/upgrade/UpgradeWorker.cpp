@@ -1,5 +1,7 @@
 #include "link/upgrade/UpgradeWorker.h"
 
+#include "link/DeviceLink.h"
+#include "link/Purposes.h"
 #include "link/core/Address.h"
 #include "link/core/Commands.h"
 #include "link/core/Firmware.h"
@@ -134,21 +136,7 @@ void UpgradeWorker::SetPercent(int percent)
 void UpgradeWorker::Send(std::uint16_t destination, std::uint8_t command,
                          const std::vector<std::uint8_t>& data, int timeoutMs)
 {
-    if (!hooks_.send)
-        return;
-    CommandRecord record;
-    record.bus = job_.bus;
-    record.destination = destination;
-    record.source = ADDRESS_PC;
-    record.command = command;
-    record.length = static_cast<std::uint8_t>(data.size());
-    record.data = data.empty() ? nullptr : data.data();
-    SendRequest request;
-    request.requestKind = command;
-    request.purposeId = 454;
-    request.command = &record;
-    request.timeoutMs = timeoutMs;
-    hooks_.send(request);
+    Link().Send(MakeRequest(job_.bus, destination, command, data, PURPOSE_FIRMWARE_UPGRADE, timeoutMs));
 }
 
 int UpgradeWorker::FileError(const QString& text)

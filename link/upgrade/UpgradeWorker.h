@@ -86,10 +86,9 @@ private:
     std::set<QString> reported_;
 };
 
-// Everything the worker needs from outside; each hook may be called from the worker thread.
+// Everything the worker needs from outside besides the link (its requests of purpose 454 go
+// through Link()); each hook may be called from the worker thread.
 struct UpgradeHooks {
-    // Sends one request of purpose 454 (CMainFrame::SendCommand).
-    std::function<void(const SendRequest&)> send;
     // The upgrade's state, status text and percent to the dialog; returns once the dialog has
     // shown them.
     std::function<void(int state, const QString& status, const QString& percentText, int percent)> state;

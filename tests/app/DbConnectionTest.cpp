@@ -192,6 +192,7 @@ TEST_F(DbStatements, YesNoWordsAreTakenAsOneAndZero)
 
 TEST_F(DbStatements, FailuresShowTheProviderDescriptionAndStoreNothing)
 {
+    ErrorBoxesFarApart spaced; // each failure below is its own box
     struct Case {
         const char* what;
         QString sql;

@@ -198,6 +198,7 @@ TEST_F(DbUpgrade, AWrongDatabaseIsRefusedOnce)
 
 TEST_F(DbUpgrade, AFailingStatementRollsItsStepBack)
 {
+    ErrorBoxesFarApart spaced; // each failure below is its own box
     struct Case {
         const char* what;
         int version;

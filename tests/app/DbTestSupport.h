@@ -7,6 +7,7 @@
 #include "common/db/ProjectDatabase.h"
 #include "common/db/Schema.h"
 #include "platform/MessageBox.h"
+#include "support/ErrorBoxClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,14 @@
 // The log rules without a window: formats, flush decisions, day files, purge choice, copy.
+#include "common/output/DayFile.h"
 #include "common/output/LogRules.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace output;
 
@@ -88,4 +95,47 @@ TEST(OutputRules, CopyTextOfSelectedLines)
 {
     EXPECT_EQ(BuildCopyText({"a\tb", "", "\r\nline two\r\n", "x\ny"}), QStringLiteral("a b\nline two\nx\ny"));
     EXPECT_TRUE(BuildCopyText({"", ""}).isEmpty());
+}
+
+// A failing day file: when it is tried again, and how much a list keeps meanwhile.
+TEST(OutputRules, FailingDayFileIsTriedOnceAMinuteAndTrimsTheList)
+{
+    const QDateTime t0(QDate(2014, 3, 5), QTime(9, 7, 41));
+    DayFileState state;
+    EXPECT_TRUE(state.MayTry(t0));
+    EXPECT_EQ(state.TrimWhileFailing(MAX_LINES_WHILE_FAILING + 5), 0); // a working file trims nothing
+
+    EXPECT_TRUE(state.Failed(t0));  // the first failure is the one to tell
+    const struct {
+        int afterSeconds;
+        bool mayTry;
+    } tries[] = {{0, false}, {59, false}, {60, true}, {3600, true}, {-1, true} /* the clock went back */};
+    for (const auto& c : tries)
+        EXPECT_EQ(state.MayTry(t0.addSecs(c.afterSeconds)), c.mayTry) << c.afterSeconds;
+    EXPECT_FALSE(state.Failed(t0.addSecs(60))); // told already
+    EXPECT_FALSE(state.MayTry(t0.addSecs(119)));
+
+    EXPECT_EQ(state.TrimWhileFailing(MAX_LINES_WHILE_FAILING), 0);
+    EXPECT_EQ(state.TrimWhileFailing(MAX_LINES_WHILE_FAILING + 7), 7);
+    EXPECT_EQ(state.TrimWhileFailing(MAX_LINES_WHILE_FAILING + 1), 1);
+    EXPECT_EQ(state.GivenUp(), 8);
+
+    state.Succeeded();
+    EXPECT_EQ(state.GivenUp(), 0);
+    EXPECT_TRUE(state.MayTry(t0.addSecs(61)));
+    EXPECT_TRUE(state.Failed(t0.addSecs(62))); // a new failure is told again
+}
+
+TEST(OutputRules, AppendWholeAddsToTheEndOrTellsWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log2014-03-05.log"));
+    ASSERT_TRUE(AppendWhole(path, "a\r\n"));
+    ASSERT_TRUE(AppendWhole(path, "b\r\n"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("a\r\nb\r\n"));
+    QString reason;
+    EXPECT_FALSE(AppendWhole(dir.filePath(QStringLiteral("no/such/folder.log")), "x", &reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }

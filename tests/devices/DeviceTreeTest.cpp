@@ -2,6 +2,7 @@
 
 #include "common/frame/CommandIds.h"
 #include "devices/DeviceTreeLogic.h"
+#include "support/ErrorBoxClock.h"
 #include "link/core/Levels.h"
 
 #include <QAction>
@@ -349,6 +350,7 @@ TEST_F(DevicesTest, DeleteRefusesAnItemWithChildrenThenRemovesRowsAndTypeRows)
 // through.
 TEST_F(DevicesTest, DeleteThatFailsInEitherStatementChangesNothing)
 {
+    dbtest::ErrorBoxesFarApart spaced; // each failing delete below shows its own box
     StandardInstallation();
     for (int gear : {5, 6}) {
         Add({0, 2, gear, 3, QStringLiteral("Only%1").arg(gear), QStringLiteral("06")});

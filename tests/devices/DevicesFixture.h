@@ -37,9 +37,9 @@ protected:
     {
         dbtest::DbTest::SetUp();
         theApp.userRights = 0;
-        savedGateways_ = devtree::Gateways();
-        devtree::Gateways().resetGateway = [this](int bus) { resets.push_back(bus); };
-        devtree::Gateways().setGateway = [this](int bus, std::uint32_t port, const QString& ip) {
+        savedGateways_ = devtree::CurrentGatewayTableHooks();
+        devtree::CurrentGatewayTableHooks().resetGateway = [this](int bus) { resets.push_back(bus); };
+        devtree::CurrentGatewayTableHooks().setGateway = [this](int bus, std::uint32_t port, const QString& ip) {
             sets.push_back({bus, port, ip});
         };
         CDriverListView::groupColumnDelayMs = 1;
@@ -52,7 +52,7 @@ protected:
     {
         list.reset();
         view.reset();
-        devtree::Gateways() = savedGateways_;
+        devtree::CurrentGatewayTableHooks() = savedGateways_;
         theApp.userRights = 255;
         dbtest::DbTest::TearDown();
     }
@@ -163,5 +163,5 @@ protected:
     std::unique_ptr<CDriverListView> list;
 
 private:
-    devtree::GatewayHooks savedGateways_;
+    devtree::GatewayTableHooks savedGateways_;
 };

@@ -7,7 +7,10 @@
 #include "devices/gateway/GatewayLogic.h"
 #include "devices/gateway/GatewaySetting.h"
 #include "devices/gateway/GatewayView.h"
+#include "link/Purposes.h"
 #include "link/core/Commands.h"
+#include "link/core/Frame.h"
+#include "support/FakeLink.h"
 #include "platform/Dispatcher.h"
 #include "platform/WindowLookup.h"
 
@@ -26,16 +29,10 @@
 
 namespace {
 
-struct SentRequest {
-    int bus;
-    int command;
-    int purpose;
-    std::uint32_t destination;
-    std::vector<std::uint8_t> data;
-    std::string log;
-};
+using testlink::SentRequest;
 
-// A stand-in link: records every request and, for the buses it is told to, answers 0x01.
+// The gateway dialogs against the fake link: it records every request and answers the set-up
+// command with the reply SetReply gave.
 class GatewayTest : public dbtest::DbTest {
 protected:
     void SetUp() override
@@ -44,41 +41,9 @@ protected:
         g_softsetPath = folder_.File("softset.ini"); // DbTest puts the settings back
         g_comTimeout = 100;
         g_gatewayListChanged = 0;
-        GatewayHooks& h = GatewayLinkHooks();
-        h.registerPurpose = [this](int purpose, std::function<void(ReplyRecord*)> handler) {
-            handlers_[purpose] = std::move(handler);
-            return std::make_shared<int>(purpose);
-        };
-        h.sendCommand = [this](const SendRequest& r) {
-            SentRequest s{r.command->bus, r.command->command, r.purposeId, r.command->destination,
-                          std::vector<std::uint8_t>(r.command->data, r.command->data + r.command->length), r.logText};
-            {
-                std::lock_guard lock(mutex_);
-                sent_.push_back(s);
-            }
-            if (s.command == CMD_GATEWAY_SETUP && reply_.size() > 0) {
-                const std::vector<std::uint8_t> data = reply_;
-                const int purpose = s.purpose;
-                platform::Post([this, data, purpose] { Deliver(purpose, CMD_GATEWAY_SETUP, data); });
-            }
-            return 1;
-        };
-        h.setGateway = [this](int bus, std::uint32_t port, const std::string& ip) {
-            std::lock_guard lock(mutex_);
-            calls_.push_back("set " + std::to_string(bus) + " " + std::to_string(port) + " " + ip);
-            entryConfigured_[bus] = true;
-            return 1;
-        };
-        h.resetGateway = [this](int bus) {
-            std::lock_guard lock(mutex_);
-            calls_.push_back("reset " + std::to_string(bus));
-            entryConfigured_[bus] = false;
-            return 1;
-        };
-        h.gatewayEntryConfigured = [this](int bus) {
-            std::lock_guard lock(mutex_);
-            return entryConfigured_[bus];
-        };
+        const std::uint8_t mac[6] = {0x0a, 0xbc, 0xde, 0xf0, 0x12, 0x34};
+        std::copy(mac, mac + 6, link_.pcMac);
+        GatewayHooks& h = CurrentGatewayHooks();
         h.busConfigured = [this](int bus) {
             std::lock_guard lock(mutex_);
             return busConfigured_[bus];
@@ -89,29 +54,25 @@ protected:
         };
         h.setBusOnline = [this](int bus) { online_.push_back(bus); };
         h.fillDeviceTree = [this] { ++treeFills_; };
-        h.pcMac = [](std::uint8_t mac[6]) {
-            const std::uint8_t m[6] = {0x0a, 0xbc, 0xde, 0xf0, 0x12, 0x34};
-            std::copy(m, m + 6, mac);
-        };
     }
     void TearDown() override
     {
         ResetGatewayHooks();
         dbtest::DbTest::TearDown();
     }
-    void Deliver(int purpose, int command, const std::vector<std::uint8_t>& data)
+    // The gateway's answer to the set-up command; empty: the gateway is silent.
+    void SetReply(std::vector<std::uint8_t> reply)
     {
-        ReplyRecord r;
-        r.command = static_cast<std::uint8_t>(command);
-        r.length = static_cast<std::uint8_t>(data.size());
-        r.data = data.data();
-        if (handlers_.count(purpose))
-            handlers_[purpose](&r);
+        if (reply.empty())
+            link_.Silence(CMD_GATEWAY_SETUP);
+        else
+            link_.Answer(CMD_GATEWAY_SETUP, std::move(reply));
     }
-    std::vector<SentRequest> Sent()
+    std::vector<SentRequest> Sent() { return link_.Sent(); }
+    std::string LastGatewayCall()
     {
-        std::lock_guard lock(mutex_);
-        return sent_;
+        const auto calls = link_.GatewayCalls();
+        return calls.empty() ? std::string() : calls.back();
     }
     static void WaitUntil(const std::function<bool()>& done, int ms = 3000)
     {
@@ -127,15 +88,11 @@ protected:
                                            QStringLiteral("10.0.0.%1").arg(bus + 1), QString()));
     }
 
+    testlink::FakeLink link_;
     std::mutex mutex_;
-    std::vector<SentRequest> sent_;
-    std::vector<std::string> calls_;
-    std::map<int, bool> entryConfigured_;
     std::map<int, bool> busConfigured_;
     std::vector<int> online_;
     int treeFills_ = 0;
-    std::vector<std::uint8_t> reply_;  // empty: the gateway is silent
-    std::map<int, std::function<void(ReplyRecord*)>> handlers_;
 };
 
 } // namespace
@@ -256,7 +213,7 @@ TEST_F(GatewayTest, EditStoresQuotesAndChineseAsEntered)
 TEST_F(GatewayTest, AddOfAnAnsweringGatewayStoresItSetsTheModelAndSendsTheClock)
 {
     StoreBuses({0, 1, 3});
-    reply_ = {'Y', 0xA2, 9};
+    SetReply({'Y', 0xA2, 9});
     CGatewayView view;
     ASSERT_EQ(view.list->GetItemCount(), 3);
     CGatewaySetting dialog(&view);
@@ -277,8 +234,9 @@ TEST_F(GatewayTest, AddOfAnAnsweringGatewayStoresItSetsTheModelAndSendsTheClock)
     EXPECT_EQ(Scalar("SELECT BusId FROM Tab_A1 WHERE CtrId='B2'"), "2");
     EXPECT_EQ(online_, std::vector<int>{2});
     EXPECT_EQ(view.list->GetItemCount(), 4);  // refilled by timer 33
-    ASSERT_FALSE(calls_.empty());
-    EXPECT_EQ(calls_.front(), "set 2 51168 10.0.0.20");
+    const auto calls = link_.GatewayCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "set 2 51168 10.0.0.20");
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].command, CMD_GATEWAY_SETUP);
@@ -296,8 +254,7 @@ TEST_F(GatewayTest, SilentGatewayOrAReplyWithoutYStoresNothing)
 {
     for (const std::vector<std::uint8_t>& answer : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{'N', 0xA0, 1},
                                                     std::vector<std::uint8_t>{'Y', 0xA0}}) {
-        reply_ = answer;
-        calls_.clear();
+        SetReply(answer);
         CGatewayView view;
         CGatewaySetting dialog(&view);
         view.settingDlg = &dialog;
@@ -308,7 +265,7 @@ TEST_F(GatewayTest, SilentGatewayOrAReplyWithoutYStoresNothing)
         const auto boxes = platform::TakeShownMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << answer.size();
         EXPECT_EQ(boxes[0].text, "Device is not responding,Failure");
-        EXPECT_EQ(calls_.back(), "reset 0");
+        EXPECT_EQ(LastGatewayCall(), "reset 0");
         EXPECT_EQ(Count("MachineTab"), 0);
         EXPECT_TRUE(dialog.okButton->isEnabled());
         EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -330,7 +287,7 @@ TEST_F(GatewayTest, DeleteAndTreeRebuildsAfterAChange)
     view.OnDelete();
     EXPECT_EQ(view.list->GetItemCount(), 0);
     EXPECT_EQ(Count("MachineTab"), 0);
-    EXPECT_EQ(calls_.back(), "reset 3");
+    EXPECT_EQ(LastGatewayCall(), "reset 3");
     EXPECT_EQ(g_gatewayListChanged.load(), 1);
     view.OnOk();
     EXPECT_EQ(treeFills_, 1);
@@ -344,11 +301,11 @@ TEST_F(GatewayTest, DeleteAndTreeRebuildsAfterAChange)
 TEST_F(GatewayTest, SendPortVisitsOnlyConfiguredBuses)
 {
     StoreBuses({1, 4});
-    reply_ = {'Y', 0xA0, 1};
+    SetReply({'Y', 0xA0, 1});
     CGatewayView view;
     // RefreshBuses sets the configured bits of the listed buses; the entries come from the tree.
-    entryConfigured_[4] = true;
-    GatewayLinkHooks().refreshBusItems = [this] { entryConfigured_[4] = true; };
+    link_.SetEntryConfigured(4, true);
+    CurrentGatewayHooks().refreshBusItems = [this] { link_.SetEntryConfigured(4, true); };
     view.OnSendPort();
     WaitUntil([&] { return !view.SendingPort(); });
     const auto sent = Sent();
@@ -357,6 +314,71 @@ TEST_F(GatewayTest, SendPortVisitsOnlyConfiguredBuses)
     EXPECT_EQ(sent[0].purpose, 318);
     EXPECT_EQ(sent[0].log, "B4 >Set manager...");
     EXPECT_TRUE(view.sendPortButton->isEnabled());
+}
+
+TEST_F(GatewayTest, RequestBytesReplyTimeoutAndAReplyAfterTheWindowClosed)
+{
+    // A request's bytes: from the PC, the command as its request kind, the link time-out; its
+    // frame is the frame of the same record built field by field.
+    const std::array<std::uint8_t, 3> data = {1, 2, 3};
+    gateway_call::SendGatewayCommand(3, (3u << 8) | 126u, CMD_SET_CLOCK, data, PURPOSE_GATEWAY_SETTING, "clock");
+    auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bus, 3);
+    EXPECT_EQ(sent[0].destination, 0x037Eu);
+    EXPECT_EQ(sent[0].source, std::uint32_t(ADDRESS_PC));
+    EXPECT_EQ(sent[0].command, CMD_SET_CLOCK);
+    EXPECT_EQ(sent[0].requestKind, CMD_SET_CLOCK);
+    EXPECT_EQ(sent[0].timeoutMs, 100);
+    EXPECT_EQ(sent[0].data, (std::vector<std::uint8_t>{1, 2, 3}));
+    CommandRecord byHand;
+    byHand.bus = 3;
+    byHand.destination = 0x037E;
+    byHand.source = ADDRESS_PC;
+    byHand.command = CMD_SET_CLOCK;
+    byHand.length = 3;
+    byHand.data = data.data();
+    const SendRequest made = MakeRequest(3, 0x037E, CMD_SET_CLOCK, data, PURPOSE_GATEWAY_SETTING, 100);
+    EXPECT_EQ(BuildFrame(*made.command), BuildFrame(byHand));
+    link_.ClearSent();
+
+    // A reply reaches the window that asked; a silent device leaves its time-out handler to
+    // the time-out, and only then.
+    int replies = 0;
+    int timeouts = 0;
+    {
+        const LinkRegistration window = Link().RegisterPurpose(
+            PURPOSE_SCAN_MASTER, [&replies](ReplyRecord*) { ++replies; }, [&timeouts] { ++timeouts; });
+        link_.Answer(CMD_STATUS_POLL, {REPLY_OK});
+        Link().Send(MakeRequest(4, (4u << 8) | 126u, CMD_STATUS_POLL, {}, PURPOSE_SCAN_MASTER, 100));
+        WaitUntil([&] { return replies == 1; });
+        EXPECT_EQ(replies, 1);
+        link_.Silence(CMD_STATUS_POLL);
+        Link().Send(MakeRequest(4, (4u << 8) | 126u, CMD_STATUS_POLL, {}, PURPOSE_SCAN_MASTER, 100));
+        EXPECT_EQ(timeouts, 0);
+        EXPECT_EQ(link_.Expire(), 1);
+        EXPECT_EQ(timeouts, 1);
+        EXPECT_EQ(replies, 1);
+
+        // A reply already on its way when the window closes.
+        link_.Answer(CMD_STATUS_POLL, {REPLY_OK});
+        Link().Send(MakeRequest(4, (4u << 8) | 126u, CMD_STATUS_POLL, {}, PURPOSE_SCAN_MASTER, 100));
+    }
+    bool flushed = false;
+    platform::Post([&flushed] { flushed = true; });  // runs after the reply
+    WaitUntil([&] { return flushed; });
+    ASSERT_TRUE(flushed);
+    EXPECT_EQ(replies, 1);
+    EXPECT_FALSE(link_.Registered(PURPOSE_SCAN_MASTER));
+
+    // The same for the gateway list itself: registered while open, unreachable once closed.
+    {
+        CGatewayView view;
+        EXPECT_TRUE(link_.Registered(PURPOSE_GATEWAY_VIEW));
+        EXPECT_TRUE(link_.Registered(PURPOSE_GATEWAY_SETTING));
+    }
+    EXPECT_FALSE(link_.Deliver(PURPOSE_GATEWAY_VIEW, CMD_GATEWAY_SETUP, {'Y', 0xA0, 1}));
+    EXPECT_FALSE(link_.Registered(PURPOSE_GATEWAY_SETTING));
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // time-out routing writes.
 #include "link/LiveLinkFixture.h"
 #include "link/core/SixBitText.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 namespace {
 

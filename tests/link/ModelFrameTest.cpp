@@ -3,6 +3,7 @@
 #include "app/MainFrameFixture.h"
 #include "common/frame/CommandIds.h"
 #include "app/output/OutputWnd.h"
+#include "support/FakeLink.h"
 #include "common/output/XListBox.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
@@ -24,7 +25,7 @@ protected:
         frame_ = env_.MakeFrame();
         ASSERT_NE(frame_, nullptr);
         // No port in these tests: the link's own hooks only.
-        DeviceModelHooks().sendCommand = [this](const SendRequest& r) { sent_.push_back(r.command->command); };
+        link_.onSend = [this](const SendRequest& r) { sent_.push_back(r.command->command); };
     }
     void TearDown() override
     {
@@ -41,6 +42,7 @@ protected:
 
     FrameEnv env_;
     CMainFrame* frame_ = nullptr;
+    testlink::FakeLink link_;
     std::vector<std::uint8_t> sent_;
 };
 

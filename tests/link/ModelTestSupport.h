@@ -28,6 +28,8 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include "support/FakeLink.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -142,7 +144,7 @@ protected:
         h.setCorrectionTime = [this](const QString& t) { frameCorrectionTime_ = t; };
         h.setTimer = [this](int id, int ms) { clock_.Set(id, ms); };
         h.killTimer = [this](int id) { clock_.Kill(id); };
-        h.sendCommand = [this](const SendRequest& r) {
+        link_.onSend = [this](const SendRequest& r) {
             SentRequest s;
             s.atMs = clock_.Now();
             s.requestKind = r.requestKind;
@@ -282,6 +284,7 @@ protected:
     bool logInputEvents_ = false;
     int reportMinutes_ = 1;
     QString frameCorrectionTime_;
+    testlink::FakeLink link_;
     std::vector<SentRequest> sent_;
     std::vector<int> openCalls_;
     int openResult_ = 1;

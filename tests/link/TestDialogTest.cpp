@@ -97,6 +97,7 @@ TEST(TestDialogReply, Texts)
 #include "link/testdlg/TestDialog.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/MessageBox.h"
+#include "support/FakeLink.h"
 
 #include <QLineEdit>
 #include <QValidator>
@@ -117,12 +118,8 @@ protected:
     {
         saved_ = CurrentDialogLinkCalls();
         auto& calls = CurrentDialogLinkCalls();
-        calls.registerReplies = [this](int purpose, DialogReplyHandler handler) {
-            purpose_ = purpose;
-            handler_ = std::move(handler);
-            return std::shared_ptr<void>(nullptr, [this](void*) { handler_ = nullptr; });
-        };
-        calls.send = [this](const SendRequest& r) {
+        link_.onRegister = [this](int purpose) { purpose_ = purpose; };
+        link_.onSend = [this](const SendRequest& r) {
             const CommandRecord& c = *r.command;
             sent_.push_back({r.requestKind, r.purposeId, r.timeoutMs, c.destination, c.bus, c.command,
                              Bytes(c.data, c.data + c.length), r.logText});
@@ -136,9 +133,9 @@ protected:
     }
     void TearDown() override { CurrentDialogLinkCalls() = saved_; }
 
+    testlink::FakeLink link_;
     DialogLinkCalls saved_;
     int purpose_ = 0;
-    DialogReplyHandler handler_;
     std::vector<SentRequest> sent_;
     std::vector<QString> lines_;
     std::vector<int> backs_;
@@ -179,8 +176,7 @@ TEST_F(TestDialogWindow, InitialTextIsRefusedAndAVersionReadIsSent)
     reply.command = 0x26;
     reply.length = 2;
     reply.data = data;
-    ASSERT_TRUE(handler_);
-    handler_(&reply);
+    ASSERT_TRUE(link_.Deliver(312, &reply));
     ASSERT_EQ(lines_.size(), 1u);
     EXPECT_EQ(lines_[0], QStringLiteral("OK.State=0x59,Answer= 0x05 "));
     EXPECT_EQ(backs_[0], 1);  // white
@@ -190,6 +186,7 @@ TEST_F(TestDialogWindow, InitialTextIsRefusedAndAVersionReadIsSent)
 
 // ---- who may use it
 #include "app/LightingApp.h"
+#include "app/commands/TestCommandMenu.h"
 
 #include <QTemporaryDir>
 

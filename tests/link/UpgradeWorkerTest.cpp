@@ -6,6 +6,7 @@
 #include "link/core/Crc16.h"
 #include "link/core/Firmware.h"
 #include "platform/AutoResetEvent.h"
+#include "support/FakeLink.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,8 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         replies_.SetActive(true);
+        // The worker's requests reach the stand-in bus through the fake link.
+        link_.onSend = [this](const SendRequest& r) { bus_.Send(r); };
     }
 
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -197,7 +200,6 @@ protected:
         for (std::uint8_t m : masters)
             job.targets.push_back({row++, m, QStringLiteral("B%1M%2").arg(BUS).arg(m)});
         UpgradeHooks hooks;
-        hooks.send = [this](const SendRequest& r) { bus_.Send(r); };
         hooks.state = [this](int state, const QString& status, const QString&, int) {
             states_.push_back(state);
             lastStatus_ = status;
@@ -214,6 +216,7 @@ protected:
     platform::AutoResetEvent event_;
     UpgradeReplies replies_{event_};
     FakeBus bus_{replies_};
+    testlink::FakeLink link_;
     std::vector<int> states_;
     QString lastStatus_;
     std::map<int, std::uint32_t> cells_;
@@ -367,7 +370,6 @@ TEST_F(UpgradeWorkerTest, ClearedRunFlagEndsTheFinalWaitWithoutAMessage)
     std::atomic<bool> waiting{false};
     std::vector<int> states;
     UpgradeHooks hooks;
-    hooks.send = [this](const SendRequest& r) { bus_.Send(r); };
     hooks.state = [&](int state, const QString& status, const QString&, int) {
         states.push_back(state);
         if (status == QStringLiteral("The device is self-test, please wait..."))

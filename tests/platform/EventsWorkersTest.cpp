@@ -1,6 +1,5 @@
 #include "platform/AutoResetEvent.h"
 #include "platform/Dispatcher.h"
-#include "platform/ReplyEvents.h"
 #include "platform/WorkerThread.h"
 
 #include <QElapsedTimer>
@@ -39,16 +38,6 @@ TEST(AutoResetEvent, StaleRunTokenCannotTouchTheNextRun)
     first.Reset();
     EXPECT_TRUE(second.Wait(0)) << "a stale run reset the event of the next run";
     EXPECT_FALSE(first.Wait(0));
-}
-
-TEST(ReplyEvents, TwentyTwoDistinctEventsStartUnsignalled)
-{
-    auto* all = AllReplyEvents();
-    for (int i = 0; i < REPLY_EVENT_COUNT; ++i) {
-        EXPECT_FALSE(all[i]->Wait(0)) << i;
-        for (int j = i + 1; j < REPLY_EVENT_COUNT; ++j)
-            EXPECT_NE(all[i], all[j]);
-    }
 }
 
 TEST(Workers, WorkerIsWokenByHandlerRunOnUiThread)

@@ -1,9 +1,14 @@
 // Test entry point: one QApplication (offscreen) for the whole test program, the
-// dispatcher bound to the main thread, and message boxes and file dialogs answered by
-// script (a file dialog a test gave no answer for fails that test).
+// dispatcher bound to the main thread, message boxes and file dialogs answered by script (a
+// file dialog a test gave no answer for fails that test), and, for the programs built on the
+// shell, the layers wired as the program's start-up wires them.
 #include "platform/Dispatcher.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+
+#ifdef OVELTA_TEST_WIRING
+#include "app/Wiring.h"
+#endif
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -17,6 +22,9 @@ int main(int argc, char** argv)
     platform::SetMessageBoxScripted(true);
     platform::SetFileDialogScripted(true);
     platform::SetUnansweredFileDialogHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+#ifdef OVELTA_TEST_WIRING
+    WireProgram();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

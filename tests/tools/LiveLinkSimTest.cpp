@@ -1,7 +1,7 @@
 // The live link against the simulated installation over loopback: requests, replies, time-outs,
 // the queue, the routing mends, reports, the closed port, broadcasts and the shut-down.
 #include "link/LiveLinkFixture.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 #include "tools/devsim/Simulator.h"
 
 #include <atomic>

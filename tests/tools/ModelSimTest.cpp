@@ -36,10 +36,7 @@ protected:
         h.isPortOpen = real.isPortOpen;
         h.isPortConfigured = real.isPortConfigured;
         h.portText = real.portText;
-        h.sendCommand = [record = h.sendCommand, send = real.sendCommand](const SendRequest& r) {
-            record(r);
-            send(r);
-        };
+        link_.forwardTo = &LiveDeviceLink();
         UpdateLinkHost([this](LinkHost& host) {
             host.logEvent = DeviceModelHooks().logEvent;
             auto output = [this](int, int, int, const QString& s) {

@@ -7,7 +7,7 @@
 #include "link/Link.h"
 #include "platform/Dispatcher.h"
 #include "platform/ProfileFile.h"
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 #include "tools/devsim/Simulator.h"
 
 #include <QCoreApplication>

@@ -10,6 +10,7 @@
 // Targets: one online sweep at most 32 x 5 + 10 ms; the offline sweep within 5 s with the
 // event loop's latency under 100 ms. Counters give the ratio against the bare sleeps.
 #include "app/LightingApp.h"
+#include "app/Wiring.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainFrameHooks.h"
@@ -215,7 +216,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::InitDispatcher();
-    ResetDeviceModelHooks();
+    WireProgram();  // the program's hooks, as the start-up gives them
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

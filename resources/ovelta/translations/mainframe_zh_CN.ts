@@ -227,6 +227,18 @@
 <context>
     <name>COutputWnd</name>
     <message>
+        <source>%1 (repeated %2 times)</source>
+        <translation>%1（重复 %2 次）</translation>
+    </message>
+    <message>
+        <source>%1 lines were given up while the log file could not be written</source>
+        <translation>日志文件无法写入期间，已丢弃 %1 行</translation>
+    </message>
+    <message>
+        <source>Log file %1 cannot be written</source>
+        <translation>日志文件 %1 无法写入</translation>
+    </message>
+    <message>
         <source>Output</source>
         <translation>输出</translation>
     </message>

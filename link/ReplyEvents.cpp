@@ -1,4 +1,4 @@
-#include "platform/ReplyEvents.h"
+#include "link/ReplyEvents.h"
 
 platform::AutoResetEvent g_replyEvent;
 platform::AutoResetEvent g_upgradeEvent;
@@ -23,10 +23,9 @@ platform::AutoResetEvent g_daliSensorEvent;
 platform::AutoResetEvent g_sequenceViewEvent;
 platform::AutoResetEvent g_timeDownloadEvent;
 
-namespace platform {
-AutoResetEvent* const* AllReplyEvents()
+platform::AutoResetEvent* const* AllReplyEvents()
 {
-    static AutoResetEvent* const all[REPLY_EVENT_COUNT] = {
+    static platform::AutoResetEvent* const all[REPLY_EVENT_COUNT] = {
         &g_replyEvent, &g_upgradeEvent, &g_deviceListEvent, &g_gatewaySettingEvent,
         &g_gatewayViewEvent, &g_wifiMacEvent, &g_modbusCodeEvent, &g_scanMasterEvent,
         &g_addMasterEvent, &g_scanSlaveEvent, &g_addSlaveEvent, &g_outputResourceEvent,
@@ -34,5 +33,4 @@ AutoResetEvent* const* AllReplyEvents()
         &g_daliKeyEvent, &g_outputControlEvent, &g_daliPirEvent, &g_daliSensorEvent,
         &g_sequenceViewEvent, &g_timeDownloadEvent};
     return all;
-}
 }

@@ -1,0 +1,217 @@
+#include "app/Wiring.h"
+
+#include "app/LightingApp.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MainFrameHooks.h"
+#include "common/controls/ViewTree.h"
+#include "common/output/LogPalette.h"
+#include "devices/ClassView.h"
+#include "devices/DeviceModelAccess.h"
+#include "devices/gateway/GatewayHooks.h"
+#include "link/DeviceLink.h"
+#include "link/Link.h"
+#include "link/model/DeviceModel.h"
+#include "link/model/ModelHooks.h"
+#include "link/upgrade/DeviceUpdataDlg.h"
+#include "link/upgrade/LinkCalls.h"
+#include "platform/Dispatcher.h"
+
+#include <QColor>
+#include <QSignalBlocker>
+#include <QTreeWidgetItem>
+
+#include <mutex>
+
+namespace {
+
+// ---------------------------------------------------------------- device model
+
+void FillModelHooks(ModelHooks& h)
+{
+    h.logEvent = [](int newLine, int text, int back, const QString& line, int show) {
+        if (g_mainFrame)
+            g_mainFrame->LogEvent(newLine, text, back, line, show);
+    };
+    h.setPaneText = [](int pane, const QString& text) {
+        if (!g_mainFrame)
+            return;
+        g_mainFrame->SetPaneText(pane, text);
+        g_mainFrame->SetPaneTextColour(pane, QColor());
+    };
+    h.setCorrectionTime = [](const QString& text) {
+        if (g_mainFrame)
+            g_mainFrame->correctionTime = text;
+    };
+    h.setTimer = [](int id, int ms) {
+        if (g_mainFrame)
+            g_mainFrame->SetTimer(id, ms);
+    };
+    h.killTimer = [](int id) {
+        if (g_mainFrame)
+            g_mainFrame->KillTimer(id);
+    };
+    h.logInputEvents = [] { return g_mainFrame && g_mainFrame->logInputEvents != 0; };
+    h.resourceReportMinutes = [] { return g_mainFrame ? int(g_mainFrame->resourceReportMinutes) : 0; };
+    h.storeVersion = [](const QString& ctrId, const QString& versionText) {
+        theApp.ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"),
+                          {db::Value(versionText), db::Value(ctrId)});
+    };
+    h.resourceName = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource) {
+        return theApp.GetResourceName(bus, master, slave, resource);
+    };
+}
+
+// ---------------------------------------------------------------- upgrade and test dialogs
+
+void FillDialogLinkCalls(DialogLinkCalls& calls)
+{
+    // The main frame's log lists (user-interface thread).
+    calls.logEvent = [](const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
+    };
+    calls.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->AddOutputLine(newLine, text, back, line);
+    };
+}
+
+// The upgrade dialog's bus tree starts at the device tree's root text.
+void FillUpgradeDialogSources(UpgradeDialogSources& sources)
+{
+    sources.rootText = [] {
+        if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
+            return g_mainFrame->classView->rootText;
+        return CDeviceUpdataDlg::tr("Devices");
+    };
+}
+
+// ---------------------------------------------------------------- gateway dialogs
+
+bool ValidBus(int bus) { return bus >= 0 && bus < BUS_COUNT; }
+CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
+
+GatewayHooks ProgramGatewayHooks()
+{
+    GatewayHooks h;
+    h.busConfigured = [](int bus) { return ValidBus(bus) && g_deviceModel.buses[bus].IsConfigured(); };
+    h.setBusConfigured = [](int bus, bool configured) {
+        if (!ValidBus(bus))
+            return;
+        if (configured)
+            g_deviceModel.buses[bus].flags.fetch_or(FLAG_PRESENT);
+        else
+            g_deviceModel.buses[bus].flags.fetch_and(static_cast<std::uint8_t>(~FLAG_PRESENT));
+    };
+    h.busDeviceType = [](int bus) -> std::uint8_t { return ValidBus(bus) ? g_deviceModel.buses[bus].deviceType : 0; };
+    h.setBusOnline = [](int bus) {
+        if (!ValidBus(bus))
+            return;
+        std::lock_guard<std::mutex> lock(g_modelLock);
+        g_deviceModel.buses[bus].status = 0;
+        g_deviceModel.buses[bus].liveCountdown = LIVENESS_FRESH;
+    };
+    h.fillDeviceTree = [] {
+        if (CClassView* tree = Tree())
+            tree->FillDeviceTree();
+    };
+    h.refreshBusItems = [] {
+        if (CClassView* tree = Tree())
+            tree->RefreshBusItems();
+    };
+    h.removeUnconfiguredBusItems = [] {
+        CClassView* tree = Tree();
+        if (!tree || !tree->tree)
+            return;
+        const QSignalBlocker block(tree->tree);
+        for (int bus = 0; bus < BUS_COUNT; ++bus) {
+            auto* item = static_cast<QTreeWidgetItem*>(devtree::BusItem(bus));
+            if (!item || gateway_call::BusConfigured(bus))
+                continue;
+            // Its controllers' and gear's items go with it: the model forgets them first.
+            devtree::ClearBusItem(bus);
+            delete item;
+        }
+    };
+    return h;
+}
+
+// ---------------------------------------------------------------- main frame
+
+CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
+
+// Runs fn with the attached frame on the user-interface thread, waiting for it.
+void WithFrame(const std::function<void(CMainFrame&)>& fn)
+{
+    platform::Invoke([&fn] {
+        if (g_linkFrame)
+            fn(*g_linkFrame);
+    });
+}
+
+} // namespace
+
+void WireProgram()
+{
+    SetDeviceLink(&LiveDeviceLink());
+    SetDeviceModelHooksDefaults(FillModelHooks);
+    FillDialogLinkCalls(CurrentDialogLinkCalls());
+    FillUpgradeDialogSources(CurrentUpgradeDialogSources());
+    SetDefaultGatewayHooks(ProgramGatewayHooks());
+}
+
+void CLightingApp::ResetDeviceModel()
+{
+    ResetDeviceModelState();
+}
+
+void AttachLinkToFrame(CMainFrame* frame)
+{
+    g_linkFrame = frame;
+    UpdateLinkHost([](LinkHost& h) {
+        h.logOutput = [](int n, int t, int b, const QString& s) {
+            WithFrame([&](CMainFrame& f) { f.LogOutput(n, t, b, s); });
+        };
+        h.addOutputLine = [](int n, int t, int b, const QString& s) {
+            WithFrame([&](CMainFrame& f) { f.AddOutputLine(n, t, b, s); });
+        };
+        h.logEvent = [](int n, int t, int b, const QString& s, int show) {
+            WithFrame([&](CMainFrame& f) { f.LogEvent(n, t, b, s, show); });
+        };
+        h.logCapture = [](const QString& s) { WithFrame([&](CMainFrame& f) { f.LogCapture(s); }); };
+        h.showPortClosed = [] {
+            WithFrame([](CMainFrame& f) {
+                f.SetPaneText(2, QStringLiteral("Port close"));  // the same text in both languages
+                f.SetPaneTextColour(2, QColor(255, 0, 0));
+            });
+        };
+        h.commOptionsLoaded = [](const CommOptions& o) {
+            WithFrame([&](CMainFrame& f) {
+                f.logInputEvents = o.logInputEvents;
+                f.logTimedReads = o.logTimedReads;
+                f.timedReadsEnabled = o.timedReadsEnabled;
+                f.resourceReportMinutes = o.resourceReportMinutes;
+            });
+        };
+    });
+    MainFrameHooks& hooks = FrameHooks();
+    hooks.beginLinkStop = [] { g_linkStopping = 1; };
+    hooks.isPortOpen = [] { return LinkSocket().IsOpen(); };
+    hooks.closePort = [] { ClosePort(); };
+    hooks.stopLinkThreads = [] { StopLinkThreads(); };
+}
+
+void DetachLinkFromFrame(CMainFrame* frame)
+{
+    if (g_linkFrame != frame)
+        return;
+    g_linkFrame = nullptr;
+    UpdateLinkHost([](LinkHost& h) {
+        h.logOutput = nullptr;
+        h.addOutputLine = nullptr;
+        h.logEvent = nullptr;
+        h.logCapture = nullptr;
+        h.showPortClosed = nullptr;
+        h.commOptionsLoaded = nullptr;
+    });
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The one place where the layers below the shell are joined: the live device link, the
+// device model's hooks into the main frame and the database, the dialogs' log API, the
+// gateway dialogs' device model and device tree, and the link's hooks into the frame.
+class CMainFrame;
+
+// Start-up (and the test programs): every seam of the layers below gets the program's
+// service. Safe to call again.
+void WireProgram();
+
+// Called by the frame when it is created and destroyed (user-interface thread): the frame's
+// log API, status bar and link options become the link's host hooks, and the frame's
+// closing reaches the link (stop flag, port, threads). The link reaches the frame only on
+// the user-interface thread and only while it is attached.
+void AttachLinkToFrame(CMainFrame* frame);
+void DetachLinkFromFrame(CMainFrame* frame);
