@@ -6,11 +6,12 @@
 #include "app/commands/TestSeam.h"
 #include "common/db/Database.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MainFrameHooks.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/frame/CommandRouting.h"
 #include "app/output/OutputWnd.h"
 #include "platform/Dispatcher.h"
-#include "platform/Language.h"
 #include "platform/MessageBox.h"
-#include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
 
 #include <QApplication>
@@ -19,15 +20,9 @@
 #include <QThread>
 
 #include <cstdlib>
-#include <cstring>
 
 CLightingApp theApp;
 
-QString g_softsetPath;
-QString g_deviceTypePath;
-QString g_resourceEventPath;
-std::atomic<int> g_chineseUi{0};
-std::atomic<int> g_comTimeout{settings::COMTIMEOUT_DEFAULT};
 CMainFrame* g_mainFrame = nullptr;
 platform::WorkerPtr g_iniLoaderThread;
 
@@ -38,61 +33,35 @@ std::string Local(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The UTF-8 text of s cut to at most maxBytes bytes, never inside a character.
-QByteArray CutUtf8(const QString& s, int maxBytes)
-{
-    QByteArray u = s.toUtf8();
-    if (u.size() <= maxBytes)
-        return u;
-    int n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80)
-        --n;
-    return u.left(n);
-}
-
-// bytes without an unfinished UTF-8 sequence at their end (a cut by the buffer size).
-QByteArray CutUtf8Bytes(const std::string& bytes)
-{
-    size_t n = bytes.size();
-    size_t lead = n;
-    while (lead > 0 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80 && n - lead < 3)
-        --lead;
-    if (lead > 0) {
-        unsigned char c = static_cast<unsigned char>(bytes[lead - 1]);
-        size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (c >= 0x80 && n - (lead - 1) < need)
-            n = lead - 1;
-    }
-    return QByteArray(bytes.data(), static_cast<qsizetype>(n));
-}
-
 } // namespace
 
-CLightingApp::CLightingApp() = default;
+CLightingApp::CLightingApp()
+{
+    // The shared layer's calls into the shell.
+    SetMainWindowRoute({[](int command) { return g_mainFrame ? g_mainFrame->OnCommand(command) : false; },
+                        [] {
+                            if (g_mainFrame)
+                                g_mainFrame->OnFlushLogTab();
+                        }});
+    db::SetBeforeCompactionHook([] {
+        if (FrameHooks().saveCalendar)
+            FrameHooks().saveCalendar();
+    });
+    db::SetFrameRestart([] {
+        if (g_mainFrame)
+            g_mainFrame->RestartProgram();
+    });
+}
 
 void CLightingApp::LoadSettings()
 {
-    g_comTimeout = settings::COMTIMEOUT_DEFAULT;
-    QString language;
-    ReadIniString(settings::SECTION_SOFTWARE, "LANGUAGE", "0", language, 128, g_softsetPath);
-    g_chineseUi = language == QLatin1String("1") ? 1 : 0;
-    platform::SetChineseTranslator(g_chineseUi != 0);
-
-    QString timeout;
-    ReadIniString(settings::SECTION_SOFTWARE, "COMTIMEOUT", "1500", timeout, 128, g_softsetPath);
-    int value = settings::DecimalValue(timeout.toStdString());
-    if (value >= settings::COMTIMEOUT_MIN && value <= settings::COMTIMEOUT_MAX)
-        g_comTimeout = value;
+    settings::LoadSettings();
 }
 
 StartResult CLightingApp::StartCatalogues()
 {
     // Paths from the program folder, which is the current directory.
-    QString cwd = QDir::currentPath();
-    basePath = cwd.isEmpty() || cwd.size() >= 256 ? QStringLiteral("./") : cwd + QLatin1Char('/');
-    g_softsetPath = basePath + QStringLiteral("softset.ini");
-    g_deviceTypePath = basePath + QStringLiteral("DeviceType.ini");
-    g_resourceEventPath = basePath + QStringLiteral("ResourceEvent-En.ini");
+    settings::SetProgramFolder(QDir::currentPath());
 
     // A loader of an earlier start (only in tests) must not fill the caches any more.
     if (g_iniLoaderThread) {
@@ -106,8 +75,7 @@ StartResult CLightingApp::StartCatalogues()
     // The language and the reply time-out from softset.ini; Chinese texts take the Chinese
     // event catalogue.
     LoadSettings();
-    if (g_chineseUi)
-        g_resourceEventPath = basePath + QStringLiteral("ResourceEvent.ini");
+    settings::ChooseEventCatalogue(g_chineseUi != 0);
 
     // Both catalogues must be there, and readable.
     auto unusable = [](const QString& path) {
@@ -162,119 +130,44 @@ StartResult CLightingApp::WaitForCatalogues()
 
 bool CLightingApp::IsCataloguePath(const QString& path)
 {
-    return path == g_deviceTypePath || path == g_resourceEventPath;
+    return settings::IsCataloguePath(path);
 }
 
 int CLightingApp::ReadIniString(const char* section, const char* key, const char* def, QString& out,
                                 int size, const QString& path)
 {
-    // A default is the program's own text (UTF-8); what a catalogue holds is code page 936.
-    const char* d = def ? def : "";
-    if (size <= 0) {
-        out.clear();
-        return 0;
-    }
-    const size_t limit = static_cast<size_t>(size - 1);
-    const CCfgData* cache = nullptr;
-    if (path == g_deviceTypePath && deviceTypeCacheLoaded)
-        cache = &deviceTypeCache;
-    else if (path == g_resourceEventPath && eventCacheLoaded)
-        cache = &eventCache;
-    if (cache) {
-        const std::string* raw = section && key ? cache->FindRaw(section, key) : nullptr;
-        if (!raw) {
-            out = QString::fromUtf8(CutUtf8(QString::fromUtf8(d), static_cast<int>(limit)));
-            return 0;
-        }
-        std::string cut = CutGbk(*raw, limit);
-        out = GbkToUnicode(cut);
-        return static_cast<int>(cut.size());
-    }
-
-    std::vector<char> buffer(static_cast<size_t>(size), '\0');
-    int n = platform::GetPrivateProfileString(section, key, d, buffer.data(), size, Local(path));
-    std::string bytes(buffer.data(), static_cast<size_t>(n < 0 ? 0 : n));
-    if (!IsCataloguePath(path)) {
-        // softset.ini is UTF-8: a cut never leaves half a character behind.
-        out = QString::fromUtf8(CutUtf8Bytes(bytes));
-        return n;
-    }
-    // A catalogue not loaded yet, read from the file. When the text could be the default,
-    // ask again with another default to tell a missing key from a value equal to it.
-    bool fromDefault = false;
-    // The profile read hands the default on with its blanks trimmed.
-    const std::string all(d);
-    const size_t first = all.find_first_not_of(" \t");
-    const std::string defaultText =
-        first == std::string::npos ? std::string() : all.substr(first, all.find_last_not_of(" \t") - first + 1);
-    bool asciiDefault = true;
-    for (unsigned char c : defaultText)
-        asciiDefault = asciiDefault && c < 0x80;
-    if (!asciiDefault && bytes == defaultText.substr(0, limit)) {
-        const char* probe = d[0] == '\x01' ? "\x02" : "\x01";
-        char check[4] = {};
-        int m = platform::GetPrivateProfileString(section, key, probe, check, sizeof check, Local(path));
-        fromDefault = m == 1 && check[0] == probe[0];
-    }
-    if (fromDefault)
-        out = QString::fromUtf8(CutUtf8Bytes(bytes));
-    else
-        out = GbkToUnicode(CutGbk(bytes, limit));
-    return n;
+    return settings::ReadIniString(section, key, def, out, size, path);
 }
 
 int CLightingApp::ReadIniString(const char* section, const char* key, const char* def, char* buffer,
                                 int size, const QString& path)
 {
-    if (!buffer || size <= 0)
-        return 0;
-    QString text;
-    int n = ReadIniString(section, key, def, text, size, path);
-    QByteArray u = CutUtf8(text, size - 1);
-    std::memcpy(buffer, u.constData(), static_cast<size_t>(u.size()));
-    buffer[u.size()] = '\0';
-    return n;
+    return settings::ReadIniString(section, key, def, buffer, size, path);
 }
 
 void CLightingApp::WriteIniString(const char* section, const char* key, const char* value, const QString& path)
 {
-    // value is the program's text (UTF-8); a catalogue keeps code page 936.
-    std::string stored;
-    const char* v = value;
-    if (value && IsCataloguePath(path)) {
-        stored = UnicodeToGbk(QString::fromUtf8(value));
-        v = stored.c_str();
-    }
-    if (path == g_deviceTypePath && deviceTypeCacheLoaded)
-        deviceTypeCache.Set(section ? section : "", key, v);
-    else if (path == g_resourceEventPath && eventCacheLoaded)
-        eventCache.Set(section ? section : "", key, v);
-    platform::WritePrivateProfileString(section, key, v, Local(path));
+    settings::WriteIniString(section, key, value, path);
 }
 
 void CLightingApp::WriteIniString(const char* section, const char* key, const QString& value, const QString& path)
 {
-    QByteArray v = value.toUtf8();
-    WriteIniString(section, key, v.constData(), path);
+    settings::WriteIniString(section, key, value, path);
 }
 
 QString CLightingApp::ReadSetting(const char* key, const char* def)
 {
-    QString out;
-    std::string fallback(def ? std::string(def) : std::string(settings::DefaultOf(key)));
-    ReadIniString(settings::SECTION_SOFTWARE, key, fallback.c_str(), out, 256, g_softsetPath);
-    return out;
+    return settings::ReadSetting(key, def);
 }
 
 int CLightingApp::ReadSettingInt(const char* key, int def)
 {
-    QString s = ReadSetting(key, std::to_string(def).c_str());
-    return settings::DecimalValue(s.toStdString());
+    return settings::ReadSettingInt(key, def);
 }
 
 void CLightingApp::WriteSetting(const char* key, const char* value)
 {
-    WriteIniString(settings::SECTION_SOFTWARE, key, value, g_softsetPath);
+    settings::WriteSetting(key, value);
 }
 
 void CLightingApp::StopWorkerThreads()

@@ -1,5 +1,6 @@
 #pragma once
 // The application object of Ovelta.
+#include "common/AppSettings.h"
 #include "common/CfgData.h"
 #include "common/db/DbValue.h"
 #include "common/frame/OpenWindows.h"
@@ -46,12 +47,14 @@ class CLightingApp {
 public:
     CLightingApp();
 
-    CCfgData deviceTypeCache;
-    CCfgData eventCache;
-    std::atomic<int> deviceTypeCacheLoaded{0};
-    std::atomic<int> eventCacheLoaded{0};
+    // The catalogue caches and the program folder live in the settings unit
+    // (common/AppSettings.h).
+    CCfgData& deviceTypeCache = settings::Catalogues().deviceType;
+    CCfgData& eventCache = settings::Catalogues().events;
+    std::atomic<int>& deviceTypeCacheLoaded = settings::Catalogues().deviceTypeLoaded;
+    std::atomic<int>& eventCacheLoaded = settings::Catalogues().eventsLoaded;
     // Set when a catalogue file exists but could not be read by the loader.
-    std::atomic<int> catalogueLoadFailed{0};
+    std::atomic<int>& catalogueLoadFailed = settings::Catalogues().loadFailed;
     int importExportCommand = 0;
     int restartPending = 0;
     CLightingDoc* document = nullptr;
@@ -82,7 +85,7 @@ public:
     CPropertySheet*& propertiesSheet = Windows().propertiesSheet;
     CSoftProperGeneral*& generalPage = Windows().generalPage;
     int activeViewKind = 5;
-    QString basePath;
+    QString& basePath = g_basePath;
     QString userName;
     QString userPassword;
     std::uint8_t userRights = 255;
@@ -104,11 +107,8 @@ public:
     // could not be read.
     StartResult WaitForCatalogues();
 
-    // Settings and catalogue reads. out receives the text (the default when not found)
-    // cut to at most size - 1 bytes of the file, never inside a character; catalogue texts
-    // are converted from code page 936, defaults and softset.ini are UTF-8. Returns the
-    // number of the value's bytes taken (its length in the file when it fits); a missing key
-    // gives 0 from a loaded catalogue cache and the default's length from a file.
+    // Settings and catalogue reads and writes: forwarders to the settings unit
+    // (settings::ReadIniString, ...).
     int ReadIniString(const char* section, const char* key, const char* def, QString& out,
                       int size, const QString& path);
     // Byte form: the text as UTF-8 into buffer.
@@ -217,11 +217,6 @@ extern CLightingApp theApp;
 inline const char* const COMPANION_CAPTION = "Brivane";
 inline constexpr int COMPANION_CLOSE_WAIT_MS = 12000;
 
-extern QString g_softsetPath;
-extern QString g_deviceTypePath;
-extern QString g_resourceEventPath;
-extern std::atomic<int> g_chineseUi;
-extern std::atomic<int> g_comTimeout;
 extern CMainFrame* g_mainFrame;
 extern platform::WorkerPtr g_iniLoaderThread;
 // 1 after a device-tree command brought the device list to front, 0 after a project-view switch.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -193,105 +192,16 @@ bool CCfgData::Set(const std::string& section, const char* key, const char* valu
     return true;
 }
 
-namespace {
-
-// One conversion direction, opened once per thread.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (ok())
-            iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
-
-// Converts in; a sequence that cannot be converted becomes one replacement (in UTF-8 output
-// U+FFFD, else '?'). From code page 936 a lead byte is skipped together with the byte that
-// follows it, as the catalogue parser keeps them together.
-std::string Convert(const Converter& c, const std::string& in, bool fromGbk, const char* replacement)
-{
-    if (!c.ok())
-        return in;
-    iconv(c.get(), nullptr, nullptr, nullptr, nullptr);
-    std::string out;
-    out.resize(in.size() * 4 + 8);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    const size_t replacementLen = std::strlen(replacement);
-    while (srcLeft > 0) {
-        size_t r = iconv(c.get(), &src, &srcLeft, &dst, &dstLeft);
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break; // E2BIG cannot happen with the room reserved above
-        size_t skip = 1;
-        if (fromGbk && static_cast<unsigned char>(*src) >= 0x81 && srcLeft >= 2)
-            skip = 2;
-        src += skip;
-        srcLeft -= skip;
-        if (dstLeft >= replacementLen) {
-            std::memcpy(dst, replacement, replacementLen);
-            dst += replacementLen;
-            dstLeft -= replacementLen;
-        }
-    }
-    out.resize(out.size() - dstLeft);
-    return out;
-}
-
-bool IsAscii(const std::string& bytes)
-{
-    for (unsigned char c : bytes)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
-
-} // namespace
-
 QString GbkToUnicode(const std::string& bytes)
 {
-    if (IsAscii(bytes))
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    thread_local Converter fromGbk("UTF-8", "GBK");
-    std::string utf8 = Convert(fromGbk, bytes, true, "\xEF\xBF\xBD");
+    const std::string utf8 = GbkToUtf8(bytes, GbkFallback::ReplacePair);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::string UnicodeToGbk(const QString& text)
 {
-    QByteArray u = text.toUtf8();
-    std::string in(u.constData(), static_cast<size_t>(u.size()));
-    if (IsAscii(in))
-        return in;
-    thread_local Converter toGbk("GBK", "UTF-8");
-    return Convert(toGbk, in, false, "?");
-}
-
-std::string CutGbk(const std::string& bytes, size_t maxBytes)
-{
-    // Walk the characters from the start: a lead byte (0x81 and above) takes the byte after
-    // it, so a cut never separates the two, and a lead byte without its second byte is dropped.
-    size_t i = 0;
-    const size_t limit = bytes.size() < maxBytes ? bytes.size() : maxBytes;
-    while (i < limit) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        size_t len = c >= 0x81 ? 2 : 1;
-        if (i + len > limit)
-            break;
-        i += len;
-    }
-    return bytes.substr(0, i);
+    const QByteArray u = text.toUtf8();
+    return Utf8ToGbk(std::string_view(u.constData(), static_cast<size_t>(u.size())));
 }
 
 QString DescriptorField(const QString& descriptor, int n)

@@ -4,6 +4,8 @@
 // The cache is filled once by Load and then only read. Section and key names are compared
 // exactly. Values are kept as the file's bytes (code page 936); Get hands them on as
 // Unicode text.
+#include "link/core/TextHelpers.h"
+
 #include <QString>
 
 #include <string>
@@ -36,13 +38,11 @@ private:
     std::unordered_map<std::string, Section> sections_;
 };
 
-// Code page 936 text to Unicode, and back. A sequence that cannot be converted becomes one
-// replacement character (a double-byte pair counts as one).
+// Code page 936 text to Unicode, and back (link/core/TextHelpers.h, which also has CutGbk).
+// A sequence that cannot be converted becomes one replacement character (a double-byte
+// pair counts as one).
 QString GbkToUnicode(const std::string& bytes);
 std::string UnicodeToGbk(const QString& text);
-// The longest prefix of at most maxBytes bytes that does not cut a double-byte character;
-// a lead byte whose second byte is missing is dropped.
-std::string CutGbk(const std::string& bytes, size_t maxBytes);
 
 // Field n of a catalogue descriptor: field 0 is the text before the first '|', field n the
 // text between the n-th and the (n+1)-th '|'; missing separators give empty fields.

@@ -1,6 +1,8 @@
 #pragma once
 // The code page 936 (GBK) texts of Brivane: the catalogue's model names and the
 // gateways' names.
+#include "link/core/TextHelpers.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -8,9 +10,10 @@
 
 namespace brivane {
 
+// Over the link core's conversions; a byte that cannot be converted becomes '?'.
 QString GbkToText(const std::string& bytes);
 std::string TextToGbk(const QString& text);
 // The first maxBytes bytes of a GBK text, never ending inside a double-byte character.
-std::string CutGbk(const std::string& bytes, std::size_t maxBytes);
+using ::CutGbk;
 
 } // namespace brivane

@@ -1,6 +1,8 @@
 #include "devices/ClassView.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
+#include "common/db/QueryHelpers.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
@@ -55,10 +57,10 @@ bool DeleteDeviceRows(const QString& ctrId, const QString& typeTable)
     db::Transaction transaction;
     if (!transaction.IsActive())
         return false;
-    bool ok = theApp.ExecuteSql(QStringLiteral("delete from MachineTab where CtrId=?"), {ctrId}) != 0;
+    bool ok = projectdb::ExecuteSql(QStringLiteral("delete from MachineTab where CtrId=?"), {ctrId}) != 0;
     if (ok) {
         if (std::optional<QString> name = db::ProjectTableName(typeTable))
-            ok = theApp.ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId}) != 0;
+            ok = projectdb::ExecuteSql(QStringLiteral("delete from %1 where CtrId=?").arg(*name), {ctrId}) != 0;
     }
     if (!ok) {
         transaction.Rollback();
@@ -212,7 +214,7 @@ void CClassView::FillDeviceTree()
     rootItem->setFont(0, bold);
 
     devtree::ResetStructure();
-    const std::uint32_t port = static_cast<std::uint32_t>(db::DecimalValue(theApp.ReadSetting("DESPORT", "51168")));
+    const std::uint32_t port = static_cast<std::uint32_t>(db::DecimalValue(settings::ReadSetting("DESPORT", "51168")));
 
     {
         db::Recordset rs;
@@ -283,7 +285,7 @@ void CClassView::AddSlaveRow(const db::Recordset& rs)
     if (type == 8 || type == 255) {
         // The features are those of the row named by the gear's CtrId. That is the row in hand
         // unless its CtrId disagrees with its numbers; only then is it looked up on its own.
-        const QString ctrId = theApp.MakeCtrId(std::uint8_t(bus), std::uint8_t(master), std::uint8_t(slave));
+        const QString ctrId = projectdb::MakeCtrId(std::uint8_t(bus), std::uint8_t(master), std::uint8_t(slave));
         std::uint8_t values[7] = {};
         bool found = false;
         if (rs.GetString("CtrId").compare(ctrId, Qt::CaseInsensitive) == 0) {
@@ -293,7 +295,7 @@ void CClassView::AddSlaveRow(const db::Recordset& rs)
                 values[i] = static_cast<std::uint8_t>(rs.GetInt(columns[i]));
             found = true;
         } else {
-            found = theApp.ReadDeviceFeatures(ctrId, type, values) != 0;
+            found = projectdb::ReadDeviceFeatures(ctrId, type, values) != 0;
         }
         if (found) {
             for (int i = 0; i < 3; ++i)
@@ -308,7 +310,7 @@ void CClassView::AddSlaveRow(const db::Recordset& rs)
     QString text;
     if (masterItem) {
         text = devtree::ItemText(rs.GetString("CtrlName"), QStringLiteral("A%1").arg(slave));
-        item = InsertItem(masterItem, text, theApp.GetSlaveImageIndex(type), devtree::ItemData(bus, master, slave));
+        item = InsertItem(masterItem, text, projectdb::GetSlaveImageIndex(type), devtree::ItemData(bus, master, slave));
     }
     devtree::SetSlaveFound(bus, master, slave, type, features, item, text);
 }
@@ -319,7 +321,7 @@ void CClassView::RefreshBusItems()
         return;
     const QSignalBlocker block(tree);
     devtree::ClearBusConfigured();
-    const std::uint32_t port = static_cast<std::uint32_t>(db::DecimalValue(theApp.ReadSetting("DESPORT", "51168")));
+    const std::uint32_t port = static_cast<std::uint32_t>(db::DecimalValue(settings::ReadSetting("DESPORT", "51168")));
     db::Recordset rs;
     if (rs.Open(QStringLiteral("SELECT BusId,CtrlName,CtrlModel,CtrlVersion,CtrlMAC FROM MachineTab WHERE "
                                "CtrlTree=? ORDER BY BusId"),
@@ -497,7 +499,7 @@ void CClassView::OnDeleteDevice()
     const std::uint8_t deviceType = kind == devtree::ItemKind::Slave
                                         ? devtree::SlaveDeviceType(target.bus, target.master, target.slave)
                                         : devtree::MasterDeviceType(target.bus, target.master);
-    if (!DeleteDeviceRows(ctrId, theApp.GetTypeTableName(deviceType)))
+    if (!DeleteDeviceRows(ctrId, projectdb::GetTypeTableName(deviceType)))
         return;
     {
         const QSignalBlocker block(tree);

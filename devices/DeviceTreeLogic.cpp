@@ -1,6 +1,6 @@
 #include "devices/DeviceTreeLogic.h"
 
-#include "app/LightingApp.h"
+#include "common/db/QueryHelpers.h"
 #include "link/core/Levels.h"
 #include "link/core/TextHelpers.h"
 
@@ -119,7 +119,7 @@ QString ModelSuffixes(const std::uint8_t values[7])
         text += QStringLiteral(".DT%1").arg(subModel);
         if (subModel == 8) {
             std::uint8_t out[4];
-            text += theApp.DescribeColourFeatures(values[2 + 2 * i], out);
+            text += projectdb::DescribeColourFeatures(values[2 + 2 * i], out);
         }
     }
     return text;

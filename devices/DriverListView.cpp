@@ -1,6 +1,8 @@
 #include "devices/DriverListView.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
+#include "common/db/QueryHelpers.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
@@ -76,7 +78,7 @@ QString CatalogueModel(const QString& model)
 {
     const QByteArray section = (QStringLiteral("DEV-") + model).toUtf8();
     QString out;
-    theApp.ReadIniString(section.constData(), "MODEL", "unknown", out, 256, g_deviceTypePath);
+    settings::ReadIniString(section.constData(), "MODEL", "unknown", out, 256, g_deviceTypePath);
     return out;
 }
 
@@ -291,8 +293,8 @@ void CDriverListView::FillList(bool force)
             if (level == 3) {
                 std::uint8_t values[7] = {};
                 const int slave = int(rs.GetInt("SlaveId"));
-                if (theApp.ReadDeviceFeatures(
-                        theApp.MakeCtrId(sel.bus, sel.master, static_cast<std::uint8_t>(slave)), devtree::ModelByte(model),
+                if (projectdb::ReadDeviceFeatures(
+                        projectdb::MakeCtrId(sel.bus, sel.master, static_cast<std::uint8_t>(slave)), devtree::ModelByte(model),
                         values))
                     modelText += devtree::ModelSuffixes(values);
             }

@@ -1,6 +1,6 @@
 #include "link/UdpPort.h"
 
-#include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/Settings.h"
 #include "link/GatewayTable.h"
 #include "link/LinkState.h"
@@ -9,7 +9,6 @@
 #include "link/core/TextHelpers.h"
 #include "platform/MessageBox.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -18,14 +17,12 @@ CommOptions g_commOptions;
 
 std::string Setting(const char* key, const char* def)
 {
-    QString out;
-    theApp.ReadIniString(settings::SECTION_SOFTWARE, key, def, out, 256, g_softsetPath);
-    return out.toStdString();
+    return settings::ReadLinkSetting(key, def);
 }
 
 int SettingNumber(const char* key, const char* def)
 {
-    return std::atoi(Setting(key, def).c_str());
+    return settings::ReadLinkSettingNumber(key, def);
 }
 
 void LogLine(const QString& line)

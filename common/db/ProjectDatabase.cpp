@@ -1,12 +1,12 @@
 #include "common/db/ProjectDatabase.h"
 
-#include "app/LightingApp.h"
+#include "common/AppSettings.h"
+#include "common/db/QueryHelpers.h"
 #include "common/db/Schema.h"
-#include "app/mainframe/MainFrame.h"
-#include "app/mainframe/MainFrameHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,9 +50,21 @@ bool WritePrivateFile(const std::string& path, const std::string& data)
 }
 
 
-std::mutex g_hookMutex;
-DevicePresenceLookup g_presenceLookup;
-std::function<void()> g_restartHook;
+// The call sites' storage, made at first use (the application fills some of it while the
+// program's statics are being made).
+struct CallSites {
+    std::mutex mutex;
+    DevicePresenceLookup presenceLookup;
+    std::function<void()> restartHook;
+    std::function<void()> frameRestart;
+    std::function<void()> beforeCompaction;
+};
+
+CallSites& Sites()
+{
+    static CallSites sites;
+    return sites;
+}
 
 } // namespace
 
@@ -271,81 +283,98 @@ bool CompactDatabaseFile(const QString& databasePath, const QString& backupFolde
 
 void SetDevicePresenceLookup(DevicePresenceLookup lookup)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_presenceLookup = std::move(lookup);
+    std::lock_guard<std::mutex> lock(Sites().mutex);
+    Sites().presenceLookup = std::move(lookup);
 }
 
 DevicePresence LookUpDevicePresence(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, int level)
 {
     DevicePresenceLookup lookup;
     {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        lookup = g_presenceLookup;
+        std::lock_guard<std::mutex> lock(Sites().mutex);
+        lookup = Sites().presenceLookup;
     }
     return lookup ? lookup(bus, master, slave, level) : DevicePresence{};
 }
 
 void SetRestartProgramHook(std::function<void()> restart)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_restartHook = std::move(restart);
+    std::lock_guard<std::mutex> lock(Sites().mutex);
+    Sites().restartHook = std::move(restart);
+}
+
+void SetFrameRestart(std::function<void()> restart)
+{
+    std::lock_guard<std::mutex> lock(Sites().mutex);
+    Sites().frameRestart = std::move(restart);
 }
 
 void RestartProgram()
 {
     std::function<void()> restart;
     {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        restart = g_restartHook;
+        std::lock_guard<std::mutex> lock(Sites().mutex);
+        restart = Sites().restartHook ? Sites().restartHook : Sites().frameRestart;
     }
     if (restart)
         restart();
-    else if (g_mainFrame)
-        g_mainFrame->RestartProgram();
+}
+
+void SetBeforeCompactionHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(Sites().mutex);
+    Sites().beforeCompaction = std::move(hook);
 }
 
 } // namespace db
 
 // ---------------------------------------------------------------------------------------
-// The application's side
+// The program's database
 
-bool CLightingApp::OpenProjectDatabase()
+namespace projectdb {
+
+bool OpenProjectDatabase()
 {
-    std::optional<QByteArray> key = db::ReadDatabasePassword(basePath);
+    std::optional<QByteArray> key = db::ReadDatabasePassword(g_basePath);
     db::OpenStatus status = db::OpenStatus::Failed;
     if (key) {
-        status = g_connection.Open(basePath + QLatin1String(db::DATABASE_FILE_NAME), *key);
+        status = g_connection.Open(g_basePath + QLatin1String(db::DATABASE_FILE_NAME), *key);
         sodium_memzero(key->data(), static_cast<size_t>(key->size()));
     }
     // A file that opened only for reading, or a folder where no journal can be made,
     // would let every later write fail: such a database counts as not opened.
-    const QByteArray folder = QFile::encodeName(basePath.isEmpty() ? QStringLiteral(".") : basePath);
+    const QByteArray folder = QFile::encodeName(g_basePath.isEmpty() ? QStringLiteral(".") : g_basePath);
     if (status == db::OpenStatus::Ok && (g_connection.IsReadOnly() || ::access(folder.constData(), W_OK) != 0)) {
         g_connection.Close();
         status = db::OpenStatus::Failed;
     }
     if (status != db::OpenStatus::Ok) {
         // The provider's own description is not shown here.
-        platform::ShowMessageBox(tr("Database connection fails, verify that the current path of the database !"));
+        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp", "Database connection fails, verify that the current path of the database !"));
         return false;
     }
     return true;
 }
 
-bool CLightingApp::CompactProjectDatabase()
+bool CompactProjectDatabase()
 {
     // A calendar save still pending goes in before the connection closes.
-    if (FrameHooks().saveCalendar)
-        FrameHooks().saveCalendar();
+    std::function<void()> beforeClose;
+    {
+        std::lock_guard<std::mutex> lock(db::Sites().mutex);
+        beforeClose = db::Sites().beforeCompaction;
+    }
+    if (beforeClose)
+        beforeClose();
     g_connection.Close();
     QString error;
     bool ok = false;
-    std::optional<QByteArray> key = db::ReadDatabasePassword(basePath);
+    std::optional<QByteArray> key = db::ReadDatabasePassword(g_basePath);
     if (!key) {
         error = QStringLiteral("No database password is set.");
     } else {
-        ok = db::CompactDatabaseFile(basePath + QLatin1String(db::DATABASE_FILE_NAME),
-                                     basePath + QStringLiteral("backtemp/"), *key, &error);
+        ok = db::CompactDatabaseFile(g_basePath + QLatin1String(db::DATABASE_FILE_NAME),
+                                     g_basePath + QStringLiteral("backtemp/"), *key, &error);
         sodium_memzero(key->data(), static_cast<size_t>(key->size()));
     }
     if (!ok)
@@ -353,11 +382,4 @@ bool CLightingApp::CompactProjectDatabase()
     return ok;
 }
 
-void CLightingApp::OnCompactDatabase()
-{
-    if (CompactProjectDatabase())
-        platform::ShowMessageBox(tr("Compactdatabase OK ,restart softwaze."));
-    // The connection is closed either way: the program starts again.
-    restartPending = 1;
-    db::RestartProgram();
-}
+} // namespace projectdb

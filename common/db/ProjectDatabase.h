@@ -55,9 +55,15 @@ using DevicePresenceLookup =
 void SetDevicePresenceLookup(DevicePresenceLookup lookup);
 DevicePresence LookUpDevicePresence(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, int level);
 
-// The main frame's restart (close without the exit question, start a new instance):
-// CMainFrame::RestartProgram of g_mainFrame, or the hook when one is set (tests).
+// The main frame's restart (close without the exit question, start a new instance): the
+// hook when one is set (tests), else what the application set with SetFrameRestart
+// (CMainFrame::RestartProgram of the main frame, when there is one).
 void SetRestartProgramHook(std::function<void()> restart);
+void SetFrameRestart(std::function<void()> restart);
 void RestartProgram();
+
+// What runs before a compaction closes the connection; the application sets the main
+// frame's pending calendar save. Until set, nothing.
+void SetBeforeCompactionHook(std::function<void()> hook);
 
 } // namespace db

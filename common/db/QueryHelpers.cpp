@@ -1,6 +1,7 @@
-// The shared query functions of the application object and the fixed name mappings that
-// every subsystem uses to name a device, its resource table and its variables table.
-#include "app/LightingApp.h"
+#include "common/db/QueryHelpers.h"
+
+#include "common/AppSettings.h"
+#include "common/CfgData.h"
 #include "common/db/Database.h"
 #include "common/db/ProjectDatabase.h"
 #include "common/db/Schema.h"
@@ -9,12 +10,14 @@
 #include <cstdio>
 #include <string>
 
-int CLightingApp::ExecuteSql(const QString& sql, const db::Params& params)
+namespace projectdb {
+
+int ExecuteSql(const QString& sql, const db::Params& params)
 {
     return g_connection.Execute(sql, params) ? 1 : 0;
 }
 
-int CLightingApp::RecordExists(const QString& sql, const db::Params& params)
+int RecordExists(const QString& sql, const db::Params& params)
 {
     db::Recordset rs;
     if (!rs.Open(sql, params))
@@ -22,7 +25,7 @@ int CLightingApp::RecordExists(const QString& sql, const db::Params& params)
     return rs.IsEOF() ? 0 : 1;
 }
 
-int CLightingApp::ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceType, std::uint8_t values[7])
+int ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceType, std::uint8_t values[7])
 {
     if (deviceType != 0xE0 && deviceType != 0x08 && deviceType != 0xFF)
         return 0;
@@ -36,7 +39,7 @@ int CLightingApp::ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceTy
     return 1;
 }
 
-int CLightingApp::ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceType, int values[7])
+int ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceType, int values[7])
 {
     std::uint8_t bytes[7];
     for (int i = 0; i < 7; ++i)
@@ -48,7 +51,7 @@ int CLightingApp::ReadDeviceFeatures(const QString& ctrId, std::uint8_t deviceTy
     return 1;
 }
 
-QString CLightingApp::ReadResourceField(const QString& table, const QString& ctrId, std::uint8_t resource,
+QString ReadResourceField(const QString& table, const QString& ctrId, std::uint8_t resource,
                                         const QString& column)
 {
     std::optional<QString> name = db::ProjectTableName(table);
@@ -68,7 +71,7 @@ QString CLightingApp::ReadResourceField(const QString& table, const QString& ctr
     return rs.GetString(column);
 }
 
-QString CLightingApp::GetResourceName(std::uint8_t bus, std::uint8_t master, std::uint8_t slave,
+QString GetResourceName(std::uint8_t bus, std::uint8_t master, std::uint8_t slave,
                                       std::uint8_t resource)
 {
     int level = master >= 32 ? 1 : slave >= 64 ? 2 : 3;
@@ -97,14 +100,14 @@ QString CLightingApp::GetResourceName(std::uint8_t bus, std::uint8_t master, std
         char key[16];
         std::snprintf(key, sizeof key, "R%d", resource);
         QString descriptor;
-        ReadIniString(section, key, "", descriptor, 256, g_deviceTypePath);
+        settings::ReadIniString(section, key, "", descriptor, 256, g_deviceTypePath);
         if (!descriptor.isEmpty())
             name = DescriptorField(descriptor, 2);
     }
     return name;
 }
 
-QString CLightingApp::MakeCtrId(std::uint8_t bus, std::uint8_t master, std::uint8_t slave) const
+QString MakeCtrId(std::uint8_t bus, std::uint8_t master, std::uint8_t slave)
 {
     if (bus >= 32)
         return QString();
@@ -115,7 +118,7 @@ QString CLightingApp::MakeCtrId(std::uint8_t bus, std::uint8_t master, std::uint
     return QStringLiteral("B%1M%2A%3").arg(bus).arg(master).arg(slave);
 }
 
-QString CLightingApp::GetTypeTableName(std::uint8_t deviceType) const
+QString GetTypeTableName(std::uint8_t deviceType)
 {
     switch (deviceType) {
     case 0xA0:
@@ -140,7 +143,7 @@ QString CLightingApp::GetTypeTableName(std::uint8_t deviceType) const
     }
 }
 
-QString CLightingApp::GetTypeTableNameFromModel(const QString& model) const
+QString GetTypeTableNameFromModel(const QString& model)
 {
     const std::string text = model.toStdString();
     std::uint8_t type = 0;
@@ -149,7 +152,7 @@ QString CLightingApp::GetTypeTableNameFromModel(const QString& model) const
     return GetTypeTableName(type);
 }
 
-QString CLightingApp::GetResourceVarTableName(const QString& keyword) const
+QString GetResourceVarTableName(const QString& keyword)
 {
     if (keyword == QLatin1String("AI_DALI_SENSOR") || keyword == QLatin1String("DI_DALI_SENSOR"))
         return QStringLiteral("ResVer_DALI_SENSOR");
@@ -165,7 +168,7 @@ QString CLightingApp::GetResourceVarTableName(const QString& keyword) const
     return QStringLiteral("ResVer_DALI_BALLAST");
 }
 
-int CLightingApp::GetSlaveImageIndex(std::uint8_t deviceType) const
+int GetSlaveImageIndex(std::uint8_t deviceType)
 {
     switch (deviceType) {
     case 0xE4:
@@ -180,7 +183,7 @@ int CLightingApp::GetSlaveImageIndex(std::uint8_t deviceType) const
     }
 }
 
-QString CLightingApp::DescribeColourFeatures(std::uint8_t flags, std::uint8_t out[4]) const
+QString DescribeColourFeatures(std::uint8_t flags, std::uint8_t out[4])
 {
     QString text;
     out[0] = (flags & 0x01) ? 1 : 0;
@@ -197,3 +200,5 @@ QString CLightingApp::DescribeColourFeatures(std::uint8_t flags, std::uint8_t ou
         text += QStringLiteral(".RGBWAF=%1").arg(out[3]);
     return text;
 }
+
+} // namespace projectdb

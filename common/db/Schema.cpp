@@ -1,6 +1,6 @@
 #include "common/db/Schema.h"
 
-#include "app/LightingApp.h"
+#include "common/db/QueryHelpers.h"
 #include "platform/MessageBox.h"
 
 #include <QFile>
@@ -389,7 +389,9 @@ bool CreateProjectDatabase(const QString& path, const QByteArray& key, int versi
 
 } // namespace db
 
-bool CLightingApp::UpgradeDatabase()
+namespace projectdb {
+
+bool UpgradeDatabase()
 {
     switch (db::UpgradeSchema(g_connection)) {
     case db::UpgradeResult::Done:
@@ -403,3 +405,5 @@ bool CLightingApp::UpgradeDatabase()
     }
     return false;
 }
+
+} // namespace projectdb

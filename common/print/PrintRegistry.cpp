@@ -1,7 +1,5 @@
 #include "common/print/PrintRegistry.h"
 
-#include "app/LightingApp.h"
-#include "app/mainframe/MainFrame.h"
 #include "common/print/PreParent.h"
 #include "platform/MessageBox.h"
 
@@ -59,15 +57,7 @@ int PrintListItemCount(QWidget* listWindow)
     return view->model()->rowCount(view->rootIndex());
 }
 
-void CLightingApp::OnPrint()
-{
-    std::optional<PrintSource> source = FindPrintSource(activeViewKind);
-    if (!source)
-        return;
-    PrintList(source->listWindow, source->routine);
-}
-
-void CLightingApp::PrintList(QWidget* listWindow, const PrintPageProc& routine)
+void PrintList(QWidget* listWindow, const PrintPageProc& routine, int activeViewKind, QWidget* mainFrame)
 {
     int rows = PrintListItemCount(listWindow);
     if (activeViewKind == PRINT_VIEW_CALENDAR)
@@ -82,7 +72,7 @@ void CLightingApp::PrintList(QWidget* listWindow, const PrintPageProc& routine)
 
     PrintInfo info;
     info.listWindow = listWindow;
-    info.mainWindow = g_mainFrame ? static_cast<QWidget*>(g_mainFrame) : QApplication::activeWindow();
+    info.mainWindow = mainFrame ? mainFrame : QApplication::activeWindow();
     info.printing = 0;
     info.currentPage = 1;
     info.rowCount = rows;

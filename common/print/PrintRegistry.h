@@ -36,3 +36,9 @@ std::optional<PrintSource> FindPrintSource(int viewKind);
 // The row count of a list window: the item count of a list or table view (the rows under
 // its root index); 0 for anything else.
 int PrintListItemCount(QWidget* listWindow);
+
+// "Print..." for a list: the print preview of the list with its routine, over the main frame
+// (the active window when there is none). activeViewKind is the kind of the view activated
+// last; the calendar prints PRINT_CALENDAR_ROWS rows, any other empty list gives the
+// "No print data!" warning instead.
+void PrintList(QWidget* listWindow, const PrintPageProc& routine, int activeViewKind, QWidget* mainFrame);

@@ -1,6 +1,7 @@
 #include "devices/gateway/GatewayHooks.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/DeviceLink.h"
 #include "link/core/Address.h"

@@ -1,6 +1,6 @@
 #include "devices/gateway/GatewayLogic.h"
 
-#include "app/LightingApp.h"
+#include "common/db/QueryHelpers.h"
 #include "common/db/Database.h"
 #include "app/mainframe/MainFrameHooks.h"
 #include "link/core/Address.h"
@@ -80,49 +80,49 @@ static QString BusCtrId(int bus)
 
 bool GatewayIpHeld(const QString& dottedIp)
 {
-    return theApp.RecordExists(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlMAC=?"), {db::Value(dottedIp)}) != 0;
+    return projectdb::RecordExists(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlMAC=?"), {db::Value(dottedIp)}) != 0;
 }
 
 bool StoreBusController(int bus, std::uint8_t deviceType, std::uint8_t version, const QString& name,
                         const QString& ip, const QString& location)
 {
     const QString ctrId = BusCtrId(bus);
-    const QString table = theApp.GetTypeTableName(deviceType);
+    const QString table = projectdb::GetTypeTableName(deviceType);
     db::Transaction transaction;
-    bool ok = theApp.ExecuteSql(QStringLiteral("DELETE FROM MachineTab WHERE CtrId=?"), {db::Value(ctrId)}) != 0;
+    bool ok = projectdb::ExecuteSql(QStringLiteral("DELETE FROM MachineTab WHERE CtrId=?"), {db::Value(ctrId)}) != 0;
     char model[4];
     std::snprintf(model, sizeof model, "%02X", deviceType);
-    ok = ok && theApp.ExecuteSql(QStringLiteral("INSERT INTO MachineTab (BusId,MasterId,SlaveId,CtrId,CtrlModel,"
+    ok = ok && projectdb::ExecuteSql(QStringLiteral("INSERT INTO MachineTab (BusId,MasterId,SlaveId,CtrId,CtrlModel,"
                                                 "CtrlVersion,CtrlTree,CtrlName,CtrlMAC,CtrlLocation) "
                                                 "VALUES (?,126,255,?,?,?,1,?,?,?)"),
                                  {db::Value(bus), db::Value(ctrId), db::Value(QString::fromLatin1(model)),
                                   db::Value(QString::number(version)), db::Value(name), db::Value(ip),
                                   db::Value(location)}) != 0;
-    ok = ok && theApp.ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE CtrId=?").arg(table), {db::Value(ctrId)}) != 0;
-    ok = ok && theApp.ExecuteSql(QStringLiteral("INSERT INTO %1 (CtrId,BusId) VALUES (?,?)").arg(table),
+    ok = ok && projectdb::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE CtrId=?").arg(table), {db::Value(ctrId)}) != 0;
+    ok = ok && projectdb::ExecuteSql(QStringLiteral("INSERT INTO %1 (CtrId,BusId) VALUES (?,?)").arg(table),
                                  {db::Value(ctrId), db::Value(bus)}) != 0;
     return ok && transaction.Commit();
 }
 
 bool UpdateBusController(int bus, const QString& name, const QString& location)
 {
-    return theApp.ExecuteSql(QStringLiteral("UPDATE MachineTab SET CtrlName=?,CtrlLocation=? WHERE CtrId=?"),
+    return projectdb::ExecuteSql(QStringLiteral("UPDATE MachineTab SET CtrlName=?,CtrlLocation=? WHERE CtrId=?"),
                              {db::Value(name), db::Value(location), db::Value(BusCtrId(bus))}) != 0;
 }
 
 bool DeleteBusController(int bus, std::uint8_t fallbackType)
 {
     const QString ctrId = BusCtrId(bus);
-    QString table = theApp.GetTypeTableName(fallbackType);
+    QString table = projectdb::GetTypeTableName(fallbackType);
     {
         db::Recordset rs;
         if (rs.Open(QStringLiteral("SELECT CtrlModel FROM MachineTab WHERE CtrId=?"), {db::Value(ctrId)}) &&
             !rs.IsEOF())
-            table = theApp.GetTypeTableNameFromModel(rs.GetString(0));
+            table = projectdb::GetTypeTableNameFromModel(rs.GetString(0));
     }
     db::Transaction transaction;
-    bool ok = theApp.ExecuteSql(QStringLiteral("DELETE FROM MachineTab WHERE CtrId=?"), {db::Value(ctrId)}) != 0;
-    ok = ok && theApp.ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE CtrId=?").arg(table), {db::Value(ctrId)}) != 0;
+    bool ok = projectdb::ExecuteSql(QStringLiteral("DELETE FROM MachineTab WHERE CtrId=?"), {db::Value(ctrId)}) != 0;
+    ok = ok && projectdb::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE CtrId=?").arg(table), {db::Value(ctrId)}) != 0;
     return ok && transaction.Commit();
 }
 

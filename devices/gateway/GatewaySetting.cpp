@@ -1,6 +1,7 @@
 #include "devices/gateway/GatewaySetting.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "app/mainframe/MainFrame.h"
 #include "devices/gateway/GatewayHooks.h"
@@ -163,7 +164,7 @@ void AddGatewayThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewaySe
                           QString busText)
 {
     const platform::RunToken run = self.Token();
-    const int port = theApp.ReadSettingInt("DESPORT", 51168);
+    const int port = settings::ReadSettingInt("DESPORT", 51168);
     const std::uint8_t bus = g_gatewaySettingBus.load();
     platform::Invoke([bus, port, ip] { Link().SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
     self.Deliver([dialog] {

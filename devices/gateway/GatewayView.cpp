@@ -1,6 +1,7 @@
 #include "devices/gateway/GatewayView.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "app/mainframe/MainFrame.h"
@@ -117,7 +118,7 @@ void CGatewayView::FillGatewayList()
             list->SetItemText(row, 2, rs.GetString("CtrlMAC"));
             QString model;
             const QByteArray section = "DEV-" + rs.GetString("CtrlModel").toLatin1();
-            theApp.ReadIniString(section.constData(), "MODEL", "FF", model, 256, g_deviceTypePath);
+            settings::ReadIniString(section.constData(), "MODEL", "FF", model, 256, g_deviceTypePath);
             list->SetItemText(row, 4, model);
             list->SetItemText(row, 5, rs.GetString("CtrlVersion"));
             list->SetItemText(row, 7, rs.GetString("CtrlLocation"));
@@ -222,7 +223,7 @@ void CGatewayView::RefreshBuses()
 
 void CGatewayView::OnOk()
 {
-    const int desPort = theApp.ReadSettingInt("DESPORT", 51168);
+    const int desPort = settings::ReadSettingInt("DESPORT", 51168);
     if (g_gatewayListChanged.load() == 1 || desPort != Link().GatewayPort())
         RefreshBuses();
     if (refreshCheck->isChecked())
@@ -270,7 +271,7 @@ void SendPortThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewayView
 
 void CGatewayView::OnScan()
 {
-    ScanCompanion(theApp.basePath);
+    ScanCompanion(g_basePath);
 }
 
 void CGatewayView::OnSettingPort()

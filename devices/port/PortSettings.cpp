@@ -1,6 +1,6 @@
 #include "devices/port/PortSettings.h"
 
-#include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/Settings.h"
 #include "devices/gateway/GatewayLogic.h"
 
@@ -15,14 +15,14 @@ QString AdapterKey(const char* format, int n)
 
 void WriteCopy(const char* format, int n, const QString& value, const QString& path)
 {
-    theApp.WriteIniString(settings::SECTION_IPCONFIG_ALL, AdapterKey(format, n).toLatin1().constData(), value,
+    settings::WriteIniString(settings::SECTION_IPCONFIG_ALL, AdapterKey(format, n).toLatin1().constData(), value,
                           path);
 }
 
 QString ReadCopy(const char* format, int n, const QString& path)
 {
     QString out;
-    theApp.ReadIniString(settings::SECTION_IPCONFIG_ALL, AdapterKey(format, n).toLatin1().constData(), "", out,
+    settings::ReadIniString(settings::SECTION_IPCONFIG_ALL, AdapterKey(format, n).toLatin1().constData(), "", out,
                          256, path);
     return out;
 }
@@ -30,7 +30,7 @@ QString ReadCopy(const char* format, int n, const QString& path)
 QString ReadSoftware(const char* key, const char* def, const QString& path)
 {
     QString out;
-    theApp.ReadIniString(settings::SECTION_SOFTWARE, key, def, out, 256, path);
+    settings::ReadIniString(settings::SECTION_SOFTWARE, key, def, out, 256, path);
     return out;
 }
 
@@ -52,14 +52,14 @@ int MirrorAdapters(const std::vector<platform::NetAdapter>& adapters, const QStr
             match = n;
         ++n;
     }
-    theApp.WriteIniString(settings::SECTION_IPCONFIG_ALL, settings::IPCONFIG_COUNT_KEY, QString::number(n), path);
+    settings::WriteIniString(settings::SECTION_IPCONFIG_ALL, settings::IPCONFIG_COUNT_KEY, QString::number(n), path);
     return match;
 }
 
 std::optional<AdapterCopy> ReadAdapterCopy(int index, const QString& path)
 {
     QString count;
-    theApp.ReadIniString(settings::SECTION_IPCONFIG_ALL, settings::IPCONFIG_COUNT_KEY,
+    settings::ReadIniString(settings::SECTION_IPCONFIG_ALL, settings::IPCONFIG_COUNT_KEY,
                          settings::IPCONFIG_COUNT_DEFAULT, count, 32, path);
     if (index < 0 || index >= static_cast<int>(DecimalAddress(count)))
         return std::nullopt;
@@ -91,7 +91,7 @@ bool PortsInRange(const PortSettings& s)
 void WritePortSettings(const PortSettings& s, const QString& path)
 {
     auto write = [&path](const char* key, const QString& value) {
-        theApp.WriteIniString(settings::SECTION_SOFTWARE, key, value, path);
+        settings::WriteIniString(settings::SECTION_SOFTWARE, key, value, path);
     };
     write("SRCPORT", QString::number(static_cast<int>(s.srcPort)));
     write("DESPORT", QString::number(static_cast<int>(s.desPort)));

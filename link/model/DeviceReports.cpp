@@ -1,6 +1,6 @@
 #include "link/model/DeviceReports.h"
 
-#include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
 #include "link/model/ModelHooks.h"
@@ -32,7 +32,7 @@ QString ResourceTypeText(std::uint8_t deviceType, std::uint8_t resource)
     const QByteArray section = QStringLiteral("DEV-%1").arg(deviceType, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
     const QByteArray key = QStringLiteral("R%1").arg(resource).toLatin1();
     QString descriptor;
-    theApp.ReadIniString(section.constData(), key.constData(), "", descriptor, 256, g_deviceTypePath);
+    settings::ReadIniString(section.constData(), key.constData(), "", descriptor, 256, g_deviceTypePath);
     return DescriptorField(descriptor, 1);
 }
 
@@ -41,7 +41,7 @@ QString EventNameText(const QString& resourceType, std::uint8_t event)
     const QByteArray section = resourceType.toUtf8();
     const QByteArray key = QStringLiteral("EVENT%1").arg(event).toLatin1();
     QString value;
-    theApp.ReadIniString(section.constData(), key.constData(), "", value, 256, g_resourceEventPath);
+    settings::ReadIniString(section.constData(), key.constData(), "", value, 256, g_resourceEventPath);
     const qsizetype bar = value.indexOf(QLatin1Char('|'));
     return bar < 0 ? QString() : value.mid(bar + 1);
 }

@@ -1,6 +1,6 @@
 #include "link/timers/LinkTimers.h"
 
-#include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/core/Commands.h"
@@ -71,10 +71,10 @@ void OnPortOpened()
         hooks.logEvent(1, LOG_BLACK, LOG_WHITE,
                        portText + QCoreApplication::translate("CMainFrame", " Open  port success. "), 1);
     SetFrameTimer(TIMER_BROADCASTS, FIRST_POLL_MS);
-    g_linkTimers.correctionTime = theApp.ReadSetting("CORRECTIONTIMEIF", "") + QStringLiteral(":30");
+    g_linkTimers.correctionTime = settings::ReadSetting("CORRECTIONTIMEIF", "") + QStringLiteral(":30");
     if (hooks.setCorrectionTime)
         hooks.setCorrectionTime(g_linkTimers.correctionTime);
-    if (LeadingNumber(theApp.ReadSetting("CORRECTIONTIMEOPENSOFT", "0")) != 0) {
+    if (LeadingNumber(settings::ReadSetting("CORRECTIONTIMEOPENSOFT", "0")) != 0) {
         g_linkTimers.clockBroadcastsLeft = CLOCK_REPEATS;
         SetFrameTimer(TIMER_CLOCK, CLOCK_AT_OPENING_MS);
     }

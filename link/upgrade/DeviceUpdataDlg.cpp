@@ -1,6 +1,7 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "link/DeviceLink.h"
@@ -217,7 +218,7 @@ void CDeviceUpdataDlg::FillDeviceList()
                 list_->SetCheckbox(row, COL_ID, 0);
                 list_->SetItemText(row, COL_NAME, rs.GetString(QStringLiteral("CtrlName")));
                 QString modelName;
-                theApp.ReadIniString(("DEV-" + model.toStdString()).c_str(), "MODEL", "unknown", modelName, 255,
+                settings::ReadIniString(("DEV-" + model.toStdString()).c_str(), "MODEL", "unknown", modelName, 255,
                                      g_deviceTypePath);
                 list_->SetItemText(row, COL_MODEL, modelName);
                 const int slaves = sources.slaveCount ? sources.slaveCount(bus, master) : 0;

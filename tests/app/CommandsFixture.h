@@ -24,7 +24,6 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedChinese_ = g_chineseUi;
         env_ = std::make_unique<FrameEnv>();
         ResetShellHooks();
         Shell().startSenderThread = [] {};  // no link threads in these tests
@@ -49,7 +48,6 @@ protected:
         theApp.userName.clear();
         theApp.activeViewKind = 5;
         g_deviceViewShown = 0;
-        g_chineseUi = savedChinese_;
         platform::SetChineseTranslator(savedChinese_ != 0);
         platform::TakeShownMessageBoxes();
         env_.reset();
@@ -106,7 +104,9 @@ protected:
     std::unique_ptr<FrameEnv> env_;
 
 private:
-    int savedChinese_ = 0;
+    // The language (with every other setting) comes back when the test goes.
+    settings::ScopedSettingsReset savedSettings_;
+    const int savedChinese_ = g_chineseUi;
     std::vector<std::shared_ptr<int>> counts_;
     std::vector<int> runners_;
 };

@@ -168,4 +168,5 @@ TEST_F(DbCompaction, TheCommandSavesFirstSaysOkAndRestartsEitherWay)
     EXPECT_EQ(theApp.restartPending, 1);
     EXPECT_EQ(restarts, 2);
     db::SetRestartProgramHook(nullptr);
+    theApp.restartPending = 0; // the tests after this one in the same program start without it
 }

@@ -53,6 +53,7 @@ TEST(DbOpen, WrongKeyNoDatabaseAndNoKeyFail)
 
 TEST(DbOpen, ProjectDatabaseOpenFailuresShowTheConnectionMessage)
 {
+    settings::ScopedSettingsReset savedSettings; // the program folder changes below
     const QString message = QStringLiteral("Database connection fails, verify that the current path of the database !");
     struct Case {
         const char* what;

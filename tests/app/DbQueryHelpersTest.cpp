@@ -81,7 +81,6 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        savedTypePath_ = g_deviceTypePath;
         g_deviceTypePath = folder_.File("DeviceType.ini");
         QFile f(g_deviceTypePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -102,7 +101,6 @@ protected:
     void TearDown() override
     {
         db::SetDevicePresenceLookup(nullptr);
-        g_deviceTypePath = savedTypePath_;
         DbTest::TearDown();
     }
     struct Lookup {
@@ -113,7 +111,6 @@ protected:
         }
     };
     std::vector<Lookup> lookups_;
-    QString savedTypePath_;
 };
 
 TEST_F(DbHelpers, ResourceNamesComeFromTheTypeTableOrTheCatalogue)

@@ -302,6 +302,7 @@ TEST(DbShipped, CarriesTheRowsTheProgramReadsButNeverInserts)
 
 TEST(DbShipped, TheToolPreparesAFreshProgramFolder)
 {
+    settings::ScopedSettingsReset savedSettings; // the program folder changes below
     const QString tool = QStringLiteral(OVELTA_BINARY_DIR "/tools/dbcreate/ovelta-dbcreate");
     if (!QFileInfo::exists(tool))
         GTEST_SKIP() << "the database tool is not built";

@@ -2,6 +2,7 @@
 // Shared pieces of the database tests: a program folder of its own per test, with a
 // secrets file and a project database made by the same code as the shipped one.
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/db/Database.h"
 #include "common/db/ProjectDatabase.h"
 #include "common/db/Schema.h"
@@ -64,9 +65,12 @@ private:
     QTemporaryDir dir_;
 };
 
-// A test with the program's connection open on a fresh database of its own.
+// A test with the program's connection open on a fresh database of its own, and the
+// settings (the program folder among them) put back afterwards.
 class DbTest : public ::testing::Test {
 protected:
+    settings::ScopedSettingsReset savedSettings_;
+
     void SetUp() override
     {
         platform::TakeShownMessageBoxes();

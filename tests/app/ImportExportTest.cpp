@@ -101,8 +101,6 @@ protected:
     {
         ASSERT_TRUE(program_.isValid());
         ASSERT_TRUE(backups_.isValid());
-        savedBase_ = theApp.basePath;
-        savedSoftset_ = g_softsetPath;
         savedRights_ = theApp.userRights;
         theApp.basePath = program_.path() + QLatin1Char('/');
         g_softsetPath = theApp.basePath + QStringLiteral("softset.ini");
@@ -128,8 +126,6 @@ protected:
         importexport::ResetDatabaseAccess();
         db::SetRestartProgramHook(nullptr);
         platform::SetFileDialogScripted(true);  // drops answers a test left
-        theApp.basePath = savedBase_;
-        g_softsetPath = savedSoftset_;
         theApp.userRights = savedRights_;
         theApp.importExportCommand = 0;
         theApp.restartPending = 0;
@@ -166,8 +162,7 @@ protected:
 
     QTemporaryDir program_;
     QTemporaryDir backups_;
-    QString savedBase_;
-    QString savedSoftset_;
+    settings::ScopedSettingsReset savedSettings_;
     std::uint8_t savedRights_ = 255;
     bool havePassword_ = true;
     int closes_ = 0;
@@ -560,8 +555,7 @@ TEST(ImportExportProgramTest, ImportBringsBackTheProjectOfTheExport)
     dbtest::ProgramFolder folder;
     folder.MakeDatabase();
     QTemporaryDir backups;
-    const QString savedBase = theApp.basePath;
-    const QString savedSoftset = g_softsetPath;
+    settings::ScopedSettingsReset savedSettings;
     theApp.basePath = folder.Path();
     g_softsetPath = folder.File(QStringLiteral("softset.ini"));
     WriteFile(g_softsetPath, "[SOFTWARE]\r\nCOMTIMEOUT=2000\r\n");
@@ -616,8 +610,6 @@ TEST(ImportExportProgramTest, ImportBringsBackTheProjectOfTheExport)
 
     theApp.restartPending = 0;
     theApp.importExportCommand = 0;
-    theApp.basePath = savedBase;
-    g_softsetPath = savedSoftset;
     platform::TakeShownMessageBoxes();
 }
 

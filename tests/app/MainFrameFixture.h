@@ -3,6 +3,7 @@
 // a movable log clock and the main frame's hooks back at their defaults (without the
 // application's worker threads).
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainFrameHooks.h"
@@ -19,6 +20,9 @@
 #include <mutex>
 
 class FrameEnv {
+    // First made, last gone: the settings as they were before the folder.
+    settings::ScopedSettingsReset savedSettings_;
+
 public:
     explicit FrameEnv(const char* captureDisplay = nullptr, const char* logDayClr = nullptr)
     {
@@ -46,8 +50,6 @@ public:
         ResetFrameHooks();
         appreg::SetRegistryFile({});
         theApp.restartPending = 0;
-        theApp.basePath.clear();
-        g_softsetPath.clear();
         platform::TakeShownMessageBoxes();
     }
 

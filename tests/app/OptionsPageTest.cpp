@@ -2,6 +2,7 @@
 #include "app/LightingApp.h"
 #include "app/options/PropertySheet.h"
 #include "app/options/SoftProperGeneral.h"
+#include "common/AppSettings.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
@@ -34,7 +35,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        savedPath_ = g_softsetPath;
         g_softsetPath = dir_.filePath(QStringLiteral("softset.ini"));
         g_comTimeout = 1500;
         platform::TakeShownMessageBoxes();
@@ -48,7 +48,6 @@ protected:
         options::SetResourceReportMinutesHook(nullptr);
         QFile::remove(g_softsetPath);
         theApp.LoadSettings(); // back to English and 1500 ms
-        g_softsetPath = savedPath_;
         platform::TakeShownMessageBoxes();
     }
 
@@ -82,7 +81,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    QString savedPath_;
+    settings::ScopedSettingsReset savedSettings_;
     std::unique_ptr<CPropertySheet> sheet_;
     int loadCommOptionsCalls_ = 0;
 };

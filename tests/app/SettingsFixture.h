@@ -1,32 +1,22 @@
 #pragma once
-// A program folder of its own for each test, with the application's path globals, language
-// and time-out saved and restored, and the current directory put back afterwards.
+// The settings unit's program folder (tests/common/SettingsFolder.h) with an application
+// object, the message boxes taken and the current directory put back afterwards.
+#include "common/SettingsFolder.h"
+
 #include "app/LightingApp.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
-class SettingsFolderTest : public ::testing::Test {
+class SettingsFolderTest : public SettingsFolder {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
+        SettingsFolder::SetUp();
         savedCwd_ = QDir::currentPath();
-        savedSoftset_ = g_softsetPath;
-        savedDeviceType_ = g_deviceTypePath;
-        savedEvents_ = g_resourceEventPath;
-        savedChinese_ = g_chineseUi;
-        savedTimeout_ = g_comTimeout;
-        g_softsetPath = Path("softset.ini");
-        g_deviceTypePath = Path("DeviceType.ini");
-        g_resourceEventPath = Path("ResourceEvent-En.ini");
         platform::TakeShownMessageBoxes();
         app_ = std::make_unique<CLightingApp>();
     }
@@ -38,36 +28,14 @@ protected:
             g_iniLoaderThread.reset();
         }
         QDir::setCurrent(savedCwd_);
-        g_softsetPath = savedSoftset_;
-        g_deviceTypePath = savedDeviceType_;
-        g_resourceEventPath = savedEvents_;
-        g_chineseUi = savedChinese_;
-        g_comTimeout = savedTimeout_;
+        app_.reset();
         platform::SetChineseTranslator(savedChinese_ != 0);
         platform::TakeShownMessageBoxes();
     }
 
-    QString Path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
-
-    void Write(const QString& name, const std::string& bytes) const
-    {
-        QFile f(Path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-    }
-
-    // Loads a catalogue file into the application's cache as the start-up loader does.
-    void LoadDeviceTypeCache()
-    {
-        ASSERT_TRUE(app_->deviceTypeCache.Load(QFile::encodeName(g_deviceTypePath).toStdString()));
-        app_->deviceTypeCacheLoaded = 1;
-    }
-
-    QTemporaryDir dir_;
     std::unique_ptr<CLightingApp> app_;
 
 private:
-    QString savedCwd_, savedSoftset_, savedDeviceType_, savedEvents_;
-    int savedChinese_ = 0;
-    int savedTimeout_ = 0;
+    QString savedCwd_;
+    const int savedChinese_ = g_chineseUi;
 };

@@ -1,6 +1,7 @@
 // The catalogue cache parser, the settings readers and writers, and the two start-up settings.
 #include "SettingsFixture.h"
 
+#include "common/AppSettings.h"
 #include "common/CfgData.h"
 #include "common/Settings.h"
 #include "platform/ProfileFile.h"
@@ -180,129 +181,33 @@ TEST(DescriptorFields, SplitAfterConversion)
     EXPECT_EQ(DescriptorField(descriptor, 3), "K");
 }
 
-using ReadIniStringTest = SettingsFolderTest;
-
-TEST_F(ReadIniStringTest, MissingKeyGivesZeroFromCacheAndDefaultLengthFromFile)
+// The application's members name the settings unit's values and forward to its reads.
+TEST_F(SettingsFolderTest, ApplicationMembersAreTheSettingsUnit)
 {
-    Write("DeviceType.ini", "[DEV-A0]\r\nMODEL=PQ-GW1\r\n");
-    Write("softset.ini", "[SOFTWARE]\r\nLANGUAGE=0\r\n");
-    QString out;
-    // Before the cache is loaded the catalogue is read from the file.
-    EXPECT_EQ(app_->ReadIniString("DEV-A0", "NONE", "unknown", out, 256, g_deviceTypePath), 7);
-    EXPECT_EQ(out, "unknown");
-    EXPECT_EQ(app_->ReadIniString("DEV-A0", "MODEL", "unknown", out, 256, g_deviceTypePath), 6);
-    EXPECT_EQ(out, "PQ-GW1");
-    EXPECT_EQ(app_->ReadIniString("SOFTWARE", "NONE", "abc", out, 256, g_softsetPath), 3);
-    EXPECT_EQ(out, "abc");
+    EXPECT_EQ(&app_->basePath, &g_basePath);
+    EXPECT_EQ(&app_->deviceTypeCache, &settings::Catalogues().deviceType);
+    EXPECT_EQ(&app_->eventCache, &settings::Catalogues().events);
+    EXPECT_EQ(&app_->deviceTypeCacheLoaded, &settings::Catalogues().deviceTypeLoaded);
+    EXPECT_EQ(&app_->eventCacheLoaded, &settings::Catalogues().eventsLoaded);
+    EXPECT_EQ(&app_->catalogueLoadFailed, &settings::Catalogues().loadFailed);
 
-    LoadDeviceTypeCache();
-    EXPECT_EQ(app_->ReadIniString("DEV-A0", "NONE", "unknown", out, 256, g_deviceTypePath), 0);
-    EXPECT_EQ(out, "unknown");
-    EXPECT_EQ(app_->ReadIniString("NOSECTION", "MODEL", "", out, 256, g_deviceTypePath), 0);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(app_->ReadIniString("DEV-A0", "MODEL", "unknown", out, 256, g_deviceTypePath), 6);
-    EXPECT_EQ(out, "PQ-GW1");
-    // A default longer than the buffer is cut like a value.
-    EXPECT_EQ(app_->ReadIniString("DEV-A0", "NONE", "unknown", out, 4, g_deviceTypePath), 0);
-    EXPECT_EQ(out, "unk");
-}
-
-TEST_F(ReadIniStringTest, CacheOnceLoadedFileBefore)
-{
-    // The file's rules ignore case; the cache's do not.
-    Write("DeviceType.ini", "[dev-b1]\r\nmodel=PQ-DA2\r\n");
-    QString out;
-    EXPECT_EQ(app_->ReadIniString("DEV-B1", "MODEL", "unknown", out, 256, g_deviceTypePath), 6);
-    EXPECT_EQ(out, "PQ-DA2");
-    LoadDeviceTypeCache();
-    EXPECT_EQ(app_->ReadIniString("DEV-B1", "MODEL", "unknown", out, 256, g_deviceTypePath), 0);
-    EXPECT_EQ(out, "unknown");
-    // Once loaded, a change of the file is not seen.
-    Write("DeviceType.ini", "[dev-b1]\r\nmodel=other\r\n");
-    EXPECT_EQ(app_->ReadIniString("dev-b1", "model", "", out, 256, g_deviceTypePath), 6);
-    EXPECT_EQ(out, "PQ-DA2");
-}
-
-TEST_F(ReadIniStringTest, ChineseTextsAreConvertedAndCutWhole)
-{
-    Write("DeviceType.ini", "[S]\r\nK=" + kZhongWen + "\r\n");
-    const QString zhongwen = QString::fromUtf8("中文");
-    for (int loaded = 0; loaded < 2; ++loaded) {
-        if (loaded)
-            LoadDeviceTypeCache();
-        SCOPED_TRACE(loaded ? "cache" : "file");
-        QString out;
-        app_->ReadIniString("S", "K", "", out, 256, g_deviceTypePath);
-        EXPECT_EQ(out, zhongwen);
-        // The size counts the file's bytes: 4 bytes need a buffer of 5.
-        EXPECT_EQ(app_->ReadIniString("S", "K", "", out, 5, g_deviceTypePath), 4);
-        EXPECT_EQ(out, zhongwen);
-        app_->ReadIniString("S", "K", "", out, 4, g_deviceTypePath);
-        EXPECT_EQ(out, QString::fromUtf8("中"));
-        // The byte form hands on UTF-8, cut to the buffer without splitting a character.
-        char buffer[5];
-        app_->ReadIniString("S", "K", "", buffer, sizeof buffer, g_deviceTypePath);
-        EXPECT_STREQ(buffer, "中");
-        // A default is the program's own text.
-        app_->ReadIniString("S", "NONE", "默认", out, 256, g_deviceTypePath);
-        EXPECT_EQ(out, QString::fromUtf8("默认"));
-    }
-}
-
-TEST_F(ReadIniStringTest, SettingsFileIsUtf8AndWrittenThrough)
-{
+    app_->WriteSetting("LOGDAYCLR", "30");
+    EXPECT_EQ(settings::ReadSetting("LOGDAYCLR"), "30");
+    settings::WriteSetting("LOGDAYCLR", "31");
+    EXPECT_EQ(app_->ReadSetting("LOGDAYCLR"), "31");
+    EXPECT_EQ(app_->ReadSettingInt("LOGDAYCLR", 0), 31);
     app_->WriteIniString("SOFTWARE", "NAME", QString::fromUtf8("灯光"), g_softsetPath);
     QString out;
     EXPECT_EQ(app_->ReadIniString("SOFTWARE", "NAME", "", out, 256, g_softsetPath), 6);
     EXPECT_EQ(out, QString::fromUtf8("灯光"));
-    app_->ReadIniString("SOFTWARE", "NAME", "", out, 6, g_softsetPath); // 5 bytes fit
-    EXPECT_EQ(out, QString::fromUtf8("灯"));
-    app_->WriteSetting("COMTIMEOUT", "2000");
-    EXPECT_EQ(app_->ReadSettingInt("COMTIMEOUT", 1500), 2000);
-    app_->WriteIniString("SOFTWARE", "COMTIMEOUT", static_cast<const char*>(nullptr), g_softsetPath);
-    EXPECT_EQ(app_->ReadSetting("COMTIMEOUT"), "1500"); // the table's default
-    app_->WriteIniString("SOFTWARE", nullptr, static_cast<const char*>(nullptr), g_softsetPath);
-    EXPECT_TRUE(platform::ReadProfileKeys("SOFTWARE", QFile::encodeName(g_softsetPath).toStdString()).empty());
-}
-
-TEST_F(ReadIniStringTest, CatalogueWriteReachesCacheAndFileInCodePage936)
-{
-    Write("DeviceType.ini", "[DEV-A0]\r\nMODEL=PQ-GW1\r\n");
-    LoadDeviceTypeCache();
-    app_->WriteIniString("DEV-A0", "NOTE", QString::fromUtf8("中文"), g_deviceTypePath);
-    QString out;
-    EXPECT_EQ(app_->ReadIniString("DEV-A0", "NOTE", "", out, 256, g_deviceTypePath), 4);
-    EXPECT_EQ(out, QString::fromUtf8("中文"));
-    EXPECT_EQ(platform::ReadProfileString("DEV-A0", "NOTE", "", QFile::encodeName(g_deviceTypePath).toStdString()),
-              kZhongWen);
-    app_->WriteIniString("DEV-A0", nullptr, static_cast<const char*>(nullptr), g_deviceTypePath);
-    EXPECT_EQ(app_->ReadIniString("DEV-A0", "MODEL", "gone", out, 256, g_deviceTypePath), 0);
-    EXPECT_EQ(out, "gone");
+    char buffer[4];
+    app_->ReadIniString("SOFTWARE", "NAME", "", buffer, sizeof buffer, g_softsetPath);
+    EXPECT_STREQ(buffer, "灯");
+    EXPECT_TRUE(CLightingApp::IsCataloguePath(g_deviceTypePath));
+    EXPECT_FALSE(CLightingApp::IsCataloguePath(g_softsetPath));
 }
 
 using LoadSettingsTest = SettingsFolderTest;
-
-TEST_F(LoadSettingsTest, ReplyTimeOutTakenOnlyInRange)
-{
-    struct Case {
-        std::optional<std::string> text;
-        int expected;
-    };
-    const std::vector<Case> cases = {
-        {"499", 1500}, {"500", 500}, {"5000", 5000}, {"5001", 1500}, {"abc", 1500},
-        {"", 1500},    {"-500", 1500}, {" 2500", 2500}, {"3000ms", 3000}, {"99999999999", 1500},
-        {std::nullopt, 1500},
-    };
-    for (const Case& c : cases) {
-        std::string file = "[SOFTWARE]\r\n";
-        if (c.text)
-            file += "COMTIMEOUT=" + *c.text + "\r\n";
-        Write("softset.ini", file);
-        g_comTimeout = 777;
-        app_->LoadSettings();
-        EXPECT_EQ(g_comTimeout.load(), c.expected) << (c.text ? *c.text : "(missing)");
-    }
-}
 
 TEST_F(LoadSettingsTest, LanguageSwitchAtReRead)
 {

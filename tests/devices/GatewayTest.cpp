@@ -38,9 +38,7 @@ protected:
     void SetUp() override
     {
         dbtest::DbTest::SetUp();
-        savedSoftset_ = g_softsetPath;
-        savedTimeout_ = g_comTimeout.load();
-        g_softsetPath = folder_.File("softset.ini");
+        g_softsetPath = folder_.File("softset.ini"); // DbTest puts the settings back
         g_comTimeout = 100;
         g_gatewayListChanged = 0;
         const std::uint8_t mac[6] = {0x0a, 0xbc, 0xde, 0xf0, 0x12, 0x34};
@@ -60,8 +58,6 @@ protected:
     void TearDown() override
     {
         ResetGatewayHooks();
-        g_softsetPath = savedSoftset_;
-        g_comTimeout = savedTimeout_;
         dbtest::DbTest::TearDown();
     }
     // The gateway's answer to the set-up command; empty: the gateway is silent.
@@ -93,8 +89,6 @@ protected:
     }
 
     testlink::FakeLink link_;
-    QString savedSoftset_;
-    int savedTimeout_ = 0;
     std::mutex mutex_;
     std::map<int, bool> busConfigured_;
     std::vector<int> online_;

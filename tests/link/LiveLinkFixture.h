@@ -2,6 +2,7 @@
 // A program folder with its own softset.ini for each test, the link's state reset before and
 // after, and a recording host in place of the main frame.
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "link/Link.h"
 #include "link/LiveLinkHost.h"
 #include "platform/Dispatcher.h"
@@ -72,7 +73,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        savedSoftset_ = g_softsetPath;
         g_softsetPath = dir_.path() + QStringLiteral("/softset.ini");
         ResetLink();
         platform::TakeShownMessageBoxes();
@@ -85,7 +85,6 @@ protected:
         StopLinkThreads();
         Pump(20);  // calls the threads posted before they ended
         ResetLink();
-        g_softsetPath = savedSoftset_;
         platform::TakeShownMessageBoxes();
     }
 
@@ -111,5 +110,5 @@ protected:
     RecordingHost host_;
 
 private:
-    QString savedSoftset_;
+    settings::ScopedSettingsReset savedSettings_;
 };

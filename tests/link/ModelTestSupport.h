@@ -5,6 +5,7 @@
 // own for settings and catalogues.
 #include "app/DbTestSupport.h"
 #include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
 #include "common/frame/OpenWindows.h"
@@ -122,9 +123,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        savedSoftset_ = g_softsetPath;
-        savedDeviceType_ = g_deviceTypePath;
-        savedEvents_ = g_resourceEventPath;
         g_softsetPath = Path("softset.ini");
         g_deviceTypePath = Path("DeviceType.ini");
         g_resourceEventPath = Path("ResourceEvent-En.ini");
@@ -197,9 +195,6 @@ protected:
         ResetDeviceModelHooks();
         ResetLinkTimersForTests();
         ClearDeviceModel();
-        g_softsetPath = savedSoftset_;
-        g_deviceTypePath = savedDeviceType_;
-        g_resourceEventPath = savedEvents_;
     }
 
     // The firmware upgrade dialog made and registered as the program's, or gone.
@@ -303,5 +298,5 @@ protected:
     int randomValue_ = 0;
 
 private:
-    QString savedSoftset_, savedDeviceType_, savedEvents_;
+    settings::ScopedSettingsReset savedSettings_;
 };

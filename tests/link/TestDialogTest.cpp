@@ -196,7 +196,7 @@ TEST_F(TestDialogWindow, OnlyAdministratorsGetTheDialog)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString savedSoftset = g_softsetPath;
+    settings::ScopedSettingsReset savedSettings;
     const auto savedRights = theApp.userRights;
     g_softsetPath = dir.path() + QStringLiteral("/softset.ini");
     theApp.WriteSetting("TESTCMD", "1");
@@ -215,7 +215,6 @@ TEST_F(TestDialogWindow, OnlyAdministratorsGetTheDialog)
     EXPECT_EQ(theApp.testDialog, nullptr);
 
     theApp.userRights = savedRights;
-    g_softsetPath = savedSoftset;
 }
 
 } // namespace

@@ -57,7 +57,6 @@ protected:
             qint64 none = -1;
             boxAfterMs_.compare_exchange_strong(none, okPressed_.isValid() ? okPressed_.elapsed() : 0);
         });
-        savedTimeout_ = g_comTimeout.load();
         g_comTimeout = T;
         g_gatewayListChanged = 0;
         folder_.MakeDatabase();
@@ -91,7 +90,6 @@ protected:
         if (sim_)
             sim_->Stop();
         g_connection.Close();
-        g_comTimeout = savedTimeout_;
         platform::SetMessageBoxObserver(nullptr);
         platform::TakeShownMessageBoxes();
     }
@@ -162,12 +160,12 @@ protected:
         return accepted;
     }
 
+    settings::ScopedSettingsReset savedSettings_;
     FrameEnv env_;
     dbtest::ProgramFolder folder_;
     CMainFrame* frame_ = nullptr;
     std::unique_ptr<devsim::Simulator> sim_;
     std::uint16_t srcPort_ = 0;
-    int savedTimeout_ = 0;
     QElapsedTimer okPressed_;
     std::atomic<qint64> boxAfterMs_{-1};  // when the first box came, counted from OK
 };

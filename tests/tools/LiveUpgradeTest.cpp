@@ -74,8 +74,7 @@ protected:
     void SetUp() override
     {
         LinkFolderTest::SetUp();
-        savedComTimeout_ = g_comTimeout.load();
-        g_comTimeout = T;
+        g_comTimeout = T; // the fixture's settings reset puts it back
 
         // The project: bus 0 with the three controllers.
         folder_.MakeDatabase();
@@ -151,7 +150,6 @@ protected:
         ClearDeviceModel();
         ClearItemTexts();
         g_connection.Close();
-        g_comTimeout = savedComTimeout_;
     }
 
     // The installation the simulator plays.
@@ -273,7 +271,6 @@ protected:
     std::vector<QString> dialogLog_;
     std::vector<StoredVersion> stored_;
     DialogLinkCalls savedCalls_;
-    int savedComTimeout_ = 1000;
 };
 
 bool Contains(const std::vector<QString>& lines, const QString& line)
