@@ -2,6 +2,7 @@
 // The application object of Ovelta.
 #include "common/AppSettings.h"
 #include "common/CfgData.h"
+#include "common/Login.h"
 #include "common/db/DbValue.h"
 #include "common/frame/OpenWindows.h"
 #include "common/print/PrintInfo.h"
@@ -18,22 +19,6 @@ class CLightingDoc;
 class CMultiDocTemplate;
 class CChildFrame;
 class CMainFrame;
-class CDriverListView;
-class CPorjectView;
-class CTimeControl;
-class CTimeListTab;
-class CSquCtrlView;
-class CTestDialog;
-class CGatewayView;
-class CScanMaster;
-class CScanSlave;
-class CUserLogin;
-class CSetUser;
-class CDeviceUpdataDlg;
-class CWifiMacControl;
-class CSetUdpPort;
-class CPropertySheet;
-class CSoftProperGeneral;
 
 // How a start-up step ended.
 enum class StartResult {
@@ -86,9 +71,9 @@ public:
     CSoftProperGeneral*& generalPage = Windows().generalPage;
     int activeViewKind = 5;
     QString& basePath = g_basePath;
-    QString userName;
-    QString userPassword;
-    std::uint8_t userRights = 255;
+    QString& userName = Login().userName;
+    QString& userPassword = Login().userPassword;
+    std::uint8_t& userRights = Login().userRights;
     int appLook = 0;
     int hiColourIcons = 1;
     int newDocumentCount = 0;

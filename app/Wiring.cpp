@@ -2,7 +2,7 @@
 
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "common/controls/ViewTree.h"
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"

@@ -4,7 +4,7 @@
 #include "common/db/ProjectDatabase.h"
 #include "common/db/Schema.h"
 #include "app/LightingApp.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "platform/ProfileFile.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "app/mainframe/ChildFrame.h"
 #include "common/frame/CommandIds.h"
 #include "app/mainframe/Icons.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "common/output/LogClock.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"

@@ -1,4 +1,4 @@
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 
 #include "app/LightingApp.h"
 #include "link/timers/LinkTimers.h"

@@ -2,7 +2,7 @@
 
 #include "common/db/QueryHelpers.h"
 #include "common/db/Database.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "link/core/Address.h"
 #include "platform/WindowLookup.h"
 

@@ -3,7 +3,7 @@
 #include "app/LightingApp.h"
 #include "common/controls/MyComboBox.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"

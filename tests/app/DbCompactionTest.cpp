@@ -1,7 +1,7 @@
 // Compaction of the project database and the command that runs it.
 #include "DbTestSupport.h"
 
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "common/AppSettings.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "common/output/LogClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"

@@ -2,7 +2,7 @@
 // the add against a stand-in link, Send Port, and Scan.
 #include "app/DbTestSupport.h"
 #include "common/controls/XListctrl.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "devices/gateway/GatewaySetting.h"

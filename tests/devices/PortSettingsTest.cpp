@@ -1,7 +1,7 @@
 // The port dialog: the adapter list copy, the settings it saves, the port checks and the
 // fields while the port is open.
 #include "app/SettingsFixture.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "common/controls/MyComboBox.h"
 #include "devices/port/PortSettings.h"
 #include "devices/port/SetUdpPort.h"

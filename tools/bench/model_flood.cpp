@@ -11,7 +11,7 @@
 #include "app/LightingApp.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "app/output/OutputWnd.h"
 #include "link/Link.h"
 #include "link/core/SixBitText.h"

@@ -13,7 +13,7 @@
 #include "app/Wiring.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/MainFrameHooks.h"
+#include "common/frame/MainFrameHooks.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
 #include "link/model/DeviceModel.h"

@@ -2,7 +2,8 @@
 // The places where the main frame calls into parts of the program that are built on their
 // own: the device link (its stop flag, the UDP port, the sender and receiver threads, its
 // timers), the application's worker threads, the calendar and the start of a new instance.
-// Each part assigns its hook when it comes up; until then the defaults below apply.
+// Each part assigns its hook when it comes up; until then the defaults below apply (the
+// shell's, in app/mainframe/MainFrameHooks.cpp).
 #include <QString>
 
 #include <functional>

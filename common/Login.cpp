@@ -1,0 +1,7 @@
+#include "common/Login.h"
+
+LoginState& Login()
+{
+    static LoginState state;
+    return state;
+}
