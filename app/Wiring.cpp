@@ -3,6 +3,7 @@
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainWindow.h"
 #include "common/controls/ViewTree.h"
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
@@ -133,6 +134,10 @@ GatewayHooks ProgramGatewayHooks()
             delete item;
         }
     };
+    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogOutput(newLine, text, back, line);
+    };
     return h;
 }
 
@@ -158,6 +163,8 @@ void WireProgram()
     FillDialogLinkCalls(CurrentDialogLinkCalls());
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
+    // The parent of the lower layers' dialogs (the gateway list, the port dialog).
+    SetMainWindowSource([]() -> QWidget* { return g_mainFrame; });
 }
 
 void CLightingApp::ResetDeviceModel()
