@@ -159,9 +159,11 @@ void WithFrame(const std::function<void(CMainFrame&)>& fn)
 } // namespace
 
 // The shared layer's calls into the shell: main-window commands and the log flush, the
-// calendar save before a compaction, the restart after it.
+// calendar save before a compaction, the restart after it; the main window as the parent
+// of the lower layers' dialogs.
 static void WireSharedLayer()
 {
+    SetMainWindowSource([]() -> QWidget* { return g_mainFrame; });
     SetMainWindowRoute({[](int command) { return g_mainFrame ? g_mainFrame->OnCommand(command) : false; },
                         [] {
                             if (g_mainFrame)
@@ -185,8 +187,6 @@ void WireProgram()
     FillDialogLinkCalls(CurrentDialogLinkCalls());
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
-    // The parent of the lower layers' dialogs (the gateway list, the port dialog).
-    SetMainWindowSource([]() -> QWidget* { return g_mainFrame; });
 }
 
 void CLightingApp::ResetDeviceModel()
