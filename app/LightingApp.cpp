@@ -35,23 +35,7 @@ std::string Local(const QString& path)
 
 } // namespace
 
-CLightingApp::CLightingApp()
-{
-    // The shared layer's calls into the shell.
-    SetMainWindowRoute({[](int command) { return g_mainFrame ? g_mainFrame->OnCommand(command) : false; },
-                        [] {
-                            if (g_mainFrame)
-                                g_mainFrame->OnFlushLogTab();
-                        }});
-    db::SetBeforeCompactionHook([] {
-        if (FrameHooks().saveCalendar)
-            FrameHooks().saveCalendar();
-    });
-    db::SetFrameRestart([] {
-        if (g_mainFrame)
-            g_mainFrame->RestartProgram();
-    });
-}
+CLightingApp::CLightingApp() = default;
 
 void CLightingApp::LoadSettings()
 {

@@ -4,6 +4,8 @@
 #include "app/mainframe/MainFrame.h"
 #include "common/frame/MainFrameHooks.h"
 #include "common/controls/ViewTree.h"
+#include "common/db/ProjectDatabase.h"
+#include "common/frame/CommandRouting.h"
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
@@ -169,8 +171,28 @@ void WithFrame(const std::function<void(CMainFrame&)>& fn)
 
 } // namespace
 
+// The shared layer's calls into the shell: main-window commands and the log flush, the
+// calendar save before a compaction, the restart after it.
+static void WireSharedLayer()
+{
+    SetMainWindowRoute({[](int command) { return g_mainFrame ? g_mainFrame->OnCommand(command) : false; },
+                        [] {
+                            if (g_mainFrame)
+                                g_mainFrame->OnFlushLogTab();
+                        }});
+    db::SetBeforeCompactionHook([] {
+        if (FrameHooks().saveCalendar)
+            FrameHooks().saveCalendar();
+    });
+    db::SetFrameRestart([] {
+        if (g_mainFrame)
+            g_mainFrame->RestartProgram();
+    });
+}
+
 void WireProgram()
 {
+    WireSharedLayer();
     SetDeviceLink(&LiveDeviceLink());
     SetDeviceModelHooksDefaults(FillModelHooks);
     FillDialogLinkCalls(CurrentDialogLinkCalls());

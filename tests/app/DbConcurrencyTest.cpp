@@ -109,6 +109,7 @@ TEST_F(DbThreads, ATransactionHoldsTheConnectionUntilItEnds)
 
 TEST_F(DbThreads, AWorkersProviderErrorIsShownAfterItsTransactionWithoutTheLock)
 {
+    ErrorBoxesFarApart spaced; // whatever boxes earlier tests of this program showed
     std::atomic<bool> heldAtBox{true};
     std::atomic<int> rowsAtBox{-1};
     platform::SetMessageBoxObserver([&](const platform::MessageBoxRecord&) {

@@ -21,6 +21,7 @@ class DbLimits : public DbTest {};
 
 TEST_F(DbLimits, RefusedValuesShowTheProviderErrorAndStoreNothing)
 {
+    ErrorBoxesFarApart spaced; // whatever boxes earlier tests of this program showed
     const QString fifty = QString(50, u'中');
     struct Case {
         const char* what;
