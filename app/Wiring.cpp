@@ -10,6 +10,7 @@
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
+#include "devices/DeviceShellHooks.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
@@ -18,6 +19,7 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
+#include "project/PropertiesWnd.h"
 
 #include <QColor>
 #include <QSignalBlocker>
@@ -143,6 +145,22 @@ GatewayHooks ProgramGatewayHooks()
     return h;
 }
 
+// ---------------------------------------------------------------- device tree and list
+
+// The main frame's device tree pane, its resource pane and its command table.
+void FillDeviceShellHooks(DeviceShellHooks& h)
+{
+    h.deviceTree = []() -> CClassView* { return g_mainFrame ? g_mainFrame->classView : nullptr; };
+    h.showResourcePane = [] {
+        if (g_mainFrame && g_mainFrame->propertiesWnd)
+            g_mainFrame->propertiesWnd->ShowPane(true, false, true);
+    };
+    h.setFrameCommandHandler = [](QWidget* parent, int id, std::function<void()> handler) {
+        if (auto* frame = qobject_cast<CMainFrame*>(parent))
+            frame->SetCommandHandler(id, std::move(handler));
+    };
+}
+
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -187,6 +205,7 @@ void WireProgram()
     FillDialogLinkCalls(CurrentDialogLinkCalls());
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
+    FillDeviceShellHooks(DeviceShell());
 }
 
 void CLightingApp::ResetDeviceModel()

@@ -1,7 +1,8 @@
 #pragma once
 // The one place where the layers below the shell are joined: the live device link, the
 // device model's hooks into the main frame and the database, the dialogs' log API, the
-// gateway dialogs' device model and device tree, and the link's hooks into the frame.
+// gateway dialogs' device model and device tree, the device tree's and list's reach into
+// the frame (its tree pane, resource pane and commands), and the link's hooks into the frame.
 class CMainFrame;
 
 // Start-up (and the test programs): every seam of the layers below gets the program's

@@ -1,18 +1,19 @@
 #include "devices/ClassView.h"
 
-#include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "common/db/QueryHelpers.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
-#include "app/mainframe/MainFrame.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
 #include "devices/DriverListView.h"
 #include "common/db/Schema.h"
+#include "common/frame/CommandRouting.h"
+#include "common/frame/OpenWindows.h"
+#include "common/Login.h"
+#include "devices/DeviceShellHooks.h"
 #include "platform/MessageBox.h"
-#include "project/PropertiesWnd.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -26,13 +27,19 @@
 AddDeviceRequest g_addMasterRequest;
 AddDeviceRequest g_addSlaveRequest;
 
+DeviceShellHooks& DeviceShell()
+{
+    static DeviceShellHooks hooks;
+    return hooks;
+}
+
 DeviceTreeHooks& TreeHooks()
 {
     static DeviceTreeHooks hooks = [] {
         DeviceTreeHooks h;
         h.refreshDeviceList = [] {
-            if (theApp.deviceListView)
-                theApp.deviceListView->RefreshList(true);
+            if (Windows().deviceListView)
+                Windows().deviceListView->RefreshList(true);
         };
         return h;
     }();
@@ -142,6 +149,11 @@ CClassView::CClassView(QWidget* parent)
 {
 }
 
+CClassView* CClassView::Current()
+{
+    return DeviceShell().deviceTree ? DeviceShell().deviceTree() : nullptr;
+}
+
 bool CClassView::Create()
 {
     if (tree)
@@ -156,8 +168,9 @@ bool CClassView::Create()
     setWidget(tree);
     // The tree's selection changes arrive as command 32790. The application's own handler,
     // when it registers one, takes its place.
-    if (auto* frame = qobject_cast<CMainFrame*>(parentWidget()))
-        frame->SetCommandHandler(ID_DEVICE_SEL_CHANGED, [] { OnDeviceTreeSelectionChanged(); });
+    if (DeviceShell().setFrameCommandHandler)
+        DeviceShell().setFrameCommandHandler(parentWidget(), ID_DEVICE_SEL_CHANGED,
+                                             [] { OnDeviceTreeSelectionChanged(); });
     return true;
 }
 
@@ -414,7 +427,7 @@ void CClassView::RenameSelectedItem(const QString& name)
     devtree::SetItemText(t.bus, t.master, t.slave, t.level, text);
 }
 
-bool CClassView::IsAdministrator() const { return theApp.userRights == 0; }
+bool CClassView::IsAdministrator() const { return Login().userRights == 0; }
 
 bool CClassView::RefuseOperator() const
 {
@@ -530,8 +543,8 @@ void CClassView::OnDeviceProperties()
 
 void CClassView::OnResource()
 {
-    if (g_mainFrame && g_mainFrame->propertiesWnd)
-        g_mainFrame->propertiesWnd->ShowPane(true, false, true);
+    if (DeviceShell().showResourcePane)
+        DeviceShell().showResourcePane();
 }
 
 QMenu* CClassView::BuildContextMenu()
@@ -551,8 +564,7 @@ QMenu* CClassView::BuildContextMenu()
     };
     auto app = [](int id) {
         return [id] {
-            if (g_mainFrame)
-                g_mainFrame->OnCommand(id);
+            SendMainWindowCommand(id);
         };
     };
     add(ID_EDIT_DEVICE, tr("Edit..."), state(ID_EDIT_DEVICE, &CClassView::OnUpdateEditDevice),
@@ -601,9 +613,10 @@ void CClassView::contextMenuEvent(QContextMenuEvent* event)
 
 void OnDeviceTreeSelectionChanged()
 {
-    if (!g_mainFrame || !g_mainFrame->classView)
+    CClassView* pane = CClassView::Current();
+    if (!pane)
         return;
-    g_mainFrame->classView->UpdateSelection();
-    if (theApp.deviceListView)
-        theApp.deviceListView->RefreshList(false);
+    pane->UpdateSelection();
+    if (Windows().deviceListView)
+        Windows().deviceListView->RefreshList(false);
 }

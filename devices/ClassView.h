@@ -39,7 +39,7 @@ struct DeviceTreeHooks {
     std::function<void()> showAddSlave;     // CAddSlave, modal (g_addSlaveRequest set)
     std::function<void()> showProperties;   // CLightingApp::OnProperties
     // CDriverListView::RefreshList(TRUE) of the open device list. Default: the list of
-    // theApp.deviceListView.
+    // Windows().deviceListView.
     std::function<void()> refreshDeviceList;
 };
 DeviceTreeHooks& TreeHooks();
@@ -48,6 +48,9 @@ class CClassView : public CDockablePane {
     Q_OBJECT
 public:
     explicit CClassView(QWidget* parent = nullptr);
+
+    // The program's device tree (the main frame's pane), or null while there is none.
+    static CClassView* Current();
 
     bool Create() override;
     CViewTree* tree = nullptr;

@@ -1,9 +1,8 @@
 #include "devices/DeviceListPrint.h"
 
-#include "app/LightingApp.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "app/mainframe/MainFrame.h"
+#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceTreeLogic.h"
 #include "devices/DriverListView.h"
@@ -167,7 +166,7 @@ void PrintDeviceListPage(PrintDc& dc, PrintInfo info)
     if (!dc.IsValid())
         return;
     auto* list = qobject_cast<CXListctrl*>(info.listWindow);
-    CClassView* view = g_mainFrame ? g_mainFrame->classView : nullptr;
+    CClassView* view = CClassView::Current();
     if (!list || !view || !view->tree || !view->tree->currentItem())
         return;
     QStringList texts;
@@ -213,7 +212,7 @@ void PrintDeviceListPage(PrintDc& dc, PrintInfo info)
 void RegisterDeviceListPrint(CDriverListView* view)
 {
     RegisterPrintSource(PRINT_VIEW_DEVICE_LIST, [view]() -> std::optional<PrintSource> {
-        if (theApp.deviceListView != view)
+        if (Windows().deviceListView != view)
             return std::nullopt;
         return PrintSource{view->listCtrl, PrintDeviceListPage};
     });

@@ -1,12 +1,11 @@
 #include "devices/DriverListView.h"
 
-#include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "common/db/QueryHelpers.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "app/mainframe/MainFrame.h"
+#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceListPrint.h"
 #include "devices/DeviceModelAccess.h"
@@ -188,12 +187,12 @@ CClassView* CDriverListView::ClassView() const
 {
     if (classView_)
         return classView_;
-    return g_mainFrame ? g_mainFrame->classView : nullptr;
+    return CClassView::Current();
 }
 
 void CDriverListView::OnInitialUpdate()
 {
-    theApp.deviceListView = this;
+    Windows().deviceListView = this;
     connect(&ModelEvents(), &DeviceModelEvents::startupReported, this, &CDriverListView::OnDeviceReport,
             Qt::UniqueConnection);
     connect(&ModelEvents(), &DeviceModelEvents::presenceReported, this, &CDriverListView::OnDeviceReport,
@@ -418,7 +417,7 @@ void CDriverListView::StartRowRefresh()
 
 void CDriverListView::OnDeviceReport()
 {
-    if (theApp.deviceListView == this)
+    if (Windows().deviceListView == this)
         StartRowRefresh();
 }
 
@@ -539,8 +538,8 @@ void CDriverListView::OnDestroy()
     timer3_->stop();
     timer4_->stop();
     StopWorkers();
-    if (theApp.deviceListView == this) {
-        theApp.deviceListView = nullptr;
+    if (Windows().deviceListView == this) {
+        Windows().deviceListView = nullptr;
         UnregisterDeviceListPrint();
     }
 }
