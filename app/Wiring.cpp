@@ -3,6 +3,7 @@
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainWindow.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/ProjectDatabase.h"
 #include "common/frame/CommandRouting.h"
@@ -137,6 +138,10 @@ GatewayHooks ProgramGatewayHooks()
             delete item;
         }
     };
+    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogOutput(newLine, text, back, line);
+    };
     return h;
 }
 
@@ -172,9 +177,11 @@ void WithFrame(const std::function<void(CMainFrame&)>& fn)
 } // namespace
 
 // The shared layer's calls into the shell: main-window commands and the log flush, the
-// calendar save before a compaction, the restart after it.
+// calendar save before a compaction, the restart after it; the main window as the parent
+// of the lower layers' dialogs.
 static void WireSharedLayer()
 {
+    SetMainWindowSource([]() -> QWidget* { return g_mainFrame; });
     SetMainWindowRoute({[](int command) { return g_mainFrame ? g_mainFrame->OnCommand(command) : false; },
                         [] {
                             if (g_mainFrame)

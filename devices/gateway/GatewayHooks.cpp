@@ -1,6 +1,5 @@
 #include "devices/gateway/GatewayHooks.h"
 
-#include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/DeviceLink.h"
@@ -65,6 +64,11 @@ void RemoveUnconfiguredBusItems()
 {
     if (H().removeUnconfiguredBusItems)
         H().removeUnconfiguredBusItems();
+}
+void LogOutput(int newLine, int text, int back, const QString& line)
+{
+    if (H().logOutput)
+        H().logOutput(newLine, text, back, line);
 }
 
 int SendGatewayCommand(int bus, std::uint32_t destination, std::uint8_t command,

@@ -4,6 +4,8 @@
 // nothing (a read answers false or 0). The device link itself is reached through Link().
 #include "link/core/Records.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -23,6 +25,9 @@ struct GatewayHooks {
     // Removes the item (and the items below it, with their treeItem and name entries) of
     // every bus whose configured bit is clear.
     std::function<void()> removeUnconfiguredBusItems;
+
+    // ---- main frame: a line on the Output list, then the Output tab to the front
+    std::function<void(int newLine, int text, int back, const QString& line)> logOutput;
 };
 
 GatewayHooks& CurrentGatewayHooks();
@@ -40,6 +45,7 @@ void SetBusOnline(int bus);
 void FillDeviceTree();
 void RefreshBusItems();
 void RemoveUnconfiguredBusItems();
+void LogOutput(int newLine, int text, int back, const QString& line);
 
 // Sends command with data from the PC to destination on bus, routed to purposeId and awaiting
 // its reply within the link time-out; the command code is the request kind.

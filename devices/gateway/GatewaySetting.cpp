@@ -1,9 +1,8 @@
 #include "devices/gateway/GatewaySetting.h"
 
-#include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
-#include "app/mainframe/MainFrame.h"
+#include "common/output/LogPalette.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/DeviceLink.h"
@@ -35,8 +34,7 @@ int TwoT()
 
 void AppendOk()
 {
-    if (g_mainFrame)
-        g_mainFrame->LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
+    gateway_call::LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
 }
 
 void Refuse(const GatewayRefusal& refusal)

@@ -1,10 +1,12 @@
 #include "devices/gateway/GatewayView.h"
 
-#include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "app/mainframe/MainFrame.h"
+#include "common/Login.h"
+#include "common/frame/MainWindow.h"
+#include "common/frame/OpenWindows.h"
+#include "common/output/LogPalette.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/DeviceLink.h"
@@ -43,8 +45,7 @@ int TwoT()
 
 void AppendOk()
 {
-    if (g_mainFrame)
-        g_mainFrame->LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
+    gateway_call::LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
 }
 
 } // namespace
@@ -296,14 +297,14 @@ void CGatewayView::contextMenuEvent(QContextMenuEvent* event)
 
 void OnSettingManager()
 {
-    if (theApp.userRights != 0) {
+    if (Login().userRights != 0) {
         platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
                                                              "No operation privileges, please to administrator login."),
                                  QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
         return;
     }
-    CGatewayView dialog(g_mainFrame);
-    theApp.gatewayView = &dialog;
+    CGatewayView dialog(MainWindow());
+    Windows().gatewayView = &dialog;
     dialog.exec();
-    theApp.gatewayView = nullptr;
+    Windows().gatewayView = nullptr;
 }

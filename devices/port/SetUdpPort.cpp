@@ -1,9 +1,10 @@
 #include "devices/port/SetUdpPort.h"
 
-#include "app/LightingApp.h"
+#include "common/AppSettings.h"
 #include "common/controls/MyComboBox.h"
-#include "app/mainframe/MainFrame.h"
 #include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainWindow.h"
+#include "common/frame/OpenWindows.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
@@ -210,8 +211,8 @@ void CSetUdpPort::OnClosePort()
 
 void RunPortDialog()
 {
-    CSetUdpPort dialog(g_mainFrame);
-    theApp.portDialog = &dialog;
+    CSetUdpPort dialog(MainWindow());
+    Windows().portDialog = &dialog;
     dialog.exec();
-    theApp.portDialog = nullptr;
+    Windows().portDialog = nullptr;
 }

@@ -1,6 +1,5 @@
 #include "link/testdlg/TestDialog.h"
 
-#include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
 #include "link/DeviceLink.h"

@@ -1,9 +1,9 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 
-#include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
+#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Address.h"
@@ -372,9 +372,9 @@ void RunControllerUpdateDialog(QWidget* parent)
     CDeviceUpdataDlg dialog(parent);
     if (!dialog.OnInitDialog())
         return;
-    theApp.updateDialog = &dialog;
+    Windows().updateDialog = &dialog;
     Link().SetVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
     dialog.exec();
     Link().SetVersionHook({});
-    theApp.updateDialog = nullptr;
+    Windows().updateDialog = nullptr;
 }
