@@ -9,11 +9,12 @@ namespace platform {
 
 std::shared_ptr<WorkerThread> WorkerThread::Create(Body body, std::string name, ThreadPriority priority)
 {
-    return std::shared_ptr<WorkerThread>(new WorkerThread(std::move(body), std::move(name), priority));
+    (void)priority;  // every thread runs in the normal policy (see ThreadPriority)
+    return std::shared_ptr<WorkerThread>(new WorkerThread(std::move(body), std::move(name)));
 }
 
-WorkerThread::WorkerThread(Body body, std::string name, ThreadPriority priority)
-    : body_(std::move(body)), name_(std::move(name)), priority_(priority)
+WorkerThread::WorkerThread(Body body, std::string name)
+    : body_(std::move(body)), name_(std::move(name))
 {
 }
 

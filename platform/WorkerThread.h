@@ -50,11 +50,10 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
-    WorkerThread(Body body, std::string name, ThreadPriority priority);
+    WorkerThread(Body body, std::string name);
 
     Body body_;
     std::string name_;
-    ThreadPriority priority_;
     std::atomic<bool> run_{true};
     std::atomic<bool> started_{false};
     std::atomic<bool> finished_{false};

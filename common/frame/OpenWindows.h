@@ -42,22 +42,3 @@ struct OpenWindows {
 };
 
 OpenWindows& Windows();
-
-// Registers a window for the lifetime of the guard: the entry is set when the guard is
-// made and cleared when it goes, unless another window took the entry meanwhile.
-template <typename W>
-class WindowEntry {
-public:
-    WindowEntry(W*& entry, W* window) : entry_(entry), window_(window) { entry_ = window_; }
-    ~WindowEntry()
-    {
-        if (entry_ == window_)
-            entry_ = nullptr;
-    }
-    WindowEntry(const WindowEntry&) = delete;
-    WindowEntry& operator=(const WindowEntry&) = delete;
-
-private:
-    W*& entry_;
-    W* window_;
-};

@@ -10,7 +10,6 @@
 #include "link/core/Address.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
-#include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "link/ReplyEvents.h"
 
@@ -164,17 +163,20 @@ void AddGatewayThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewaySe
     const platform::RunToken run = self.Token();
     const int port = settings::ReadSettingInt("DESPORT", 51168);
     const std::uint8_t bus = g_gatewaySettingBus.load();
-    platform::Invoke([bus, port, ip] { Link().SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString()); });
-    self.Deliver([dialog] {
+    // The gateway table is the user-interface thread's; a dialog gone meanwhile adds nothing.
+    const bool entered = self.Deliver([dialog, bus, port, ip] {
+        Link().SetGateway(bus, static_cast<std::uint32_t>(port), ip.toStdString());
         if (dialog)
             dialog->okButton->setEnabled(false);
     });
+    if (!entered)
+        return;
     run.Reset();
     gateway_call::SendGatewaySetup(bus, PURPOSE_GATEWAY_SETTING,
                                    (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString());
     if (!run.Wait(TwoT()) && self.ShouldRun()) {
         platform::ShowMessageBox(GatewayTexts::NotResponding());
-        platform::Invoke([bus] { Link().ResetGateway(bus); });
+        self.Deliver([bus] { Link().ResetGateway(bus); });
     }
     self.Deliver([dialog] {
         if (dialog)

@@ -30,7 +30,7 @@ struct SendRequest {
     int timeoutMs = 0;       // 0 or less: no reply awaited
     std::string logText;     // line for the Output log when the request is sent; empty = none
     // Keeps `command` and its data alive for a request that owns them (MakeRequest).
-    std::shared_ptr<const void> storage;
+    std::shared_ptr<const void> storage = {};
 };
 
 // What a reply handler receives; valid only during the call (data points into the decoded

@@ -1,5 +1,7 @@
 #include "link/testdlg/TestCommand.h"
 
+#include "link/DeviceLink.h"
+#include "link/Purposes.h"
 #include "link/core/Address.h"
 #include "link/core/Commands.h"
 #include "link/core/TextHelpers.h"
@@ -27,16 +29,13 @@ std::optional<std::vector<std::uint8_t>> ParseTestDataText(std::string_view text
     return bytes;
 }
 
-CommandRecord MakeTestRecord(int bus, int controller, int functionCode, const std::vector<std::uint8_t>& data)
+SendRequest MakeTestRequest(int bus, int controller, int functionCode, const std::vector<std::uint8_t>& data,
+                            int timeoutMs, std::string logText)
 {
-    CommandRecord record;
-    record.destination = MakeDeviceAddress(static_cast<unsigned>(bus), static_cast<unsigned>(controller));
-    record.bus = AddressBus(record.destination);
-    record.source = ADDRESS_PC;
-    record.command = static_cast<std::uint8_t>(functionCode & 0xFF);
-    record.length = static_cast<std::uint8_t>(data.size());
-    record.data = data.empty() ? nullptr : data.data();
-    return record;
+    const std::uint32_t destination =
+        MakeDeviceAddress(static_cast<unsigned>(bus), static_cast<unsigned>(controller));
+    return MakeRequest(AddressBus(destination), destination, static_cast<std::uint8_t>(functionCode & 0xFF), data,
+                       PURPOSE_TEST_DIALOG, timeoutMs, std::move(logText));
 }
 
 TestReplyLine CTestDialogTexts::ReplyText(const ReplyRecord* reply)

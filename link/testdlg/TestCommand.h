@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +19,10 @@ inline constexpr const char* TEST_SEND_LOG_TEXT = "Test cmd send.";
 // not two hex characters ("Input data format error!").
 std::optional<std::vector<std::uint8_t>> ParseTestDataText(std::string_view text, int length);
 
-// The record of the dialog's fields (each 0..255): destination (bus << 8) | controller.
-CommandRecord MakeTestRecord(int bus, int controller, int functionCode, const std::vector<std::uint8_t>& data);
+// The request of the dialog's fields (each 0..255): destination (bus << 8) | controller, the
+// function code as command and request kind, routed to the dialog's purpose.
+SendRequest MakeTestRequest(int bus, int controller, int functionCode, const std::vector<std::uint8_t>& data,
+                            int timeoutMs, std::string logText);
 
 struct TestReplyLine {
     QString text;

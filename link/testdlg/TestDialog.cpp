@@ -74,9 +74,7 @@ void CTestDialog::OnSend()
         platform::ShowMessageBox(QStringLiteral("Input data format error!"));
         return;
     }
-    const CommandRecord record = MakeTestRecord(bus, controller, functionCode, *bytes);
-    Link().Send(MakeRequest(record.bus, record.destination, record.command, *bytes, PURPOSE_TEST_DIALOG,
-                            g_comTimeout.load(), TEST_SEND_LOG_TEXT));
+    Link().Send(MakeTestRequest(bus, controller, functionCode, *bytes, g_comTimeout.load(), TEST_SEND_LOG_TEXT));
 }
 
 void CTestDialog::OnDeviceReply(ReplyRecord* reply)

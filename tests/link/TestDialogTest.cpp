@@ -1,4 +1,5 @@
 // The test dialog's data text, its record and its reply text.
+#include "link/Purposes.h"
 #include "link/testdlg/TestCommand.h"
 
 #include "link/core/Commands.h"
@@ -49,13 +50,18 @@ TEST(TestDialogDataText, NeverMoreThan65Tokens)
 
 TEST(TestDialogRecord, DestinationAndBus)
 {
-    const CommandRecord r = MakeTestRecord(1, 126, 38, {});
+    const SendRequest request = MakeTestRequest(1, 126, 38, {}, 300, "");
+    ASSERT_TRUE(request.command);
+    const CommandRecord& r = *request.command;
+    EXPECT_EQ(request.purposeId, PURPOSE_TEST_DIALOG);
+    EXPECT_EQ(request.requestKind, 38);
     EXPECT_EQ(r.destination, 0x017Eu);
     EXPECT_EQ(r.bus, 1);
     EXPECT_EQ(r.source, 0x3F70u);
     EXPECT_EQ(r.command, 38);
     EXPECT_EQ(r.length, 0);
-    const CommandRecord all = MakeTestRecord(63, 127, 0x26, {});
+    const SendRequest allRequest = MakeTestRequest(63, 127, 0x26, {}, 300, "");
+    const CommandRecord& all = *allRequest.command;
     EXPECT_EQ(all.destination, 0x3F7Fu);
     EXPECT_EQ(all.bus, 63);  // 32 or more: the directed broadcast address
 }

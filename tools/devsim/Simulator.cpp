@@ -502,7 +502,7 @@ void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answ
 std::vector<SentDatagram> Simulator::SentLog() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return sentLog_;
+    return {sentLog_.begin(), sentLog_.end()};
 }
 
 void Simulator::SendDue(SimClock::time_point now)
@@ -539,6 +539,8 @@ void Simulator::SendDue(SimClock::time_point now)
                      reinterpret_cast<sockaddr*>(&to), sizeof(to)) >= 0) {
             ++sent_;
             sentLog_.push_back({sockets_[o.socket].address, o.due});
+            if (sentLog_.size() > SENT_LOG_SIZE)
+                sentLog_.pop_front();
         }
     }
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(done));

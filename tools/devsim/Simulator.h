@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -88,8 +89,9 @@ public:
 
     // Datagrams sent so far.
     std::size_t SentCount() const { return sent_; }
-    // The datagrams sent so far, oldest first, with their scheduled times: how bursts are
-    // paced, whatever the load on the machine did to their delivery.
+    // The newest datagrams sent (at most SENT_LOG_SIZE), oldest first, with their scheduled
+    // times: how bursts are paced, whatever the load on the machine did to their delivery.
+    static constexpr std::size_t SENT_LOG_SIZE = 4096;
     std::vector<SentDatagram> SentLog() const;
 
     // The controllers' firmware uploads (its own lock).
@@ -143,7 +145,7 @@ private:
     std::vector<FaultSpec> faults_;
     std::vector<ReceivedRequest> requests_;
     std::vector<Outgoing> queue_;
-    std::vector<SentDatagram> sentLog_;
+    std::deque<SentDatagram> sentLog_;  // the newest SENT_LOG_SIZE
     std::vector<PendingReport> reports_;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> pcOf_;  // per gateway; {0, 0} unknown
     std::vector<std::uint16_t> pcSpokeTo_;  // per gateway: the port of ours the PC last used
