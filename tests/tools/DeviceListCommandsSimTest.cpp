@@ -385,6 +385,8 @@ TEST_F(DeviceListSimTest, VersionsAreStoredOnlyWhenTheyDiffer)
 
 TEST_F(DeviceListSimTest, ClockTextsAndSequenceLengths)
 {
+    // The answers come as reports while the request waits: a long time-out, never reached.
+    g_comTimeout.store(5000);
     Show(QString());
     list->listCtrl->clearSelection();
     list->listCtrl->selectRow(Row("B0"));
@@ -597,6 +599,8 @@ TEST_F(DeviceListSimTest, AnswersFromAnotherSourceAreIgnoredAndTheWorkerWaitsIts
 
 TEST_F(DeviceListSimTest, ARefillDuringACommandWritesNoOtherDevicesCells)
 {
+    // Time enough for the refill before the time-out.
+    g_comTimeout.store(2000);
     Show(QStringLiteral("B0"));
     list->listCtrl->clearSelection();
     list->listCtrl->selectRow(Row("B0M1"));
