@@ -5,6 +5,7 @@
 #include "devices/DeviceListCommands.h"
 #include "devices/DeviceShellHooks.h"
 #include "link/Purposes.h"
+#include "platform/Language.h"
 #include "link/model/DeviceModel.h"
 #include "support/FakeLink.h"
 
@@ -70,6 +71,19 @@ TEST(DeviceListCommands, AnswerTexts)
     const std::uint8_t seq[] = {'Y', 4, 2, 0, 9, 9, 7};
     EXPECT_EQ(devlist::SequenceText(seq, 7), "Sequence 1 Space 4,Available 2,Status = OFF; Sequence 2 Space 9,Available 9,State = ON; ");
     EXPECT_EQ(devlist::SequenceText(seq, 3), "");
+}
+
+TEST(DeviceListCommands, ChineseTwinsOfTheLogTexts)
+{
+    ASSERT_TRUE(platform::SetChineseTranslator(true));
+    const auto plan = devlist::PlanRow(devlist::Command::ResetDevice, {1, 2}, BusTarget(0), 100, QDateTime());
+    const std::uint8_t clock[] = {5, 1, 2, 3, 4, 5, 0};
+    const QString reset = plan ? plan->logText : QString();
+    const QString time = devlist::ClockText(clock, 2026);
+    platform::SetChineseTranslator(false);
+    EXPECT_EQ(reset, QString::fromUtf8(">复位 ... "));
+    EXPECT_EQ(time, QString::fromUtf8("时间=2005/01/02 03:04:05 星期日"));
+    EXPECT_EQ(devlist::ClockText(clock, 2026), "Time=2005/01/02 03:04:05 Sunday");
 }
 
 TEST_F(DevicesTest, MenuStatesFollowTheSelectionAndTheRowsLevel)
