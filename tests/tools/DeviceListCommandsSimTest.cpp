@@ -12,6 +12,7 @@
 #include "link/core/Levels.h"
 #include "common/output/LogPalette.h"
 #include "link/model/DeviceModel.h"
+#include "tools/devsim/Installation.h"
 #include "tools/devsim/Simulator.h"
 
 #include <QElapsedTimer>
@@ -240,6 +241,25 @@ protected:
 };
 
 using Handler = void (CDriverListView::*)();
+
+// Register 74 of a simulated gear: its whole status byte when given, else its failure class.
+TEST(DevsimGearStatus, StatusByteOrFailureClass)
+{
+    std::string error;
+    auto scenario = devsim::ParseScenario(R"({"gateways": [{"address": "127.0.0.2", "bus": 0, "controllers": [
+        {"address": 0, "gear": [{"shortAddress": 0, "failure": 2}, {"shortAddress": 1, "failure": 1, "status": 129}]}]}]})",
+                                          &error);
+    ASSERT_TRUE(scenario) << error;
+    const auto& gear = scenario->gateways[0].controllers[0].gear;
+    ASSERT_EQ(gear.size(), 2u);
+    devsim::GearState first;
+    static_cast<devsim::GearSpec&>(first) = gear[0];
+    devsim::GearState second;
+    static_cast<devsim::GearSpec&>(second) = gear[1];
+    EXPECT_EQ(first.Register(74), 2);
+    EXPECT_EQ(second.Register(74), 129);
+    EXPECT_EQ(second.failure, 1);
+}
 
 struct CommandCase {
     const char* name;
