@@ -6,8 +6,12 @@
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/core/Levels.h"
+#include "common/db/ProjectDatabase.h"
+
+#include "platform/Language.h"
 
 #include <QAction>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 
@@ -74,6 +78,33 @@ TEST_F(LinkView, ListsTheNodesLinksAndKeepsThemForTheRoot)
     EXPECT_EQ(Column0(), (QStringList{"20"}));
     view->SetNode(-1);
     EXPECT_TRUE(Column0().isEmpty());
+}
+
+TEST_F(LinkView, TheNamesFollowForPresentDevices)
+{
+    ASSERT_TRUE(g_connection.Execute(QStringLiteral("INSERT INTO Tab_A1 (CtrId, BusId, MasterId, R21Name) VALUES ('B0M0', 0, 0, 'Door key')")));
+    ASSERT_TRUE(g_connection.Execute(
+        QStringLiteral("INSERT INTO Tab_DALI_BALLAST (CtrId, BusId, MasterId, SlaveID, R0Name) VALUES ('B0M0A1', 0, 0, 1, 'Desk lamp')")));
+    db::SetDevicePresenceLookup([](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, int level) {
+        if (bus == 0 && master == 0 && level == 2)
+            return db::DevicePresence{true, 0xA1};
+        if (bus == 0 && master == 0 && slave == 1 && level == 3)
+            return db::DevicePresence{true, 0x06};
+        return db::DevicePresence{};
+    });
+    LinkRow absent{7, 1};
+    absent.desSlave = 9;  // no such gear: no name
+    ASSERT_TRUE(InsertLink(absent));
+    view->SetNode(1);
+    const bool named = PumpUntil([&] { return view->list->GetItemText(3, LC_SRC_NAME) == "Door key"; });
+    db::SetDevicePresenceLookup({});
+    ASSERT_TRUE(named);
+    ASSERT_TRUE(PumpUntil([&] { return !view->NamesRunning(); }));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(view->list->GetItemText(row, LC_SRC_NAME), "Door key") << row;
+        EXPECT_EQ(view->list->GetItemText(row, LC_DES_NAME), "Desk lamp") << row;
+    }
+    EXPECT_EQ(view->list->GetItemText(3, LC_DES_NAME), "");
 }
 
 TEST_F(LinkView, ColourCellsByTheirActions)
@@ -315,11 +346,44 @@ TEST_F(LinkView, SelectAllAndTheRegistrationPath)
 {
     view->OnSelectAll();
     EXPECT_EQ(Selected(), (QVector<int>{0, 1, 2}));
+    view->list->clearSelection();
+    QTest::keyClick(view->list, Qt::Key_A, Qt::ControlModifier);  // Ctrl+A in the list
+    EXPECT_EQ(Selected(), (QVector<int>{0, 1, 2}));
+    // a double click sends the selected rows, without a question
+    SelectRows({1});
+    emit view->list->doubleClicked(view->list->model()->index(1, 0));
+    ASSERT_TRUE(WaitSent(1));
+    EXPECT_EQ(link_->Sent()[0].command, CMD_WRITE_LINK);
+    EXPECT_TRUE(dbtest::TakeBoxTexts().empty());
+    link_->Expire();
+    ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(link_->Registered(PURPOSE_LINKS));
     Windows().projectView = nullptr;  // no longer the application's project view: unreachable
     EXPECT_FALSE(link_->Registered(PURPOSE_LINKS));
     projectView_->OnInitialUpdate();
     EXPECT_TRUE(link_->Registered(PURPOSE_LINKS));
+}
+
+TEST_F(LinkView, ChineseTexts)
+{
+    ASSERT_TRUE(platform::SetChineseTranslator(true));
+    {
+        CLinkView chinese;
+        EXPECT_EQ(chinese.titleLabel->text(), QStringLiteral("资源管理"));
+        EXPECT_EQ(chinese.list->GetColumnHeading(27), QStringLiteral("颜色值1"));
+        EXPECT_EQ(chinese.list->toolTip(), QStringLiteral("可配合Shift或Ctrl键\n选中多行,Ctrl+A全选."));
+    }
+    {
+        SelectRows({0});
+        view->OnSendToController();
+        ASSERT_TRUE(WaitSent(1));
+        EXPECT_EQ(link_->Sent()[0].log, "B0M0R21>发送管理信息 No.1 ... ");
+        ASSERT_TRUE(link_->Deliver(PURPOSE_LINKS, CMD_WRITE_LINK, {'Y', 2}, CTRL_0_0, CMD_WRITE_LINK));
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(AppendedLines().size(), 1u);
+        EXPECT_EQ(AppendedLines()[0].line, QStringLiteral("成功.结果=添加."));
+    }
+    platform::SetChineseTranslator(false);
 }
 
 } // namespace
