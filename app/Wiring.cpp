@@ -20,6 +20,12 @@
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "project/PropertiesWnd.h"
+#include "project/FileView.h"
+#include "project/ProjectShellHooks.h"
+#include "app/commands/ContextMenus.h"
+#include "app/users/UserRights.h"
+#include "dali/DaliControlWnd.h"
+#include "timecontrol/TimeControlView.h"
 
 #include <QColor>
 #include <QSignalBlocker>
@@ -161,6 +167,33 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
     };
 }
 
+// ---------------------------------------------------------------- project tree and view
+
+// The main frame's panes, the device tree's selection, the shell's menus and rights check.
+void FillProjectShellHooks(ProjectShellHooks& h)
+{
+    h.projectTree = []() -> CFileView* { return g_mainFrame ? g_mainFrame->fileView : nullptr; };
+    h.propertiesPane = []() -> CPropertiesWnd* { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; };
+    h.timeTree = []() -> CViewTree* {
+        return g_mainFrame && g_mainFrame->timeControlView ? g_mainFrame->timeControlView->tree : nullptr;
+    };
+    h.selectedDevice = [] {
+        SelectedDevice d;
+        if (g_mainFrame && g_mainFrame->classView) {
+            d.target = g_mainFrame->classView->selection;
+            d.path = g_mainFrame->classView->selectedPath;
+        }
+        return d;
+    };
+    h.loadPopupMenu = [](int resource, QWidget* parent) { return LoadPopupMenu(resource, parent); };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.hiColourIcons = [] { return theApp.hiColourIcons != 0; };
+    h.loadSceneNames = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->LoadSceneNames();
+    };
+}
+
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -206,6 +239,7 @@ void WireProgram()
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
+    FillProjectShellHooks(ProjectShell());
 }
 
 void CLightingApp::ResetDeviceModel()

@@ -19,6 +19,8 @@ public:
     int GetSelectedNodeId();
     QString selectedNodeName;
     int selectedId = -1;
+    // The NodeId the running Add will give (the name dialog proposes "_<id>").
+    int pendingNodeId = 0;
     // A branch (the root, or a node some row names as its parent) takes no resources or links.
     static bool IsBranchNode(int nodeId);
     // Loads the children of the selected node on demand (filled by the project tree).
