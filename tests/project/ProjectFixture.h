@@ -6,12 +6,14 @@
 #include "app/Wiring.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
+#include "common/frame/CommandIds.h"
 #include "common/frame/CommandRouting.h"
 #include "project/FileView.h"
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -39,8 +41,11 @@ protected:
         ProjectShell().timeTree = [this]() -> CViewTree* { return timeTree.get(); };
         ProjectShell().selectedDevice = [this] { return device; };
         ProjectShell().loadSceneNames = [this] { ++sceneReloads; };
+        // The shell's answer to a click: the node's children loaded.
         SetMainWindowRoute({[this](int command) {
                                 commands.push_back(command);
+                                if (command == ID_EXPAND_PROJECT_NODE && pane)
+                                    pane->ExpandSelectedNode();
                                 return true;
                             },
                             [] {}});
@@ -96,6 +101,18 @@ protected:
             auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             fn(*d);
+        });
+    }
+
+    // Fails the test and closes any modal dialog still open when the event loop next runs
+    // (a dialog that should not have opened).
+    static void NoModalExpected()
+    {
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+                d->reject();
+            }
         });
     }
 
