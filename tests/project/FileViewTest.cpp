@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/Language.h"
+
 namespace {
 
 class FileViewTest : public ProjectTest {
@@ -434,6 +436,39 @@ TEST_F(FileViewTest, GlyphStripsAndThePaneFrame)
     QWidget* client = pane->widget();
     EXPECT_EQ(pane->tree->geometry(), client->rect().adjusted(1, 1, -1, -1));
     EXPECT_EQ(client->focusProxy(), pane->tree);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileViewTest, ChineseTextsOfTheBoxes)
+{
+    AddNode({"1", QStringLiteral("Floor 1")});
+    MakePane();
+    g_chineseUi = 1;
+    platform::SetChineseTranslator(true);
+    pane->tree->setCurrentItem(Find(QStringLiteral("Floor 1")));
+    pane->OnDeleteNode();
+    OnNextModal<CResourceEdit>([](CResourceEdit& d) {
+        d.nameEdit->clear();
+        d.okButton->click();
+        d.nameEdit->setText(QStringLiteral("a#"));
+        d.okButton->click();
+        d.nameEdit->setText(QStringLiteral("floor 1"));
+        d.okButton->click();
+        d.cancelButton->click();
+    });
+    pane->OnEditNode();
+    theApp.userRights = 1;
+    pane->OnAddNode();
+    platform::SetChineseTranslator(false);
+    g_chineseUi = 0;
+    EXPECT_EQ(dbtest::TakeBoxTexts(),
+              (std::vector<QString>{QString::fromUtf8("不能删除有子项的节点!"), QString::fromUtf8("名称不能为空!"),
+                                    QString::fromUtf8("名称含有非法字符."),
+                                    QString::fromUtf8("该名称已存在,请更换另一个名称!"),
+                                    QString::fromUtf8("没有操作权限,请以管理员登录.")}));
 }
 
 } // namespace
