@@ -26,6 +26,8 @@
 #include "project/FileView.h"
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
+#include "app/commands/ContextMenus.h"
+#include "timecontrol/TimeControlView.h"
 
 #include <QColor>
 #include <QSignalBlocker>
@@ -185,9 +187,30 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
 
 // ---------------------------------------------------------------- project windows
 
-// The resource lists' reach into the device tree pane, the project tree and the DALI panes.
+// The project windows' reach into the main frame's panes, the device tree, the shell's menus
+// and rights check, and the DALI panes.
 void FillProjectShellHooks(ProjectShellHooks& h)
 {
+    h.projectTree = []() -> CFileView* { return g_mainFrame ? g_mainFrame->fileView : nullptr; };
+    h.propertiesPane = []() -> CPropertiesWnd* { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; };
+    h.timeTree = []() -> CViewTree* {
+        return g_mainFrame && g_mainFrame->timeControlView ? g_mainFrame->timeControlView->tree : nullptr;
+    };
+    h.selectedDevice = [] {
+        SelectedDevice d;
+        if (g_mainFrame && g_mainFrame->classView) {
+            d.target = g_mainFrame->classView->selection;
+            d.path = g_mainFrame->classView->selectedPath;
+        }
+        return d;
+    };
+    h.loadPopupMenu = [](int resource, QWidget* parent) { return LoadPopupMenu(resource, parent); };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.hiColourIcons = [] { return theApp.hiColourIcons != 0; };
+    h.loadSceneNames = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->LoadSceneNames();
+    };
     h.deviceTreeItemCount = [] {
         CClassView* tree = Tree();
         if (!tree || !tree->tree)

@@ -1,6 +1,6 @@
 // The output resource list on a small installation: its rows, the refresh path and its
 // workers, Delete, groups and control panels.
-#include "ProjectFixture.h"
+#include "ResourceFixture.h"
 
 #include "common/controls/SlaveSliderCon.h"
 #include "link/core/Levels.h"
@@ -15,11 +15,11 @@
 
 namespace {
 
-class OutputList : public ProjectTest {
+class OutputList : public ResourceListTest {
 protected:
     void SetUp() override
     {
-        ProjectTest::SetUp();
+        ResourceListTest::SetUp();
         list = std::make_unique<CFromViewList>();
         list->resize(900, 300);
     }
@@ -28,7 +28,7 @@ protected:
         list.reset();
         for (CSlaveSliderCon* p : panels)
             delete p;
-        ProjectTest::TearDown();
+        ResourceListTest::TearDown();
     }
     QString Cell(int row, int column) const { return list->list->GetItemText(row, column); }
     void Show(int node)

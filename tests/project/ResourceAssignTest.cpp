@@ -1,6 +1,6 @@
 // The resource assignment dialog on a small installation: what it offers, what Add stores,
 // and the list's Delete bringing a resource back.
-#include "ProjectFixture.h"
+#include "ResourceFixture.h"
 
 #include "common/frame/OpenWindows.h"
 #include "project/PorjectView.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-class ResourceAssign : public ProjectTest {
+class ResourceAssign : public ResourceListTest {
 protected:
     void TearDown() override
     {
@@ -18,7 +18,7 @@ protected:
         if (Windows().projectView == view.get())
             Windows().projectView = nullptr;
         view.reset();
-        ProjectTest::TearDown();
+        ResourceListTest::TearDown();
     }
 
     CAddResouce& Open(int purpose, int node = 7)
