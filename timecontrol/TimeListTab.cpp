@@ -168,32 +168,42 @@ void CTimeListTab::LoadEntries()
         static const char* const FIELDS[] = {"CtrlId", "TimeClock", "TreeId", "ActionStr", "TimeClockId",
                                              "BusId",  "MasterId",  "SlaveId", "RescourId", "ActionId",
                                              "ValueId", "ValueStr", "ID"};
-        for (int row = 0; !rs.IsEOF(); rs.MoveNext(), ++row) {
-            const int r = list->InsertItem(row, QString());
-            for (int c = 1; c <= 13; ++c)
-                list->SetItemText(r, c, rs.GetString(FIELDS[c - 1]));
-            const int action = static_cast<int>(rs.GetInt("ActionId"));
-            const QString colourText = rs.GetString("ColourStr");
-            const long long colourValue = rs.GetInt("ColourValue");
-            if (action == timetables::ACTION_TC) {
-                list->SetItemText(r, timetables::COL_COLOUR, colourText);
-                list->SetItemText(r, timetables::COL_COLOUR_VALUE, rs.GetString("ColourValue"));
-                list->SetItemText(r, timetables::COL_COLOUR_MODE, QStringLiteral("0"));
-            } else if (action == timetables::ACTION_RGBW) {
-                list->SetItemText(r, timetables::COL_COLOUR, colourText);
-                list->SetItemText(r, timetables::COL_COLOUR_VALUE, rs.GetString("ColourValue"));
-                list->SetItemText(r, timetables::COL_COLOUR_MODE, rs.GetString("ColourMode"));
-            } else {
-                list->SetItemText(r, timetables::COL_COLOUR, QString());
-                list->SetItemText(r, timetables::COL_COLOUR_VALUE, QStringLiteral("0"));
-                list->SetItemText(r, timetables::COL_COLOUR_MODE, QStringLiteral("0"));
-            }
-            const timetables::ColourCell cell = timetables::ColourCellOf(action, colourText, colourValue);
-            const QString shown = list->GetItemText(r, timetables::COL_COLOUR);
-            if (cell.defaultColours)
-                list->SetItemTextColour(r, timetables::COL_COLOUR, &shown, CLR_DEFAULT, CLR_DEFAULT);
+        std::vector<int> fields;
+        for (const char* f : FIELDS)
+            fields.push_back(rs.FieldIndex(f));
+        auto field = [&rs](int index) { return index >= 0 ? rs.GetString(index) : QString(); };
+        const int actionField = rs.FieldIndex("ActionId"), colourField = rs.FieldIndex("ColourStr"),
+                  colourValueField = rs.FieldIndex("ColourValue"), colourModeField = rs.FieldIndex("ColourMode");
+        // All rows are made first and appended in one step; the colour cells follow.
+        std::vector<QStringList> rows;
+        std::vector<timetables::ColourCell> colours;
+        rows.reserve(static_cast<size_t>(rs.RecordCount()));
+        colours.reserve(static_cast<size_t>(rs.RecordCount()));
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            QStringList cells;
+            cells.reserve(timetables::ENTRY_COLUMNS);
+            cells << QString();
+            for (int index : fields)
+                cells << field(index);
+            const int action = actionField >= 0 ? static_cast<int>(rs.GetInt(actionField)) : 0;
+            const QString colourText = field(colourField);
+            const QString colourValue = field(colourValueField);
+            if (action == timetables::ACTION_TC)
+                cells << colourText << colourValue << QStringLiteral("0");
+            else if (action == timetables::ACTION_RGBW)
+                cells << colourText << colourValue << field(colourModeField);
             else
-                list->SetItemTextColour(r, timetables::COL_COLOUR, &shown, cell.textColour, cell.backColour);
+                cells << QString() << QStringLiteral("0") << QStringLiteral("0");
+            colours.push_back(timetables::ColourCellOf(action, colourText, db::DecimalValue(colourValue)));
+            rows.push_back(std::move(cells));
+        }
+        const int first = list->AppendItems(rows);
+        for (size_t i = 0; first >= 0 && i < colours.size(); ++i) {
+            const timetables::ColourCell& cell = colours[i];
+            if (cell.defaultColours)
+                continue;  // the default colours a new row has
+            const int r = first + static_cast<int>(i);
+            list->SetItemTextColour(r, timetables::COL_COLOUR, nullptr, cell.textColour, cell.backColour);
         }
     }
     list->setUpdatesEnabled(true);
