@@ -26,6 +26,7 @@
 #include "project/FileView.h"
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
+#include "project/ResourceEdit.h"
 #include "app/commands/ContextMenus.h"
 #include "timecontrol/TimeControlView.h"
 
@@ -269,6 +270,20 @@ void WithFrame(const std::function<void(CMainFrame&)>& fn)
     });
 }
 
+// ---------------------------------------------------------------- time tree
+
+// The windows of the project folder that the time tree pane opens.
+void FillTimeTreeCalls(TimeTreeCalls& calls)
+{
+    calls.runNameEdit = [](int purpose, const QString& text, const QString&) -> std::optional<QString> {
+        g_nameEditRequest = {text, purpose};
+        CResourceEdit dialog(g_mainFrame);
+        if (dialog.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return g_nameEditRequest.text;
+    };
+}
+
 } // namespace
 
 // The shared layer's calls into the shell: main-window commands and the log flush, the
@@ -302,6 +317,7 @@ void WireProgram()
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
     FillProjectShellHooks(ProjectShell());
+    FillTimeTreeCalls(TimeTreeWindows());
 }
 
 void CLightingApp::ResetDeviceModel()
