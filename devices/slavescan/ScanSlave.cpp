@@ -352,7 +352,8 @@ void CScanSlave::OnExpand()
 void CScanSlave::OnAnew()
 {
     platform::ShowMessageBox(
-        tr("Note:This way will delete all the address of the device,then the redistribution address."));
+        tr("Note:This way will delete all the address of the device,then the redistribution address."), std::nullopt,
+        platform::MbIcon::Warning);
     if (ScanSlaveHooks().confirmOwnPassword && ScanSlaveHooks().confirmOwnPassword()) {
         expandRadio->setChecked(false);
         anewRadio->setChecked(true);
@@ -366,7 +367,8 @@ void CScanSlave::OnAnew()
 void CScanSlave::OnLocation()
 {
     platform::ShowMessageBox(
-        tr("Note:This way will delete the address of the choice of the device,then the redistribution address."));
+        tr("Note:This way will delete the address of the choice of the device,then the redistribution address."),
+        std::nullopt, platform::MbIcon::Warning);
     if (ScanSlaveHooks().confirmOwnPassword && ScanSlaveHooks().confirmOwnPassword()) {
         expandRadio->setChecked(false);
         anewRadio->setChecked(false);

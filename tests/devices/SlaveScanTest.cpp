@@ -845,3 +845,30 @@ TEST_F(SlaveChangeIdTest, RefusalsQuestionsTimeoutAndTypedText)
     EXPECT_EQ(Cell(*scan, 0, COL_ID), "B0M1A5");
     scan->changeIdDlg = nullptr;
 }
+
+TEST_F(SlaveScanTest, ARegistrationWhoseDatabasePartFailsGetsNoItemAndTheNextOneGoesOn)
+{
+    Add({0, 1, 4, 3, QStringLiteral("Before"), QStringLiteral("06")});
+    GearRegistration gear;
+    gear.ctrId = QStringLiteral("B0M1A4");
+    gear.bus = 0;
+    gear.master = 1;
+    gear.address = 4;
+    gear.name = QString(300, QLatin1Char('n'));  // longer than the column takes
+    gear.deviceTypeText = QStringLiteral("06");
+    gear.groupText = QStringLiteral("0001");
+    EXPECT_FALSE(RegisterScannedGear(gear));
+    platform::ProcessUiEvents(5);
+    EXPECT_FALSE(platform::TakeShownMessageBoxes().empty());  // the provider's box
+    // Rolled back: the earlier row is still there, no type table row, no item, not present.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CtrlName FROM MachineTab WHERE CtrId=?"), {gear.ctrId}), "Before");
+    EXPECT_EQ(Count(QStringLiteral("Tab_DALI_BALLAST"), gear.ctrId), 0);
+    EXPECT_FALSE(devtree::IsSlavePresent(0, 1, 4));
+
+    gear.name = QStringLiteral("After");
+    EXPECT_TRUE(RegisterScannedGear(gear));
+    platform::ProcessUiEvents(5);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CtrlName FROM MachineTab WHERE CtrId=?"), {gear.ctrId}), "After");
+    EXPECT_NE(Find(QStringLiteral("After#A4")), nullptr);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SG0Use FROM Tab_DALI_BALLAST WHERE CtrId=?"), {gear.ctrId}), "1");
+}

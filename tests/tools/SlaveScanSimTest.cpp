@@ -1,16 +1,20 @@
-// The gear scan on the real main frame and the live link against the simulated installation:
-// a search that lists the line's gear, the test install seen in the gear levels, a short
-// address change, Add all, and a controller whose start answer is odd.
+// The gear scan on the real main frame and the live link against the simulated installation
+// (the demo scenario's controller B0M1): a search that lists the line's gear, the test install
+// seen in the gear levels, a short address change, one Add and Add all, and a controller whose
+// start answer is odd.
 #include "app/DbTestSupport.h"
 #include "app/MainFrameFixture.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
+#include "devices/DriverListView.h"
+#include "devices/slavescan/AddSlave.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/slavescan/ScanSlave.h"
 #include "devices/slavescan/SlaveChangeID.h"
 #include "link/LiveLinkFixture.h"
+#include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/timers/LinkTimers.h"
@@ -18,7 +22,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProgressBar>
 
 #include <memory>
@@ -28,12 +34,12 @@ namespace {
 
 constexpr int T = 250;
 
-const char* const kLine = R"({"gateways": [{"address": "127.0.0.2", "bus": 0, "deviceType": "0xA0", "controllers": [
-  {"address": 1, "deviceType": "0xA1", "gearScanMs": 100, "gear": [
-    {"shortAddress": 0, "randomAddress": "0x3C4D5E", "deviceType": 6, "groups": "0x0004"},
-    {"shortAddress": 255, "randomAddress": "0x5E6F70", "deviceType": 6, "groups": "0x0005", "gearInfo": [0, 6, 0, 0, 0, 0, 0]},
-    {"shortAddress": 255, "randomAddress": "0x6F7081", "deviceType": 8, "groups": "0x0104", "gearInfo": [0, 8, 2, 0, 0, 0, 0]}
-  ]}]}]})";
+std::string DemoScenario()
+{
+    QFile f(QStringLiteral(OVELTA_SOURCE_DIR "/tools/devsim/scenarios/demo.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll().toStdString();
+}
 
 class SlaveScanSimTest : public ::testing::Test {
 protected:
@@ -66,7 +72,7 @@ protected:
         ClearDeviceModel();
     }
 
-    void Start(const char* json)
+    void Start(const std::string& json)
     {
         auto scenario = devsim::ParseScenario(json);
         ASSERT_TRUE(scenario);
@@ -127,7 +133,7 @@ protected:
     {
         int address = -1;
         sim_->WithInstallation([&](devsim::Installation& i) {
-            for (const auto& g : i.Gateways()[0].controllers[0].gear)
+            for (const auto& g : i.FindController(0, 0, 1)->gear)
                 if (g.randomAddress == random)
                     address = g.shortAddress;
         });
@@ -152,7 +158,7 @@ protected:
 
 TEST_F(SlaveScanSimTest, SearchTestInstallAddressChangeAndAddAll)
 {
-    Start(kLine);
+    Start(DemoScenario());
     CScanSlave scan(frame_);
     Windows().scanSlave = &scan;
     ASSERT_EQ(scan.controllerBox->currentText(), "B0M1");
@@ -205,9 +211,25 @@ TEST_F(SlaveScanSimTest, SearchTestInstallAddressChangeAndAddAll)
     EXPECT_EQ(boxes[0].text, "Successfully changed ! ");
     EXPECT_EQ(ShortAddressOf(0x6F7081), 5);
 
+    // B0M1A1 with a name of its own, then the rest with Add all.
+    scan.list->selectRow(1);
+    g_addSlaveRequest = {scan.list->GetItemText(1, 0), PURPOSE_SCAN_SLAVE};
+    {
+        CAddSlave add(&scan);
+        scan.addSlaveDlg = &add;
+        add.nameEdit->setText(QStringLiteral("Desk"));
+        add.okButton->click();
+        ASSERT_TRUE(PumpUntil([&] { return add.result() == QDialog::Accepted; }, 10000));
+        scan.addSlaveDlg = nullptr;
+    }
+    EXPECT_EQ(scan.list->GetItemText(1, 4), "Exist");
     scan.OnAddAll();
     ASSERT_TRUE(PumpUntil([&] { return !scan.AddingAll() && !scan.WorkerActive(); }, 15000));
     Pump(20);
+    EXPECT_EQ(frame_->classView->tree->findItems(QStringLiteral("Desk#A1"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    // The groups the device list shows for them.
+    EXPECT_EQ(CDriverListView::GetGroupText(QStringLiteral("B0M1A1"), 3), "G0\\G2");
+    EXPECT_EQ(CDriverListView::GetGroupText(QStringLiteral("B0M1A5"), 3), "G2\\G8");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT CtrlName||'/'||CtrlSubModel1||'/'||CtrlFeatures1 FROM MachineTab WHERE CtrId=?"),
                      {QStringLiteral("B0M1A5")}),
               "DALI-COLOUR/8/2");
@@ -223,7 +245,7 @@ TEST_F(SlaveScanSimTest, SearchTestInstallAddressChangeAndAddAll)
 TEST_F(SlaveScanSimTest, AnOddStartAnswerEndsInCommandNotResponse)
 {
     CScanSlave::watchdogMs = 400;
-    Start(kLine);
+    Start(DemoScenario());
     devsim::FaultSpec fault;
     fault.command = CMD_DALI_COMMAND;
     fault.mode = devsim::FaultMode::WrongLength;
