@@ -2,6 +2,7 @@
 
 #include "common/controls/ViewTree.h"
 #include "common/frame/CommandIds.h"
+#include "common/db/QueryHelpers.h"
 
 CFileView::CFileView(QWidget* parent)
     : CDockablePane(tr("Project View"), IDC_FILE_VIEW, QStringLiteral("fileView"), parent)
@@ -22,12 +23,20 @@ int CFileView::GetSelectedNodeId()
 {
     QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
     if (!item)
-        return lastNodeId_;
+        return selectedId;
     selectedNodeName = item->text(0);
-    lastNodeId_ = item->data(0, NodeIdRole).toInt();
-    return lastNodeId_;
+    selectedId = item->data(0, NodeIdRole).toInt();
+    return selectedId;
 }
 
 void CFileView::ExpandSelectedNode()
 {
+}
+
+bool CFileView::IsBranchNode(int nodeId)
+{
+    if (nodeId == 0)
+        return true;
+    return projectdb::RecordExists(QStringLiteral("SELECT * FROM ProjectNodeTab WHERE NodeMainId=?"),
+                        {QString::number(nodeId)}) > 0;
 }

@@ -18,12 +18,12 @@ public:
     // selected node name. Without a selection: the value kept last (initially -1).
     int GetSelectedNodeId();
     QString selectedNodeName;
+    int selectedId = -1;
+    // A branch (the root, or a node some row names as its parent) takes no resources or links.
+    static bool IsBranchNode(int nodeId);
     // Loads the children of the selected node on demand (filled by the project tree).
     void ExpandSelectedNode();
 
     // Item data role of the node id.
     static constexpr int NodeIdRole = Qt::UserRole;
-
-private:
-    int lastNodeId_ = -1;
 };

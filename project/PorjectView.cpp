@@ -1,26 +1,24 @@
 #include "project/PorjectView.h"
 
 #include "common/frame/OpenWindows.h"
-
-#include <QListWidget>
-
-namespace {
-
-// Until the three lists are built, each tab holds an empty list of its own name.
-const char* const kTabNames[3] = {"outputResourceTab", "inputResourceTab", "resourceManagementTab"};
-
-} // namespace
+#include "project/FromViewList.h"
+#include "project/InputViewList.h"
+#include "project/LinkView.h"
 
 CPorjectView::CPorjectView(QWidget* parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("projectView"));
-    setTabPosition(QTabWidget::South);
+    setTabPosition(QTabWidget::North);
     const QStringList labels = TabLabels();
-    for (int i = 0; i < 3; ++i) {
-        auto* list = new QListWidget(this);
-        list->setObjectName(QLatin1String(kTabNames[i]));
-        addTab(list, labels[i]);
-    }
+    outputList = new CFromViewList(this);
+    outputList->setObjectName(QStringLiteral("outputResourceTab"));
+    inputList = new CInputViewList(this);
+    inputList->setObjectName(QStringLiteral("inputResourceTab"));
+    linkView = new CLinkView(this);
+    linkView->setObjectName(QStringLiteral("resourceManagementTab"));
+    addTab(outputList, labels[0]);
+    addTab(inputList, labels[1]);
+    addTab(linkView, labels[2]);
     setCurrentIndex(0);
 }
 
@@ -33,6 +31,13 @@ CPorjectView::~CPorjectView()
 void CPorjectView::OnInitialUpdate()
 {
     Windows().projectView = this;
+}
+
+void CPorjectView::SetNode(int node)
+{
+    outputList->SetNode(node);
+    inputList->SetNode(node);
+    linkView->SetNode(node);
 }
 
 QStringList CPorjectView::TabLabels()
