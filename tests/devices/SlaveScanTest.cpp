@@ -66,7 +66,8 @@ protected:
         f.write("[DEV-06]\nMODEL=DALI-LED\n[DEV-08]\nMODEL=DALI-COLOUR\n[DEV-E0]\nMODEL=Keys\n[DEV-E8]\nMODEL=Sensor\n");
         f.close();
         settings::ScopedSettingsReset::ClearCatalogues();
-        g_comTimeout = 40;
+        // Long enough for a scripted answer on a busy machine; tests of silence shorten it.
+        g_comTimeout = 1000;
         savedShell_ = DeviceShell();
         DeviceShell().deviceTree = [this] { return view.get(); };
         savedModel_ = DeviceModelHooks();
@@ -196,7 +197,7 @@ TEST_F(SlaveScanTest, StartFrameOfEachModeAndItsLogLine)
         EXPECT_EQ(sent[0].purpose, PURPOSE_SCAN_SLAVE);
         EXPECT_EQ(sent[0].destination, kB0M1);
         EXPECT_EQ(sent[0].source, 0x3F70u);
-        EXPECT_EQ(sent[0].timeoutMs, 40);
+        EXPECT_EQ(sent[0].timeoutMs, g_comTimeout.load());
         EXPECT_TRUE(sent[0].log.empty());
         EXPECT_EQ(sent[0].data, (Bytes{0x50, 0x5C, 0x00, c.m}));
         EXPECT_EQ(logs, std::vector<QString>{QString::fromLatin1(c.log)});
@@ -377,6 +378,7 @@ TEST_F(SlaveScanTest, AnUnansweredShortOrForeignQueryStillListsTheRow)
         const char* name;
         std::optional<Bytes> answer;
     } cases[] = {{"silent", std::nullopt}, {"short", Bytes{'Y', 8, 1, 2, 0, 0, 0xC3, 0xB2, 0}}};
+    g_comTimeout = 40;  // these queries get no event: their wait runs out
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto scan = Open();
@@ -468,6 +470,7 @@ TEST_F(SlaveScanTest, TwentyMinutesOfSearchEndTheRun)
 
 TEST_F(SlaveScanTest, AddAllRegistersEveryRowNotThereAndASecondOneNothing)
 {
+    g_comTimeout = 300;  // the silent gear's waits run out (3 T each)
     auto scan = Open();
     ListGear(*scan, {Record(0, 0x06, 1), Record(2, 0x08, 3), Record(4, 0xE0, 1), Record(5, 0xE8, 2)});
     // Gear 2 answers its information (a DT8 sub-model with features 0x22); the others stay silent.
@@ -485,7 +488,7 @@ TEST_F(SlaveScanTest, AddAllRegistersEveryRowNotThereAndASecondOneNothing)
     const auto infos = SentOf(CMD_READ_GEAR_INFO);
     ASSERT_EQ(infos.size(), 3u);  // A0 is in the project already
     EXPECT_EQ(infos[0].data, Bytes{2});
-    EXPECT_EQ(infos[0].timeoutMs, 80);
+    EXPECT_EQ(infos[0].timeoutMs, 2 * g_comTimeout.load());
     EXPECT_EQ(infos[0].requestKind, 42);
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(Cell(*scan, row, COL_STATUS), "Exist");

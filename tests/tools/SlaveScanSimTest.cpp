@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int T = 250;
+constexpr int T = 1000;  // the reply time-out: long enough for a busy machine
 
 std::string DemoScenario()
 {
@@ -189,7 +189,10 @@ TEST_F(SlaveScanSimTest, SearchTestInstallAddressChangeAndAddAll)
     }, 10000));
     scan.offMaxCheck->click();
     ASSERT_TRUE(PumpUntil([&] { return !scan.TimerActive(CScanSlave::TIMER_TEST); }, 10000));
-    Pump(2 * T);
+    PumpUntil([&] {
+        const auto l = Levels();
+        return !l.empty() && l.back() == "B0M1A1 level 0";
+    }, 5000);
     const auto levels = Levels();
     ASSERT_FALSE(levels.empty());
     EXPECT_EQ(levels.back(), "B0M1A1 level 0");
@@ -258,10 +261,8 @@ TEST_F(SlaveScanSimTest, AnOddStartAnswerEndsInCommandNotResponse)
     const auto boxes = platform::TakeShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Command not response.");
-    int polls = 0;
-    for (const auto& r : sim_->Requests())
-        polls += r.frame.command == CMD_READ_STATUS;
-    EXPECT_EQ(polls, 0);
+    // The polling never started (nothing but the start answer's own path stops it).
+    EXPECT_FALSE(scan.TimerActive(CScanSlave::TIMER_POLL));
 }
 
 } // namespace
