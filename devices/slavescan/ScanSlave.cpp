@@ -329,6 +329,8 @@ void CScanSlave::SetAddAllRunning(bool running)
 void CScanSlave::StartWorker(platform::WindowWorker::Body body)
 {
     worker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
+    // A gear-query run stopped half-way leaves the list frozen: thaw it.
+    list->setUpdatesEnabled(true);
     if (addingAll_)
         SetAddAllRunning(false);
     worker_.Start(std::move(body));

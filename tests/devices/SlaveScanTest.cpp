@@ -875,3 +875,23 @@ TEST_F(SlaveScanTest, ARegistrationWhoseDatabasePartFailsGetsNoItemAndTheNextOne
     EXPECT_NE(Find(QStringLiteral("After#A4")), nullptr);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT SG0Use FROM Tab_DALI_BALLAST WHERE CtrId=?"), {gear.ctrId}), "1");
 }
+
+TEST_F(SlaveScanTest, AddAllDuringTheGearQueriesStopsThemAndThawsTheList)
+{
+    g_comTimeout = 300;
+    auto scan = Open();
+    link.Silence(CMD_READ_GEAR_REGISTERS);
+    link.Silence(CMD_READ_GEAR_INFO);
+    scan->OnLastResults();
+    for (int i = 0; i < 4; ++i) {
+        scan->OnTimer(CScanSlave::TIMER_BLOCK);
+        Reply(PURPOSE_SCAN_SLAVE, CMD_READ_GEAR_SCAN_RESULTS,
+              Block(i == 0 ? std::vector<Bytes>{Record(1, 6, 1), Record(2, 6, 1), Record(3, 6, 1)} : std::vector<Bytes>{}));
+    }
+    ASSERT_TRUE(Pump([&] { return SentOf(CMD_READ_GEAR_REGISTERS).size() == 1; }));
+    EXPECT_FALSE(scan->list->updatesEnabled());
+    scan->OnAddAll();
+    EXPECT_TRUE(scan->list->updatesEnabled());
+    ASSERT_TRUE(Pump([&] { return !scan->AddingAll(); }));
+    EXPECT_LE(SentOf(CMD_READ_GEAR_REGISTERS).size(), 2u);  // the queries stopped
+}
