@@ -109,7 +109,7 @@ std::uint16_t GearState::Register(std::uint8_t number) const
     case REG_GROUPS:
         return groups;
     case REG_STATUS:
-        return failure;
+        return status ? *status : failure;
     case REG_RANDOM_LOW:
         return static_cast<std::uint16_t>(((randomAddress & 0xFF) << 8) | ((randomAddress >> 8) & 0xFF));
     case REG_RANDOM_HIGH:

@@ -56,6 +56,8 @@ struct GearSpec {
     std::uint8_t level = 0;           // actual arc level
     std::uint8_t minLevel = 1, maxLevel = 254;
     std::uint8_t failure = 0;         // failure class: 1 gear, 2 lamp, 3 both
+    // The whole DALI status byte of register 74; none: the failure class alone.
+    std::optional<std::uint8_t> status;
     std::vector<std::uint8_t> scenes; // 16 levels, 255 = not in the scene
     std::vector<std::uint8_t> gearInfo;  // the 7 bytes of the gear information read
     std::map<std::uint8_t, std::uint16_t> registers;  // further registers by number
