@@ -23,11 +23,16 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
+#include "dali/DaliControlWnd.h"
+#include "dali/DaliGroupShow.h"
+#include "project/FileView.h"
+#include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
 
 #include <QColor>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 
 #include <mutex>
 
@@ -180,6 +185,56 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
     };
 }
 
+// ---------------------------------------------------------------- project windows
+
+// The resource lists' reach into the device tree pane, the project tree and the DALI panes.
+void FillProjectShellHooks(ProjectShellHooks& h)
+{
+    h.deviceTreeItemCount = [] {
+        CClassView* tree = Tree();
+        if (!tree || !tree->tree)
+            return 0;
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree->tree); *it; ++it)
+            ++count;
+        return count;
+    };
+    h.deviceTreeRootText = [] {
+        CClassView* tree = Tree();
+        return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
+    };
+    h.deviceTreeImages = [] { return CClassView::Images(); };
+    h.selectedNodeName = [] {
+        return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->selectedNodeName : QString();
+    };
+    h.groupPaneExists = [] { return g_mainFrame && g_mainFrame->daliGroupShow; };
+    h.showGroupPane = [] {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->ShowPane(true, false, true);
+    };
+    h.showGroup = [](std::uint8_t bus, std::uint8_t master, std::uint8_t group, std::uint8_t resource) {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->ShowGroup(bus, master, group, resource);
+    };
+    h.setGroupTitle = [](const QString& title) {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->SetTitle(title);
+    };
+    h.startGroupRefresh = [] {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->StartRefreshTimer();
+    };
+    h.showControlPane = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd)
+            g_mainFrame->daliControlWnd->ShowPane(true, false, true);
+    };
+    h.stopControlThread = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->StopControlThread();
+    };
+    // The output control panel is made by the DALI windows (none yet: Control opens nothing).
+}
+
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -231,6 +286,7 @@ void WireProgram()
         dialog.exec();
         return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
     };
+    FillProjectShellHooks(ProjectShell());
 }
 
 void CLightingApp::ResetDeviceModel()

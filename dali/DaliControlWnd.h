@@ -15,6 +15,9 @@ public:
     // The caption of the pane that holds this control: "Control -" and the name of the
     // project node selected in the project tree.
     void UpdateTitle(const QString& nodeName);
+    // Stops the control worker, which walks the checked rows of the output list (the
+    // output control fills it in).
+    void StopControlThread() {}
 };
 
 class CDaliControlWnd : public CDockablePane {

@@ -1,0 +1,7 @@
+#include "project/ProjectShellHooks.h"
+
+ProjectShellHooks& ProjectShell()
+{
+    static ProjectShellHooks hooks;
+    return hooks;
+}
