@@ -14,6 +14,8 @@
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceShellHooks.h"
 #include "devices/gateway/GatewayHooks.h"
+#include "devices/slavescan/ScanSlave.h"
+#include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
 #include "link/model/DeviceModel.h"
@@ -316,6 +318,12 @@ void WireProgram()
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
+    ScanSlaveHooks().confirmOwnPassword = [] {
+        g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
+        CSerialNumberPassword dialog(MainWindow());
+        dialog.exec();
+        return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
+    };
     FillProjectShellHooks(ProjectShell());
     FillTimeTreeCalls(TimeTreeWindows());
 }
