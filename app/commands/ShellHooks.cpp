@@ -6,6 +6,7 @@
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"
 #include "devices/gateway/GatewayView.h"
+#include "devices/mastscan/ScanMaster.h"
 #include "devices/port/SetUdpPort.h"
 #include "link/Link.h"
 #include "link/LinkThreads.h"
@@ -63,6 +64,7 @@ QHash<int, DialogRunner> DefaultRunners()
     QHash<int, DialogRunner> r;
     r.insert(ID_SETTING_MANAGER, [] { ::OnSettingManager(); });
     r.insert(ID_SETTING_PORT, [] { RunPortDialog(); });
+    r.insert(ID_SCAN_CONTROLLER, [] { RunScanMasterDialog(); });
     r.insert(ID_CONTROLLER_UPDATE, [] { RunControllerUpdateDialog(g_mainFrame); });
     r.insert(ID_TEST_COMMAND, [] { RunTestCommandDialog(g_mainFrame); });
     return r;
