@@ -18,6 +18,11 @@
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "support/FakeLink.h"
+#include "app/users/Passwords.h"
+#include "app/users/SerialNumberPassword.h"
+#include "app/users/UserStore.h"
+#include "common/db/ProjectDatabase.h"
+#include <QDirIterator>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,6 +197,7 @@ protected:
         CScanMaster::addAllPauseMs = 0;
         CSerialNumbarWrite::ackWaitMs = 2000;
         platform::SetMessageBoxScripted(true);
+        savedHooks_ = ScanHooks();
         DeviceShell().deviceTree = [this] { return view.get(); };
         link_.onSend = [this](const SendRequest& r) { OnSend(r); };
         Add({1, 0, 0, 1, QStringLiteral("Line"), QStringLiteral("A0"), QStringLiteral("127.0.0.3")});
@@ -204,7 +210,7 @@ protected:
         QTest::qWait(20);
         platform::ProcessUiEvents(20);
         DeviceShell().deviceTree = nullptr;
-        ScanHooks() = MasterScanHooks{};
+        ScanHooks() = savedHooks_;
         Windows().scanMaster = nullptr;
         g_deviceTypePath = savedTypePath_;
         CScanMaster::tickMs = 100;
@@ -325,6 +331,7 @@ protected:
     bool writeAcks_ = true;
     std::unique_ptr<CScanMaster> dialog_;
     QString savedTypePath_;
+    MasterScanHooks savedHooks_;
 };
 
 TEST_F(MasterScanTest, StoredMovedBackNewAndSilentControllers)
@@ -556,6 +563,56 @@ TEST_F(MasterScanTest, HiddenEntryOpensTheSerialWriteOnlyWithTheAccessCode)
     EXPECT_EQ(dialog_->busNumber, 1);
     EXPECT_EQ(events, std::vector<QString>({"Write serial number."}));
     EXPECT_EQ(dialog_->serialWriteDlg, nullptr);
+}
+
+TEST_F(MasterScanTest, HiddenEntryRefusesTheUsersPasswordAndTakesTheAccessCodeUnlogged)
+{
+    ASSERT_TRUE(ScanHooks().confirmAccessCode);  // the program's password dialog
+    ASSERT_TRUE(users::InsertUser(QStringLiteral("admin"), QStringLiteral("vurlo"), 0, 0));
+    ASSERT_TRUE(users::Login(QStringLiteral("admin"), QStringLiteral("vurlo")));
+    ASSERT_TRUE(db::WriteSecret(folder_.Path(), users::ACCESS_CODE_KEY, std::string("BRCTVELGM7305")));
+    Open();
+    std::vector<QString> events;
+    ScanHooks().logEvent = [&events](const QString& line) { events.push_back(line); };
+    const auto type = [](const QString& typed) {
+        QTimer::singleShot(0, [typed] {
+            auto* password = qobject_cast<CSerialNumberPassword*>(QApplication::activeModalWidget());
+            ASSERT_NE(password, nullptr);
+            password->passwordEdit->setText(typed);
+            password->okButton->click();
+            if (password->isVisible())
+                password->reject();  // refused: the box was shown, the dialog closed by hand
+        });
+    };
+    type(QStringLiteral("vurlo"));
+    dialog_->OnSerialWriteEntry();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(dialog_->serialWriteDlg, nullptr);
+    platform::TakeShownMessageBoxes();
+
+    bool opened = false;
+    type(QStringLiteral("BRCTVELGM7305"));
+    QTimer closer;  // closes the write dialog once it runs
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* write = qobject_cast<CSerialNumbarWrite*>(QApplication::activeModalWidget())) {
+            opened = true;
+            write->reject();
+            closer.stop();
+        }
+    });
+    closer.start(5);
+    dialog_->OnSerialWriteEntry();
+    closer.stop();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(events, std::vector<QString>({"Write serial number."}));
+    // The code is in no line and in no file of the program folder.
+    for (const QString& line : events)
+        EXPECT_FALSE(line.contains("BRCTVELGM7305"));
+    QDirIterator files(folder_.Path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        EXPECT_FALSE(dbtest::ReadAll(file).contains("BRCTVELGM7305")) << file.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- the add dialog
