@@ -2,6 +2,8 @@
 
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/users/SerialNumberPassword.h"
+#include "app/users/UserRights.h"
 #include "common/frame/MainFrameHooks.h"
 #include "common/frame/MainWindow.h"
 #include "common/controls/ViewTree.h"
@@ -21,11 +23,18 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
+#include "dali/DaliControlWnd.h"
+#include "dali/DaliGroupShow.h"
+#include "project/FileView.h"
+#include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
+#include "app/commands/ContextMenus.h"
+#include "timecontrol/TimeControlView.h"
 
 #include <QColor>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 
 #include <mutex>
 
@@ -161,6 +170,92 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
         if (auto* frame = qobject_cast<CMainFrame*>(parent))
             frame->SetCommandHandler(id, std::move(handler));
     };
+    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
+    };
+    h.debugTrace = [](const QString& text) {
+        if (g_mainFrame)
+            g_mainFrame->DebugTrace(text);
+    };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.askOwnPassword = [] {
+        g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
+        CSerialNumberPassword dialog(g_mainFrame);
+        dialog.exec();
+        return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
+    };
+}
+
+// ---------------------------------------------------------------- project windows
+
+// The project windows' reach into the main frame's panes, the device tree, the shell's menus
+// and rights check, and the DALI panes.
+void FillProjectShellHooks(ProjectShellHooks& h)
+{
+    h.projectTree = []() -> CFileView* { return g_mainFrame ? g_mainFrame->fileView : nullptr; };
+    h.propertiesPane = []() -> CPropertiesWnd* { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; };
+    h.timeTree = []() -> CViewTree* {
+        return g_mainFrame && g_mainFrame->timeControlView ? g_mainFrame->timeControlView->tree : nullptr;
+    };
+    h.selectedDevice = [] {
+        SelectedDevice d;
+        if (g_mainFrame && g_mainFrame->classView) {
+            d.target = g_mainFrame->classView->selection;
+            d.path = g_mainFrame->classView->selectedPath;
+        }
+        return d;
+    };
+    h.loadPopupMenu = [](int resource, QWidget* parent) { return LoadPopupMenu(resource, parent); };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.hiColourIcons = [] { return theApp.hiColourIcons != 0; };
+    h.loadSceneNames = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->LoadSceneNames();
+    };
+    h.deviceTreeItemCount = [] {
+        CClassView* tree = Tree();
+        if (!tree || !tree->tree)
+            return 0;
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree->tree); *it; ++it)
+            ++count;
+        return count;
+    };
+    h.deviceTreeRootText = [] {
+        CClassView* tree = Tree();
+        return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
+    };
+    h.deviceTreeImages = [] { return CClassView::Images(); };
+    h.selectedNodeName = [] {
+        return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->selectedNodeName : QString();
+    };
+    h.groupPaneExists = [] { return g_mainFrame && g_mainFrame->daliGroupShow; };
+    h.showGroupPane = [] {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->ShowPane(true, false, true);
+    };
+    h.showGroup = [](std::uint8_t bus, std::uint8_t master, std::uint8_t group, std::uint8_t resource) {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->ShowGroup(bus, master, group, resource);
+    };
+    h.setGroupTitle = [](const QString& title) {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->SetTitle(title);
+    };
+    h.startGroupRefresh = [] {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->StartRefreshTimer();
+    };
+    h.showControlPane = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd)
+            g_mainFrame->daliControlWnd->ShowPane(true, false, true);
+    };
+    h.stopControlThread = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->StopControlThread();
+    };
+    // The output control panel is made by the DALI windows (none yet: Control opens nothing).
 }
 
 // ---------------------------------------------------------------- controller scan
@@ -231,6 +326,7 @@ void WireProgram()
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
     FillMasterScanHooks(ScanHooks());
+    FillProjectShellHooks(ProjectShell());
 }
 
 void CLightingApp::ResetDeviceModel()

@@ -3,6 +3,7 @@
 #include "app/LightingApp.h"
 #include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
+#include "project/PorjectView.h"
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"
 #include "devices/gateway/GatewayView.h"
@@ -54,7 +55,10 @@ ShellHooks Defaults()
         if (theApp.deviceListView)
             theApp.deviceListView->RefreshList(false);
     };
-    h.setProjectNode = [](int) {};
+    h.setProjectNode = [](int node) {
+        if (theApp.projectView)
+            theApp.projectView->SetNode(node);
+    };
     h.closeControlDialogs = [] {};
     return h;
 }

@@ -13,6 +13,7 @@
 #include "app/output/OutputWnd.h"
 #include "project/FileView.h"
 #include "project/PorjectView.h"
+#include "project/FromViewList.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliGroupShow.h"
 #include "project/PropertiesWnd.h"
@@ -259,10 +260,10 @@ TEST_P(FirstViewTest, ProjectViewInFrontWithItsPanes)
     for (int i = 0; i < theApp.projectView->count(); ++i)
         tabs << theApp.projectView->tabText(i);
     EXPECT_EQ(tabs, c.projectTabs);
-    auto* list = qobject_cast<QListWidget*>(theApp.projectView->GetActiveView());
+    auto* list = qobject_cast<CFromViewList*>(theApp.projectView->GetActiveView());
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list, theApp.projectView->outputList);
     EXPECT_TRUE(list->isVisible());
-    EXPECT_EQ(list->count(), 0);
 
     // Docked where they belong; the trees and the output shown. The view switches of the
     // start-up hide the resource, group and output-control panes.
