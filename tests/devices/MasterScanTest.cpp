@@ -480,6 +480,12 @@ TEST_F(MasterScanTest, RowButtonsRefuseInEnglishInBothLanguages)
     for (int chinese : {0, 1}) {
         SCOPED_TRACE(chinese);
         g_chineseUi = chinese;
+        ASSERT_TRUE(platform::SetChineseTranslator(chinese != 0));
+        EXPECT_EQ(CScanMaster::tr("Scan Master Controller"),
+                  chinese ? QString::fromUtf8("扫描主控制器") : QStringLiteral("Scan Master Controller"));
+        // The rows of the scan keep their own language's status; the boxes stay English.
+        dialog_->list->SetItemText(0, CScanMaster::COL_STATUS, CScanMaster::tr("Exist"));
+        dialog_->list->SetItemText(1, CScanMaster::COL_STATUS, CScanMaster::tr("Overflow"));
         struct Case {
             int row;
             const char* box;
@@ -499,6 +505,7 @@ TEST_F(MasterScanTest, RowButtonsRefuseInEnglishInBothLanguages)
         }
     }
     g_chineseUi = 0;
+    platform::SetChineseTranslator(false);
 }
 
 TEST_F(MasterScanTest, NoConfiguredBusGivesTheBoxAndDoesNotRun)
