@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -39,6 +40,8 @@ const char* const kScenario = R"({
 
 class MasterScanSimTest : public LinkFolderTest {
 protected:
+    virtual const char* ScenarioText() const { return kScenario; }
+
     void SetUp() override
     {
         LinkFolderTest::SetUp();
@@ -52,7 +55,7 @@ protected:
                 {f[1].toInt(), f[0], f[2], f[3], f[4]}));
         }
         std::string error;
-        auto scenario = devsim::ParseScenario(kScenario, &error);
+        auto scenario = devsim::ParseScenario(ScenarioText(), &error);
         ASSERT_TRUE(scenario) << error;
         sim_ = std::make_unique<devsim::Simulator>(*scenario);
         ASSERT_TRUE(sim_->Start(0, &error)) << error;
@@ -155,6 +158,46 @@ TEST_F(MasterScanSimTest, AddAllRegistersTheNewControllersWithTheirClocksSet)
     EXPECT_TRUE(clockLines[0].contains(">B1M1 Set time ... "));
     EXPECT_TRUE(clockLines[1].contains(">B1M2 Set time ... "));
     EXPECT_FALSE(clockLines[1].contains("Timeout."));
+}
+
+// A controller that never acknowledges its number: the first four assignments of the bus are
+// lost (a fault with a count reaches single answers), so it gets four and no row, and the next
+// new controller takes the number it did not.
+const char* const kSilentScenario = R"({
+  "name": "controller scan, one silent",
+  "paceMs": 5,
+  "gateways": [
+    {"address": "127.0.0.3", "bus": 1, "version": 12,
+     "controllers": [
+       {"address": 0, "deviceType": "0xA1", "version": 7, "serial": "0x0A0001"},
+       {"address": 9, "deviceType": "0xA2", "version": 3, "serial": "0x0B0003", "scanAnswerMs": 100},
+       {"address": 10, "deviceType": "0xA2", "version": 4, "serial": "0x0B0004", "scanAnswerMs": 200}
+     ]}
+  ],
+  "faults": [{"command": "0x22", "mode": "silent", "count": 4}]
+})";
+
+class MasterScanSilentSimTest : public MasterScanSimTest {
+protected:
+    const char* ScenarioText() const override { return kSilentScenario; }
+};
+
+TEST_F(MasterScanSilentSimTest, FourAssignmentsWithoutAnswerGiveNoRow)
+{
+    dialog_ = std::make_unique<CScanMaster>();
+    Windows().scanMaster = dialog_.get();
+    dialog_->OnScan();
+    ASSERT_TRUE(PumpUntil([this] { return !dialog_->Scanning(); }, 30000));
+    ASSERT_EQ(dialog_->list->GetItemCount(), 2);
+    EXPECT_EQ(Cell(0, CScanMaster::COL_ID), "B1M0");
+    EXPECT_EQ(Cell(0, CScanMaster::COL_STATUS), "Exist");
+    EXPECT_EQ(Cell(1, CScanMaster::COL_ID), "B1M1");
+    EXPECT_EQ(Cell(1, CScanMaster::COL_MAC), "0B0004");
+    std::map<std::uint32_t, int> assignments;
+    for (const devsim::ReceivedRequest& r : sim_->Requests())
+        if (r.frame.command == CMD_SET_ADDRESS_BY_SERIAL && r.frame.data.size() == 5)
+            ++assignments[r.frame.data[0] | r.frame.data[1] << 8 | r.frame.data[2] << 16];
+    EXPECT_EQ(assignments, (std::map<std::uint32_t, int>{{0x0B0003, 4}, {0x0B0004, 1}}));
 }
 
 } // namespace
