@@ -49,7 +49,7 @@ std::vector<QPixmap> WeekdayPictures(bool chinese)
             QPainter p(&pm);
             QFont f = p.font();
             f.setPixelSize(chinese ? 10 : 8);
-            f.setBold(!chinese);
+            f.setStretch(chinese ? QFont::Unstretched : QFont::Condensed);
             p.setFont(f);
             p.setPen(i == 0 || i == 6 ? QColor(192, 0, 0) : QColor(0, 0, 128));
             p.drawText(QRect(0, 0, 17, 11), Qt::AlignCenter,

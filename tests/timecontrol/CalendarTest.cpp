@@ -14,6 +14,7 @@
 #include "timecontrol/CalendarGrid.h"
 #include "timecontrol/CalendarRules.h"
 #include "timecontrol/TimeControl.h"
+#include "platform/Language.h"
 
 #include <QFile>
 #include <QImage>
@@ -220,7 +221,12 @@ TEST_F(CalendarTest, FixedCellsInBothLanguages)
     EXPECT_EQ(Windows().timeControl, nullptr);
 
     g_chineseUi = 1;
+    ASSERT_TRUE(platform::SetChineseTranslator(true));
     MakeView();
+    platform::SetChineseTranslator(false);
+    EXPECT_EQ(view->grid->toolTip().split('\n'),
+              (QStringList{QString::fromUtf8("双击编辑"), QString::fromUtf8("0: 表示不使用定时功能"),
+                           QString::fromUtf8("1 ~ 7:表示使用定时表 T1 ~ T7")}));
     EXPECT_EQ(view->grid->GetItemText(0, 0), QString::fromUtf8("2026年"));
     EXPECT_EQ(view->grid->GetItemText(11, 0), QString::fromUtf8("11月"));
     EXPECT_EQ(view->legendNone->text(), QString::fromUtf8("0: 表示不使用定时功能"));
