@@ -67,6 +67,21 @@ TEST(DemoProject, EntersTheScenariosDevices)
                     entries.GetString("ActionId");
     EXPECT_EQ(rows, (QStringList{"07:30:00 B0M0A0R0 0", "08:00:00 B0M0A2R0 8", "12:00:00 B0M0A2R0 9",
                                  "18:00:00 B0M1R3 1", "23:00:00 B0R0 0"}));
+    // the node "Demo links" once, with KEY2 of Controller 0-0, Light 0-0-1 and links 1 and 2
+    auto scalar = [&c](const QString& sql) {
+        db::Recordset rs(c);
+        return rs.Open(sql) && !rs.IsEOF() ? rs.GetString(0) : QStringLiteral("<none>");
+    };
+    const QString node = scalar(QStringLiteral("SELECT NodeId FROM ProjectNodeTab WHERE NodeName='Demo links'"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ProjectNodeTab WHERE NodeName='Demo links'")), "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(LId || ':' || NodeId || ':' || SrcId || '>' || DesId, ' ') "
+                                    "FROM (SELECT * FROM LinkTab ORDER BY LId)")),
+              QStringLiteral("1:%1:B0M0R21>B0M0A1R0 2:%1:B0M0R21>B0M0A1R0").arg(node));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Num || '=' || LinkNumBit) FROM LinkNumTab")), "0=3");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NodeId FROM InResourceTab WHERE ResId='B0M0R21'")), node);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NodeId FROM OutResourceTab WHERE ResId='B0M0A1R0'")), node);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT R21Use FROM Tab_A1 WHERE CtrId='B0M0'")), "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT R0Use FROM Tab_DALI_BALLAST WHERE CtrId='B0M0A1'")), "1");
     c.Close();
 }
 

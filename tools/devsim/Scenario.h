@@ -17,9 +17,15 @@ struct TableSlot {
     std::uint8_t state = 0;      // non-zero: on
 };
 
+// The links a device keeps: `used` is the scenario's starting count (links of its own that the
+// simulator does not hold), `records` the 35-byte link records written since, by link number.
+// Up to `maximum` links in all; what 0x52 answers as used is used + records.
 struct LinkStore {
     std::uint8_t maximum = 200;
     std::uint8_t used = 0;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> records;
+
+    int Count() const { return used + static_cast<int>(records.size()); }
 };
 
 struct ModbusSerial {
