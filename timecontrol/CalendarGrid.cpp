@@ -1,5 +1,7 @@
 #include "timecontrol/CalendarGrid.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -312,7 +314,13 @@ int CCalendarGrid::RowEdgeAt(const QPoint& p) const
 void CCalendarGrid::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    dragFrom_ = QPersistentModelIndex();
     if (event->button() == Qt::LeftButton) {
+        const QModelIndex pressed = indexAt(p);
+        if (pressed.isValid() && !IsFixed(pressed.row(), pressed.column())) {
+            dragFrom_ = pressed;
+            dragStart_ = p;
+        }
         resizingColumn_ = ColumnEdgeAt(p);
         resizingRow_ = resizingColumn_ < 0 ? RowEdgeAt(p) : -1;
         if (resizingColumn_ >= 0) {
@@ -340,6 +348,18 @@ void CCalendarGrid::mouseMoveEvent(QMouseEvent* event)
         setRowHeight(resizingRow_, std::max(4, resizeStartSize_ + p.y() - resizeOrigin_));
         return;
     }
+    // A day cell dragged away carries its text (no selection is needed for it).
+    if ((event->buttons() & Qt::LeftButton) && dragFrom_.isValid() && state() != EditingState &&
+        (p - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+        const QString text = dragFrom_.data().toString();
+        dragFrom_ = QPersistentModelIndex();
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData();
+        mime->setText(text);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
+        return;
+    }
     if (ColumnEdgeAt(p) >= 0)
         viewport()->setCursor(Qt::SplitHCursor);
     else if (RowEdgeAt(p) >= 0)
@@ -351,6 +371,7 @@ void CCalendarGrid::mouseMoveEvent(QMouseEvent* event)
 
 void CCalendarGrid::mouseReleaseEvent(QMouseEvent* event)
 {
+    dragFrom_ = QPersistentModelIndex();
     if (resizingColumn_ >= 0 || resizingRow_ >= 0) {
         resizingColumn_ = resizingRow_ = -1;
         return;

@@ -3,6 +3,7 @@
 // (texts, no editing); every other cell has its own text, background, text colour and
 // picture. Editable cells are edited in place (digits only for numeric cells); the end of an
 // edit and a drop onto a cell pass the owner's end-of-edit rule before the cell takes a text.
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QTableWidget>
 
@@ -71,4 +72,6 @@ private:
     int resizingRow_ = -1;
     int resizeOrigin_ = 0;
     int resizeStartSize_ = 0;
+    QPersistentModelIndex dragFrom_;
+    QPoint dragStart_;
 };

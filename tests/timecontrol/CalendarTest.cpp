@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -610,6 +611,41 @@ TEST_F(CalendarTest, ImportSavesAPendingChangeIntoTheDatabaseItSetsAside)
     ASSERT_EQ(g_connection.Open(folder_.DatabasePath(), dbtest::KEY), db::OpenStatus::Ok);
     EXPECT_EQ(Stored(9), ZEROS);
     view.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalendarTest, GridLinesOfTheFixedCellsResize)
+{
+    MakeView();
+    CCalendarGrid* grid = view->grid;
+    grid->resize(1200, 600);
+    auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &e);
+    };
+    // The line after column 3 in the fixed row, 20 pixels to the right.
+    const int width = grid->columnWidth(3);
+    const QPoint edge(grid->columnViewportPosition(3) + width, grid->rowHeight(0) / 2);
+    mouse(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    mouse(QEvent::MouseMove, edge + QPoint(20, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, edge + QPoint(20, 0), Qt::NoButton);
+    EXPECT_EQ(grid->columnWidth(3), width + 20);
+    // The line below month 2 in the fixed column, 10 pixels down.
+    const int height = grid->rowHeight(2);
+    const QPoint below(grid->columnWidth(0) / 2, grid->rowViewportPosition(2) + height);
+    mouse(QEvent::MouseButtonPress, below, Qt::LeftButton);
+    mouse(QEvent::MouseMove, below + QPoint(0, 10), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, below + QPoint(0, 10), Qt::NoButton);
+    EXPECT_EQ(grid->rowHeight(2), height + 10);
+    // Inside a day cell nothing resizes.
+    const int dayWidth = grid->columnWidth(5);
+    const QPoint inside = grid->visualRect(grid->model()->index(4, 5)).center();
+    mouse(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, inside, Qt::NoButton);
+    EXPECT_EQ(grid->columnWidth(5), dayWidth);
 }
 
 } // namespace
