@@ -161,6 +161,24 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
     };
 }
 
+// ---------------------------------------------------------------- properties pane
+
+// The pane reads the device tree's selection; the output list, the resource name dialog and
+// the scene picker are reached here once they exist (until then: no value pushed, and both
+// dialogs answer as cancelled).
+void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
+{
+    h.deviceSelection = [] {
+        PropertiesPaneHooks::Selection s;
+        if (CClassView* tree = Tree()) {
+            s.target = tree->selection;
+            s.path = tree->selectedPath;
+            s.rootText = tree->rootText;
+        }
+        return s;
+    };
+}
+
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -206,6 +224,7 @@ void WireProgram()
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
+    FillPropertiesPaneHooks(PropertiesHooks());
 }
 
 void CLightingApp::ResetDeviceModel()
