@@ -32,6 +32,7 @@ constexpr int ID_RESOURCE_SCENE = 32914;
 constexpr int ID_RESOURCE_SETTING = 32844;
 constexpr int REQUEST_KIND_OUTPUT_CONTROL = 22;
 constexpr int NAME_EDIT_RESOURCE = 158;
+constexpr std::uint32_t NO_REPLY_AWAITED = 0xFFFFFFFFu;  // matches no device address
 
 QString Lang(const char* english, const char* chinese)
 {
@@ -363,7 +364,8 @@ void CPropertiesWnd::SendOutputControl(const std::vector<std::uint8_t>& data, co
     SendRequest request = MakeRequest(sheetTarget.bus, destination, CMD_OUTPUT_CONTROL, data, PURPOSE_PROPERTIES_PANE,
                                       noReply ? 0 : g_comTimeout.load(), (noReply ? logNoReply : log).toStdString());
     request.requestKind = REQUEST_KIND_OUTPUT_CONTROL;
-    pendingDestination_ = destination;
+    // A request that awaits no reply takes none (its line already says "Send OK.").
+    pendingDestination_ = noReply ? NO_REPLY_AWAITED : destination;
     lastSendAccepted_ = Link().Send(request) != 0;
 }
 
@@ -408,7 +410,7 @@ void CPropertiesWnd::OnGotoScene()
 void CPropertiesWnd::OnDeviceReply(ReplyRecord* reply)
 {
     // Only the device the command went to answers it.
-    if (!reply || (reply->source & 0xFFFF) != pendingDestination_)
+    if (!reply || pendingDestination_ == NO_REPLY_AWAITED || (reply->source & 0xFFFF) != pendingDestination_)
         return;
     AppendToOutput(reply->command == CMD_OUTPUT_CONTROL && reply->length >= 1 && reply->data &&
                    reply->data[0] == REPLY_OK);

@@ -120,7 +120,7 @@ private:
     void SendOutputControl(const std::vector<std::uint8_t>& data, const QString& log, const QString& logNoReply);
     bool ReachablePage(int purposeId);
 
-    std::uint32_t pendingDestination_ = 0;
+    std::uint32_t pendingDestination_ = 0xFFFFFFFFu;  // the device whose reply is taken
     bool lastSendAccepted_ = false;
     std::vector<LinkRegistration> registrations_;
 };

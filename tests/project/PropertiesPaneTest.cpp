@@ -227,6 +227,8 @@ TEST_F(PaneTest, MaxOnABusControllerAwaitsNoReply)
     EXPECT_EQ(sent[0].timeoutMs, 0);
     EXPECT_EQ(sent[0].log, "B0R0> Setting output 254 ... Send OK.");
     EXPECT_EQ(link.Expire(), 0);
+    // Even an answer from the bus controller is not taken: none was awaited.
+    EXPECT_TRUE(link.Deliver(PURPOSE_PROPERTIES_PANE, CMD_OUTPUT_CONTROL, {'Y'}, 0x007E));
     Flush();
     EXPECT_TRUE(output.empty());
 }
