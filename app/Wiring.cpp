@@ -20,6 +20,12 @@
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "project/PropertiesWnd.h"
+#include "project/FileView.h"
+#include "project/ProjectShellHooks.h"
+#include "app/commands/ContextMenus.h"
+#include "app/users/UserRights.h"
+#include "dali/DaliControlWnd.h"
+#include "timecontrol/TimeControlView.h"
 
 #include <QColor>
 #include <QSignalBlocker>
@@ -163,9 +169,9 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
 
 // ---------------------------------------------------------------- properties pane
 
-// The pane reads the device tree's selection; the output list, the resource name dialog and
-// the scene picker are reached here once they exist (until then: no value pushed, and both
-// dialogs answer as cancelled).
+// The pane reads the device tree's selection; the output list and the scene picker are
+// reached here once they exist (until then: no value pushed, and the picker answers as
+// cancelled).
 void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
 {
     h.deviceSelection = [] {
@@ -176,6 +182,33 @@ void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
             s.rootText = tree->rootText;
         }
         return s;
+    };
+}
+
+// ---------------------------------------------------------------- project tree and view
+
+// The main frame's panes, the device tree's selection, the shell's menus and rights check.
+void FillProjectShellHooks(ProjectShellHooks& h)
+{
+    h.projectTree = []() -> CFileView* { return g_mainFrame ? g_mainFrame->fileView : nullptr; };
+    h.propertiesPane = []() -> CPropertiesWnd* { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; };
+    h.timeTree = []() -> CViewTree* {
+        return g_mainFrame && g_mainFrame->timeControlView ? g_mainFrame->timeControlView->tree : nullptr;
+    };
+    h.selectedDevice = [] {
+        SelectedDevice d;
+        if (g_mainFrame && g_mainFrame->classView) {
+            d.target = g_mainFrame->classView->selection;
+            d.path = g_mainFrame->classView->selectedPath;
+        }
+        return d;
+    };
+    h.loadPopupMenu = [](int resource, QWidget* parent) { return LoadPopupMenu(resource, parent); };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.hiColourIcons = [] { return theApp.hiColourIcons != 0; };
+    h.loadSceneNames = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->LoadSceneNames();
     };
 }
 
@@ -224,6 +257,7 @@ void WireProgram()
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
+    FillProjectShellHooks(ProjectShell());
     FillPropertiesPaneHooks(PropertiesHooks());
 }
 

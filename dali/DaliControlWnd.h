@@ -15,6 +15,8 @@ public:
     // The caption of the pane that holds this control: "Control -" and the name of the
     // project node selected in the project tree.
     void UpdateTitle(const QString& nodeName);
+    // Reads the scene names of the selected project node again (for the scene buttons).
+    void LoadSceneNames() {}
 };
 
 class CDaliControlWnd : public CDockablePane {

@@ -13,6 +13,7 @@
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
+#include "project/ResourceEdit.h"
 #include "project/ResourcePages.h"
 
 #include <QContextMenuEvent>
@@ -31,7 +32,6 @@ constexpr int ID_RESOURCE_MAX = 32918;
 constexpr int ID_RESOURCE_SCENE = 32914;
 constexpr int ID_RESOURCE_SETTING = 32844;
 constexpr int REQUEST_KIND_OUTPUT_CONTROL = 22;
-constexpr int NAME_EDIT_RESOURCE = 158;
 constexpr std::uint32_t NO_REPLY_AWAITED = 0xFFFFFFFFu;  // matches no device address
 
 QString Lang(const char* english, const char* chinese)
@@ -435,8 +435,15 @@ void CPropertiesWnd::OnEdit()
 {
     if (RefuseOperator())
         return;
-    if (PropertiesHooks().runResourceEdit)
-        PropertiesHooks().runResourceEdit(QStringLiteral("CPropertiesWnd"), NAME_EDIT_RESOURCE);
+    const QString caller = QStringLiteral("CPropertiesWnd");
+    if (PropertiesHooks().runResourceEdit) {
+        PropertiesHooks().runResourceEdit(caller, NAME_EDIT_RESOURCE);
+    } else {
+        g_nameEditRequest.text = caller;
+        g_nameEditRequest.purpose = NAME_EDIT_RESOURCE;
+        CResourceEdit dialog(window());
+        dialog.DoModal();
+    }
     FillResourceList();
 }
 

@@ -64,7 +64,7 @@ struct PropertiesPaneHooks {
     // CFromViewList::UpdateResourceValue of the project view's output list, when it exists.
     std::function<void(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource, int value)>
         updateOutputValue;
-    // CResourceEdit run modally with g_nameEditRequest = (text, purpose); its result.
+    // In place of CResourceEdit run modally with g_nameEditRequest = (text, purpose) (tests).
     std::function<int(const QString& text, int purpose)> runResourceEdit;
     // CSceneControl run modally with g_sceneRequest = (title, purpose); the text it left.
     std::function<QString(const QString& title, int purpose)> runScenePicker;

@@ -1,10 +1,4 @@
 #pragma once
-// DialogRequest: the record through which an opener passes a parameter to a modal dialog
-// and receives its result (an entered name, "PASSWORD=OK", ...). Each instance is static
-// and lives for the whole run.
-#include <QString>
-
-struct DialogRequest {
-    QString text;
-    int purpose = 0;
-};
+// The dialog request record lives in the shared layer, so that the windows below the shell
+// use the same one.
+#include "common/DialogRequest.h"

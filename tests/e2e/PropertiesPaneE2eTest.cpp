@@ -14,12 +14,16 @@
 #include "platform/MessageBox.h"
 #include "project/InputParameterPages.h"
 #include "project/PropertiesWnd.h"
+#include "project/ResourceEdit.h"
 #include "tools/devsim/Scenario.h"
 #include "tools/devsim/Simulator.h"
 
 #include "ProgramFolderFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -116,6 +120,23 @@ TEST_F(PropertiesWalkTest, ResourcesSwitchingAndInputParameters)
     EXPECT_EQ(Pane()->resourceList->GetItemCount(), 24);
     EXPECT_EQ(Pane()->resourceList->GetItemText(3, 0), QStringLiteral("B0M1R3"));
     EXPECT_EQ(Pane()->resourceList->GetItemText(3, 2), QStringLiteral("DALI_GROUP0"));
+
+    // One renamed in the name dialog.
+    ASSERT_GE(Anchor(0, QStringLiteral("B0M1R3")), 0);
+    bool renamed = false;
+    QTimer::singleShot(0, [&renamed] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<CResourceEdit*>(w); dialog && dialog->isVisible()) {
+                dialog->nameEdit->setText(QStringLiteral("Hall lights"));
+                dialog->okButton->click();
+                renamed = true;
+            }
+    });
+    Choose(32845);
+    EXPECT_TRUE(renamed);
+    const int hall = Anchor(0, QStringLiteral("B0M1R3"));
+    ASSERT_GE(hall, 0);
+    EXPECT_EQ(Pane()->resourceList->GetItemText(hall, 2), QStringLiteral("Hall lights"));
 
     // A light to its maximum.
     Select(QStringLiteral("Light 0-0-0#A0"));
