@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "project/PropertiesWnd.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,9 +26,10 @@ namespace {
 
 constexpr int REQUEST_KIND_INPUT_PARAMETERS = 59;
 
-QString Lang(const char* english, const char* chinese)
+// A text of the pane in the user's language (the Chinese translator, while it is installed).
+QString Tr(const char* english, const char* disambiguation = nullptr)
 {
-    return g_chineseUi ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
+    return QCoreApplication::translate("CInputParameterPage", english, disambiguation);
 }
 
 QString Id(int id) { return QStringLiteral("c%1").arg(id); }
@@ -38,9 +40,9 @@ void AppendToOutput(bool ok)
     if (!host || !host->logOutput)
         return;
     if (ok)
-        host->logOutput(0, LOG_BLACK, LOG_WHITE, Lang("OK.", "成功."));
+        host->logOutput(0, LOG_BLACK, LOG_WHITE, Tr("OK."));
     else
-        host->logOutput(0, LOG_BLACK, LOG_YELLOW, Lang("Failure.", "失败."));
+        host->logOutput(0, LOG_BLACK, LOG_YELLOW, Tr("Failure."));
 }
 
 } // namespace
@@ -201,31 +203,31 @@ void CInputParameterPage::OnInitDialog()
         resourceType = t.resourceType;
     }
 
-    auto setText = [this](int id, const char* english, const char* chinese) {
+    auto setText = [this](int id, const char* english) {
         if (QLabel* l = Label(id))
-            l->setText(Lang(english, chinese));
+            l->setText(Tr(english));
     };
-    settingGroup_->setTitle(Lang("Resource Setting", "资源值配置"));
-    valueGroup_->setTitle(Lang("Resource Value", "资源值"));
-    setText(1351, "Max Value:", "最大范围：");
-    setText(1352, "Resource Unit:", "显示单位：");
-    setText(1354, "Value Deviation:", "偏差:");
-    setText(1355, "TimingReport:", "报告时间:");
-    setText(1334, "Long", "长按动作:");
-    readButton->setText(Lang("Read", "读取"));
-    saveButton->setText(Lang("Save", "保存"));
+    settingGroup_->setTitle(Tr("Resource Setting"));
+    valueGroup_->setTitle(Tr("Resource Value"));
+    setText(1351, "Max Value:");
+    setText(1352, "Resource Unit:");
+    setText(1354, "Value Deviation:");
+    setText(1355, "TimingReport:");
+    setText(1334, "Long");
+    readButton->setText(Tr("Read"));
+    saveButton->setText(Tr("Save"));
     if (voltage_) {
-        radioDi->setText(Lang("Trigger when voltage is present", "有电压时触发执行"));
-        radioAi->setText(Lang("Trigger when voltage is absent", "没有电压时触发执行"));
-        setText(1338, "Control Target:", "控制目标:");
-        setText(1333, "Action:", "动作:");
-        defaultBox->setText(Lang("Default function", " 默认功能"));
+        radioDi->setText(Tr("Trigger when voltage is present"));
+        radioAi->setText(Tr("Trigger when voltage is absent"));
+        setText(1338, "Control Target:");
+        setText(1333, "Action:");
+        defaultBox->setText(Tr("Default function", "voltage page"));
     } else {
         radioDi->setText(QStringLiteral("DI"));
         radioAi->setText(QStringLiteral("AI"));
-        setText(1338, "ReportEn:", "状态报告:");
-        setText(1333, "Short", "短按动作:");
-        defaultBox->setText(Lang("Default function", "默认功能"));
+        setText(1338, "ReportEn:");
+        setText(1333, "Short");
+        defaultBox->setText(Tr("Default function"));
     }
     if (!g_chineseUi && pane_) {
         CPropertySheet* sheet = pane_->openPages.sheet;
@@ -321,13 +323,13 @@ void CInputParameterPage::ControlsToMembers()
     if (ok && time >= 0 && time <= 255)
         reportTime = static_cast<std::uint8_t>(time);
     else
-        platform::ShowMessageBox(Lang("Please enter an integer between 0 and 255.", "请输入0到255之间的整数."),
+        platform::ShowMessageBox(Tr("Please enter an integer between 0 and 255."),
                                  std::nullopt, platform::MbIcon::Warning);
     const int value = deviationEdit->text().trimmed().toInt(&ok);
     if (ok)
         deviation = value;
     else
-        platform::ShowMessageBox(Lang("Please enter an integer.", "请输入整数."), std::nullopt, platform::MbIcon::Warning);
+        platform::ShowMessageBox(Tr("Please enter an integer."), std::nullopt, platform::MbIcon::Warning);
 }
 
 void CInputParameterPage::Send(std::uint8_t command, std::vector<std::uint8_t> data, const QString& logTail)
@@ -343,7 +345,7 @@ void CInputParameterPage::Send(std::uint8_t command, std::vector<std::uint8_t> d
 
 void CInputParameterPage::OnRead()
 {
-    Send(CMD_READ_INPUT_PARAMETERS, {address, resource}, Lang(">Read Variables ... ", ">读取资源参数 ... "));
+    Send(CMD_READ_INPUT_PARAMETERS, {address, resource}, Tr(">Read Variables ... "));
 }
 
 void CInputParameterPage::OnSave()
@@ -360,7 +362,7 @@ void CInputParameterPage::OnSave()
     r.shortAction = static_cast<std::uint8_t>(shortActionCombo->currentIndex());
     r.longAction = static_cast<std::uint8_t>(longActionCombo->currentIndex());
     const auto bytes = r.Bytes();
-    Send(CMD_INPUT_PARAMETERS, {bytes.begin(), bytes.end()}, Lang(">Set Variables ... ", ">设置资源参数 ... "));
+    Send(CMD_INPUT_PARAMETERS, {bytes.begin(), bytes.end()}, Tr(">Set Variables ... "));
 }
 
 void CInputParameterPage::OnDeviceReply(ReplyRecord* reply)

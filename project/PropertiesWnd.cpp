@@ -16,6 +16,7 @@
 #include "project/ResourceEdit.h"
 #include "project/ResourcePages.h"
 
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -34,9 +35,10 @@ constexpr int ID_RESOURCE_SETTING = 32844;
 constexpr int REQUEST_KIND_OUTPUT_CONTROL = 22;
 constexpr std::uint32_t NO_REPLY_AWAITED = 0xFFFFFFFFu;  // matches no device address
 
-QString Lang(const char* english, const char* chinese)
+// A text of the pane in the user's language (the Chinese translator, while it is installed).
+QString Tr(const char* english, const char* disambiguation = nullptr)
 {
-    return g_chineseUi ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
+    return QCoreApplication::translate("CPropertiesWnd", english, disambiguation);
 }
 
 void AppendToOutput(bool ok)
@@ -45,9 +47,9 @@ void AppendToOutput(bool ok)
     if (!host || !host->logOutput)
         return;
     if (ok)
-        host->logOutput(0, LOG_BLACK, LOG_WHITE, Lang("OK.", "成功."));
+        host->logOutput(0, LOG_BLACK, LOG_WHITE, Tr("OK."));
     else
-        host->logOutput(0, LOG_BLACK, LOG_YELLOW, Lang("Failure.", "失败."));
+        host->logOutput(0, LOG_BLACK, LOG_YELLOW, Tr("Failure."));
 }
 
 // The descriptor's field i (seven fields, each closed by '|'); empty when missing.
@@ -127,17 +129,16 @@ bool CPropertiesWnd::Create()
     resourceList->setContextMenuPolicy(Qt::NoContextMenu);  // the pane opens the menu
     struct Column {
         const char* english;
-        const char* chinese;
         int width;
     };
     static const Column columns[] = {
-        {"ID", "ID", 110},       {"RID", "RID", 0},          {"Name", "名称", 110}, {"I/O", "I/O", 50},
-        {"Type", "类型", 110},   {"Resource", "资源", 110},  {"ICON", "ICON", 0},   {"Maximum", "峰值", 50},
-        {"Unit", "单位", 50},    {"Proportion", "比例", 110},
+        {"ID", 110},       {"RID", 0},          {"Name", 110}, {"I/O", 50},
+        {"Type", 110},   {"Resource", 110},  {"ICON", 0},   {"Maximum", 50},
+        {"Unit", 50},    {"Proportion", 110},
     };
     int i = 0;
     for (const Column& c : columns)
-        resourceList->InsertColumn(i++, Lang(c.english, c.chinese), CXListctrl::LVCFMT_CENTER, c.width);
+        resourceList->InsertColumn(i++, Tr(c.english), CXListctrl::LVCFMT_CENTER, c.width);
     setWidget(resourceList);
     connect(resourceList, &QAbstractItemView::doubleClicked, this, [this] { OnSettingResource(); });
     ClearOpenPages();
@@ -189,7 +190,7 @@ int CPropertiesWnd::OpenPagePurpose(const CPropertyPage* page) const
 
 void CPropertiesWnd::UpdateTitle(const QString& path)
 {
-    SetCaption(Lang("Resources -", "资源表 -") + path);
+    SetCaption(Tr("Resources -") + path);
 }
 
 void CPropertiesWnd::ClearOpenPages()
@@ -316,20 +317,20 @@ QMenu* CPropertiesWnd::MakeContextMenu()
         return nullptr;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("resourceMenu"));
-    auto add = [this, menu](int id, const char* english, const char* chinese, void (CPropertiesWnd::*handler)()) {
-        QAction* a = menu->addAction(Lang(english, chinese));
+    auto add = [this, menu](int id, const char* english, void (CPropertiesWnd::*handler)()) {
+        QAction* a = menu->addAction(Tr(english));
         a->setObjectName(QStringLiteral("resourceCommand%1").arg(id));
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    QAction* edit = add(ID_RESOURCE_EDIT, "Edit...", "编辑...", &CPropertiesWnd::OnEdit);
+    QAction* edit = add(ID_RESOURCE_EDIT, "Edit...", &CPropertiesWnd::OnEdit);
     menu->addSeparator();
-    QAction* off = add(ID_RESOURCE_OFF, "Off", "关闭", &CPropertiesWnd::OnOff);
-    QAction* min = add(ID_RESOURCE_MIN, "Recall Min Level", "开启最小亮度", &CPropertiesWnd::OnRecallMinLevel);
-    QAction* max = add(ID_RESOURCE_MAX, "Recall Max Level", "开启最大亮度", &CPropertiesWnd::OnRecallMaxLevel);
-    QAction* scene = add(ID_RESOURCE_SCENE, "Goto Scene...", "开启场景...", &CPropertiesWnd::OnGotoScene);
+    QAction* off = add(ID_RESOURCE_OFF, "Off", &CPropertiesWnd::OnOff);
+    QAction* min = add(ID_RESOURCE_MIN, "Recall Min Level", &CPropertiesWnd::OnRecallMinLevel);
+    QAction* max = add(ID_RESOURCE_MAX, "Recall Max Level", &CPropertiesWnd::OnRecallMaxLevel);
+    QAction* scene = add(ID_RESOURCE_SCENE, "Goto Scene...", &CPropertiesWnd::OnGotoScene);
     menu->addSeparator();
-    QAction* setting = add(ID_RESOURCE_SETTING, "Setting Resource...", "设置资源参数...", &CPropertiesWnd::OnSettingResource);
+    QAction* setting = add(ID_RESOURCE_SETTING, "Setting Resource...", &CPropertiesWnd::OnSettingResource);
 
     const ResourceMenuState s = ResourceMenuStateFor(Login().userRights, AnchorRow() >= 0, AnchorText(3), AnchorText(4));
     edit->setEnabled(s.edit);
@@ -374,8 +375,8 @@ void CPropertiesWnd::SendLevel(int level)
     if (!TakeAnchorResource())
         return;
     const QString head = AnchorText(0);
-    const QString log = head + Lang("> Setting output %1 ...", "> 设置输出%1 ...").arg(level);
-    const QString logNoReply = head + Lang("> Setting output %1 ... Send OK.", "> 设置输出%1 ... 已发送.").arg(level);
+    const QString log = head + Tr("> Setting output %1 ...").arg(level);
+    const QString logNoReply = head + Tr("> Setting output %1 ... Send OK.").arg(level);
     SendOutputControl({sheetTarget.address, sheetTarget.resource, 255, 0, static_cast<std::uint8_t>(level), 0}, log,
                       logNoReply);
     if (lastSendAccepted_ && PropertiesHooks().updateOutputValue)
@@ -389,7 +390,7 @@ void CPropertiesWnd::OnRecallMaxLevel() { SendLevel(254); }
 
 void CPropertiesWnd::OnGotoScene()
 {
-    const QString title = Lang("Goto sence", "开启场景");
+    const QString title = Tr("Goto sence");
     const QString answer =
         PropertiesHooks().runScenePicker ? PropertiesHooks().runScenePicker(title, ID_RESOURCE_SCENE) : QString();
     if (answer.isEmpty())
@@ -401,8 +402,8 @@ void CPropertiesWnd::OnGotoScene()
     if (!TakeAnchorResource())
         return;
     const QString head = AnchorText(0);
-    const QString log = head + Lang("> Goto sence", "> 开启场景") + answer + QStringLiteral(" ... ");
-    const QString logNoReply = head + Lang("> Goto sence ", "> 开启场景") + answer + Lang(" ... Send OK.", " ... 已发送.");
+    const QString log = head + Tr("> Goto sence") + answer + QStringLiteral(" ... ");
+    const QString logNoReply = head + Tr("> Goto sence ") + answer + Tr(" ... Send OK.");
     SendOutputControl({sheetTarget.address, sheetTarget.resource, 1, 0, static_cast<std::uint8_t>(scene), 0}, log,
                       logNoReply);
 }
@@ -424,8 +425,8 @@ bool RefuseOperator()
 {
     if (Login().userRights == 0)
         return false;
-    platform::ShowMessageBox(Lang("No operation privileges, please to administrator login.", "没有操作权限,请以管理员登录."),
-                             Lang("Warning", "提示"), platform::MbIcon::Warning);
+    platform::ShowMessageBox(Tr("No operation privileges, please to administrator login."),
+                             Tr("Warning"), platform::MbIcon::Warning);
     return true;
 }
 
@@ -454,7 +455,7 @@ void CPropertiesWnd::OnSettingResource()
     ClearOpenPages();
     if (!TakeAnchorResource())
         return;
-    const QString caption = Lang("Resource Parameters - ", "资源参数 - ") + AnchorText(2) + QStringLiteral(" - ") + AnchorText(0);
+    const QString caption = Tr("Resource Parameters - ") + AnchorText(2) + QStringLiteral(" - ") + AnchorText(0);
     auto sheet = std::make_unique<CPropertySheet>(caption, nullptr);
     openPages.sheet = sheet.get();
     sheetTarget.groupNumber = 16;
@@ -464,7 +465,7 @@ void CPropertiesWnd::OnSettingResource()
     const std::vector<int> kinds = ResourcePagesForType(sheetTarget.resourceType, sheetTarget.groupNumber);
     if (kinds.empty()) {
         ClearOpenPages();
-        platform::ShowMessageBox(Lang("The resources are not parameters can be set.", "该资源没有可设置参数."));
+        platform::ShowMessageBox(Tr("The resources are not parameters can be set."));
         return;
     }
     std::vector<std::pair<int, CPropertyPage*>> pages;

@@ -4,6 +4,7 @@
 
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
+#include "platform/Language.h"
 
 #include <QAction>
 #include <QMenu>
@@ -530,6 +531,38 @@ TEST(PropertySheet, PagesStartWhenTheirTabIsFirstShown)
         EXPECT_EQ(c->oks + c->cancels, 1);
         EXPECT_EQ(b->oks + b->cancels, 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// In Chinese: the headings, the menu, the log texts and the messages.
+TEST_F(PaneTest, ChineseTexts)
+{
+    g_chineseUi = 1;
+    platform::SetChineseTranslator(true);
+    pane = std::make_unique<CPropertiesWnd>();
+    pane->Create();
+    AddDevice(MasterTarget(0, 3), 0xA1);
+    Select(MasterTarget(0, 3));
+    EXPECT_EQ(pane->resourceList->GetColumnHeading(2), QString::fromUtf8("名称"));
+    pane->UpdateTitle(QStringLiteral("B0M3"));
+    EXPECT_EQ(pane->GetCaption(), QString::fromUtf8("资源表 -B0M3"));
+    Anchor(3);
+    std::unique_ptr<QMenu> menu(pane->MakeContextMenu());
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("resourceCommand32844"))->text(), QString::fromUtf8("设置资源参数..."));
+    pane->OnRecallMaxLevel();
+    EXPECT_EQ(link.Sent().at(0).log, "B0M3R3> 设置输出254 ...");
+    Anchor(2);  // AO_DALI_GROUP of the catalogue: R2 is a group here too
+    Login().userRights = 1;
+    pane->OnSettingResource();
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8("没有操作权限,请以管理员登录."));
+    EXPECT_EQ(boxes[0].caption, QString::fromUtf8("提示"));
+    platform::SetChineseTranslator(false);
+    g_chineseUi = 0;
 }
 
 } // namespace
