@@ -2,6 +2,8 @@
 
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/users/SerialNumberPassword.h"
+#include "app/users/UserRights.h"
 #include "common/frame/MainFrameHooks.h"
 #include "common/frame/MainWindow.h"
 #include "common/controls/ViewTree.h"
@@ -164,6 +166,21 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
     h.setFrameCommandHandler = [](QWidget* parent, int id, std::function<void()> handler) {
         if (auto* frame = qobject_cast<CMainFrame*>(parent))
             frame->SetCommandHandler(id, std::move(handler));
+    };
+    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
+    };
+    h.debugTrace = [](const QString& text) {
+        if (g_mainFrame)
+            g_mainFrame->DebugTrace(text);
+    };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.askOwnPassword = [] {
+        g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
+        CSerialNumberPassword dialog(g_mainFrame);
+        dialog.exec();
+        return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
     };
 }
 

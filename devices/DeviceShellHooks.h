@@ -3,6 +3,8 @@
 // above them: the main frame's device tree pane, its resource pane and its command table.
 // The shell fills these when it wires the program (WireProgram); until then each is empty
 // and does nothing (no device tree, nothing shown, no handler given). UI thread only.
+#include <QString>
+
 #include <functional>
 
 class CClassView;
@@ -16,6 +18,18 @@ struct DeviceShellHooks {
     std::function<void()> showResourcePane;
     // When parent is the main frame, handler becomes its handler of command id.
     std::function<void(QWidget* parent, int id, std::function<void()> handler)> setFrameCommandHandler;
+
+    // ---- the device-list commands
+    // CMainFrame::LogOutput: a line of the Output list (newLine 0 appends to the last line).
+    std::function<void(int newLine, int text, int back, const QString& line)> logOutput;
+    // CMainFrame::DebugTrace.
+    std::function<void(const QString& text)> debugTrace;
+    // users::CheckAdministrator: true for an administrator, else the refusal shown. Empty:
+    // refused.
+    std::function<bool()> checkAdministrator;
+    // The user's own password asked again (CSerialNumberPassword, purpose 340): true on
+    // "PASSWORD=OK". Empty: refused.
+    std::function<bool()> askOwnPassword;
 };
 
 DeviceShellHooks& DeviceShell();

@@ -5,12 +5,20 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
+#include "common/Login.h"
 #include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceListPrint.h"
 #include "devices/DeviceModelAccess.h"
+#include "devices/DeviceShellHooks.h"
 #include "devices/DeviceTreeLogic.h"
+#include "link/Purposes.h"
+#include "link/ReplyEvents.h"
+#include "link/core/Commands.h"
+#include "link/core/Levels.h"
+#include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
+#include "common/output/LogPalette.h"
 #include "platform/Dispatcher.h"
 #include "platform/WindowWorker.h"
 #include "platform/MessageBox.h"
@@ -30,6 +38,8 @@
 #include <thread>
 
 DeviceTarget g_listTarget;
+std::uint8_t g_listTargetRow = 0;
+std::function<QDateTime()> CDriverListView::localTime = [] { return QDateTime::currentDateTime(); };
 std::atomic<int> g_deviceListCommandRun{0};
 std::atomic<int> g_groupColumnRun{0};
 std::atomic<int> g_rowRefreshRun{0};
@@ -165,7 +175,7 @@ void WriteRow(CXListctrl* list, int row, const RefreshedRow& r)
 } // namespace
 
 CDriverListView::CDriverListView(QWidget* parent)
-    : QWidget(parent), commandWorker(this, WorkerOptions("device list command")),
+    : QWidget(parent), commandWorker(this, {"device list command", &g_deviceListEvent, false, TwoT}),
       groupColumnWorker(this, WorkerOptions("group column")), rowRefreshWorker(this, WorkerOptions("row refresh"))
 {
     setObjectName(QStringLiteral("deviceListView"));
@@ -173,6 +183,7 @@ CDriverListView::CDriverListView(QWidget* parent)
     listCtrl->setObjectName(QStringLiteral("deviceList"));
     listCtrl->installEventFilter(this);
     listCtrl->setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(listCtrl, &QAbstractItemView::doubleClicked, this, [this] { OnListDoubleClick(); });
     timer3_ = new QTimer(this);
     timer3_->setSingleShot(false);
     connect(timer3_, &QTimer::timeout, this, [this] { OnTimer(TIMER_GROUP_COLUMN); });
@@ -203,6 +214,17 @@ void CDriverListView::OnInitialUpdate()
     SetupColumns();
     listCtrl->EnableToolTips(true);
     RegisterDeviceListPrint(this);
+    QPointer<CDriverListView> self(this);
+    replyRegistration_ = Link().RegisterPurpose(
+        PURPOSE_DEVICE_LIST,
+        [self](ReplyRecord* reply) {
+            if (self)
+                self->OnDeviceReply(reply);
+        },
+        [self] {
+            if (self)
+                self->OnDeviceTimeout();
+        });
     listCtrl->setToolTip(tr("Can be used with the Shift or\nCtrl key to select multiple rows.Ctrl+A select all."));
     // The hint's look: shaded from white to the menu colour, a one-pixel border in the
     // button-shadow colour.
@@ -462,6 +484,470 @@ void CDriverListView::StopWorkers()
     StopAndWaitClosing(rowRefreshWorker, g_rowRefreshRun, ms);
 }
 
+// ---------------------------------------------------------------- device commands
+
+namespace {
+
+struct MenuCommand {
+    int id;
+    void (CDriverListView::*handler)();
+    bool (CDriverListView::*update)() const;  // null: always enabled
+};
+
+const MenuCommand kMenuCommands[] = {
+    {32960, &CDriverListView::OnCheckStatus, nullptr},
+    {32796, &CDriverListView::OnReadVersion, nullptr},
+    {33148, &CDriverListView::OnQueryGroup, &CDriverListView::OnUpdateQueryGroup},
+    {32795, &CDriverListView::OnReadTime, &CDriverListView::OnUpdateReadTime},
+    {32970, &CDriverListView::OnCheckManagementControl, &CDriverListView::OnUpdateCheckManagementControl},
+    {33143, &CDriverListView::OnCheckSequenceControl, &CDriverListView::OnUpdateCheckSequenceControl},
+    {33144, &CDriverListView::OnCheckTimingControl, &CDriverListView::OnUpdateCheckTimingControl},
+    {32961, &CDriverListView::OnCorrectionTime, &CDriverListView::OnUpdateCorrectionTime},
+    {32969, &CDriverListView::OnClearManagementData, &CDriverListView::OnUpdateClearManagementData},
+    {32956, &CDriverListView::OnResetDevice, &CDriverListView::OnUpdateResetDevice},
+    {32957, &CDriverListView::OnRestoreDefaults, &CDriverListView::OnUpdateRestoreDefaults},
+};
+
+const MenuCommand* FindMenuCommand(int id)
+{
+    for (const MenuCommand& c : kMenuCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+// The Yes/No columns of a gear's groups (a fixed list: no name comes from outside).
+const char* const kGroupColumns[16] = {"SG0Use",  "SG1Use",  "SG2Use",  "SG3Use", "SG4Use",  "SG5Use",
+                                       "SG6Use",  "SG7Use",  "SG8Use",  "SG9Use", "SG10Use", "SG11Use",
+                                       "SG12Use", "SG13Use", "SG14Use", "SG15Use"};
+
+void LogResult(int text, int back, const QString& line)
+{
+    if (DeviceShell().logOutput)
+        DeviceShell().logOutput(0, text, back, line);
+}
+
+void Trace(const QString& text)
+{
+    if (DeviceShell().debugTrace)
+        DeviceShell().debugTrace(text);
+}
+
+bool ValidDevice(const DeviceTarget& t, int level)
+{
+    if (t.bus >= BUS_COUNT)
+        return false;
+    if (level == 1)
+        return true;
+    if (t.master >= MASTER_COUNT)
+        return false;
+    return level == 2 || (level == 3 && t.slave < SLAVE_COUNT);
+}
+
+std::atomic<std::uint8_t>* StatusOf(const DeviceTarget& t, int level)
+{
+    if (!ValidDevice(t, level))
+        return nullptr;
+    BusState& bus = g_deviceModel.buses[t.bus];
+    if (level == 1)
+        return &bus.status;
+    if (level == 2)
+        return &bus.masters[t.master].status;
+    if (level == 3)
+        return &bus.masters[t.master].slaves[t.slave].status;
+    return nullptr;
+}
+
+QString SelectedPath(const CClassView* view)
+{
+    return view ? view->selectedPath : QString();
+}
+
+} // namespace
+
+bool CDriverListView::OnUpdateReadTime() const
+{
+    return !SelectedPath(ClassView()).contains(QLatin1Char('B'));
+}
+
+bool CDriverListView::OnUpdateCorrectionTime() const
+{
+    return OnUpdateReadTime();
+}
+
+bool CDriverListView::OnUpdateCheckManagementControl() const
+{
+    return !SelectedPath(ClassView()).contains(QLatin1Char('M'));
+}
+
+bool CDriverListView::OnUpdateClearManagementData() const
+{
+    return OnUpdateCheckManagementControl() && Login().userRights == 0;
+}
+
+bool CDriverListView::OnUpdateResetDevice() const
+{
+    return OnUpdateClearManagementData();
+}
+
+bool CDriverListView::OnUpdateRestoreDefaults() const
+{
+    return OnUpdateClearManagementData();
+}
+
+bool CDriverListView::OnUpdateCheckSequenceControl() const
+{
+    return g_listTarget.level == DEVICE_LEVEL_MASTER;
+}
+
+bool CDriverListView::OnUpdateCheckTimingControl() const
+{
+    return g_listTarget.level == DEVICE_LEVEL_BUS;
+}
+
+bool CDriverListView::OnUpdateQueryGroup() const
+{
+    return SelectedPath(ClassView()).indexOf(QLatin1Char('M'), 1) > 0;
+}
+
+void CDriverListView::OnCheckStatus() { StartCommand(devlist::Command::CheckStatus); }
+void CDriverListView::OnReadVersion() { StartCommand(devlist::Command::ReadVersion); }
+void CDriverListView::OnQueryGroup() { StartCommand(devlist::Command::QueryGroup); }
+void CDriverListView::OnReadTime() { StartCommand(devlist::Command::ReadTime); }
+void CDriverListView::OnCheckManagementControl() { StartCommand(devlist::Command::CheckManagementControl); }
+void CDriverListView::OnCheckSequenceControl() { StartCommand(devlist::Command::CheckSequenceControl); }
+void CDriverListView::OnCheckTimingControl() { StartCommand(devlist::Command::CheckTimingControl); }
+void CDriverListView::OnCorrectionTime() { StartCommand(devlist::Command::CorrectionTime); }
+void CDriverListView::OnListDoubleClick() { OnCheckStatus(); }
+
+void CDriverListView::OnClearManagementData()
+{
+    if (ConfirmAdministrative(tr("Are you sure to clear management control date?")))
+        StartCommand(devlist::Command::ClearManagementData);
+}
+
+void CDriverListView::OnResetDevice()
+{
+    if (ConfirmAdministrative(tr("Are you sure to reset device?")))
+        StartCommand(devlist::Command::ResetDevice);
+}
+
+void CDriverListView::OnRestoreDefaults()
+{
+    if (ConfirmAdministrative(tr("To restore the default values setting for all parameters has been set will be "
+                                 "lost, are you sure to restore default value setting?")))
+        StartCommand(devlist::Command::RestoreDefaults);
+}
+
+bool CDriverListView::ConfirmAdministrative(const QString& question)
+{
+    // The greyed entry is not the only guard: the handler checks the right itself.
+    if (!DeviceShell().checkAdministrator || !DeviceShell().checkAdministrator())
+        return false;
+    if (platform::ShowMessageBox(question, std::nullopt, platform::MbIcon::Warning, platform::MbButtons::YesNo) !=
+        platform::MbAnswer::Yes)
+        return false;
+    return DeviceShell().askOwnPassword && DeviceShell().askOwnPassword();
+}
+
+DeviceTarget CDriverListView::ParseListRow(int row)
+{
+    g_listTargetRow = static_cast<std::uint8_t>(row);
+    const QString id = row >= 0 && row < listCtrl->GetItemCount() ? listCtrl->GetItemText(row, 0) : QString();
+    g_listTarget = devlist::ParseRowTarget(id);
+    return g_listTarget;
+}
+
+void CDriverListView::StartCommand(devlist::Command command)
+{
+    if (commandWorker.IsActive()) {
+        g_deviceListCommandRun.store(0);
+        commandWorker.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
+    }
+    const std::vector<int> accepted = devlist::AcceptedLevels(command, int(g_listTarget.level));
+    QPointer<CDriverListView> self(this);
+    commandWorker.Start([self, command, accepted](platform::WindowWorker::Run& run) {
+        g_deviceListCommandRun.store(1);
+        const platform::RunToken token = run.Token();
+        QVector<int> rows;
+        run.Deliver([&] {
+            if (self)
+                rows = self->listCtrl->GetSelectedRows();
+        });
+        std::sort(rows.begin(), rows.end());
+        for (const int row : rows) {
+            if (!g_deviceListCommandRun.load() || !run.ShouldRun())
+                break;
+            std::optional<SendRequest> request;
+            int waitMs = 0;
+            const bool delivered = run.Deliver([&] {
+                if (!self)
+                    return;
+                const DeviceTarget target = self->ParseListRow(row);
+                const auto plan = devlist::PlanRow(command, accepted, target, g_comTimeout.load(), localTime());
+                if (!plan)
+                    return;
+                const QString id = self->listCtrl->GetItemText(row, 0);
+                self->inFlight_ = {true, target, int(target.level), plan->command, plan->requestKind, row, id, plan->waitMs};
+                waitMs = plan->waitMs;
+                request = MakeRequest(target.bus, TargetAddress(target), plan->command, plan->data, PURPOSE_DEVICE_LIST,
+                                      plan->sendTimeoutMs, (id + plan->logText).toUtf8().toStdString());
+                request->requestKind = plan->requestKind;
+            });
+            if (!delivered || !request)
+                break;
+            token.Reset();
+            if (Link().Send(*request) != 0)
+                token.Wait(waitMs);
+        }
+    });
+}
+
+bool CDriverListView::RowStillInFlight() const
+{
+    const InFlight& f = inFlight_;
+    return f.row >= 0 && f.row < listCtrl->GetItemCount() && listCtrl->GetItemText(f.row, 0) == f.id;
+}
+
+void CDriverListView::SetStatusCell(const QString& text, unsigned back)
+{
+    if (!RowStillInFlight())
+        return;
+    listCtrl->SetItemTextColour(inFlight_.row, 4, &text, 0, back);
+}
+
+void CDriverListView::AppendResult(const QString& text, int back)
+{
+    LogResult(LOG_BLACK, back, text);
+}
+
+void CDriverListView::SetOffline(const InFlight& f, int level)
+{
+    std::atomic<std::uint8_t>* status = StatusOf(f.target, level);
+    if (!status)
+        return;
+    std::lock_guard<std::mutex> lock(g_modelLock);
+    status->fetch_or(STATUS_OFFLINE);
+}
+
+void CDriverListView::OnDeviceReply(ReplyRecord* reply)
+{
+    if (!reply)
+        return;
+    const InFlight f = inFlight_;
+    if (reply->bus >= BUS_COUNT) {
+        Trace(QStringLiteral("BusNun>=BUS_MAX"));
+        return;
+    }
+    const int expected = MakeDeviceAddress(f.target.bus, f.target.master);
+    const int source = int(reply->source & 0xFFFF);
+    if (!f.active || source != expected) {
+        Trace(QString::asprintf("rbuf.SrcID %d!=desID %d", source, expected));
+        return;
+    }
+    const platform::RunToken token = commandWorker.Token();
+    const std::uint8_t* d = reply->data;
+    const int length = d ? reply->length : 0;
+    const bool yes = length >= 1 && d[0] == REPLY_OK;
+    const QString ok = tr("OK.");
+    const QString failure = tr("Failure.");
+    auto storeVersion = [&](const QString& version, const QString& ctrId) {
+        const bool same = RowStillInFlight() && listCtrl->GetItemText(f.row, 5) == version;
+        if (same)
+            return;
+        projectdb::ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"), {version, ctrId});
+        if (RowStillInFlight())
+            listCtrl->SetItemText(f.row, 5, version);
+    };
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+
+    switch (reply->command) {
+    case CMD_READ_VERSION:
+        if (length == 2 && yes) {
+            const QString version = two(d[1]);
+            if (f.level == 2)
+                storeVersion(version, MasterId(reply->SourceBus(), reply->SourceDevice()));
+            else if (f.level == 1)
+                storeVersion(version, BusId(reply->SourceBus()));
+            token.Set();
+            AppendResult(tr("OK.Version=") + version, LOG_WHITE);
+            return;
+        }
+        break;
+    case CMD_RESET_DEVICE:
+    case CMD_RESTORE_DEFAULTS:
+    case CMD_SET_CLOCK:
+        if (length == 1 && yes) {
+            token.Set();
+            AppendResult(ok, LOG_WHITE);
+            return;
+        }
+        break;
+    case CMD_DELETE_LINK:
+        if (yes) {
+            token.Set();
+            AppendResult(ok, LOG_WHITE);
+            return;
+        }
+        break;
+    case CMD_QUERY_LINK_STORE:
+        if (length == 3 && yes) {
+            token.Set();
+            AppendResult(ok + tr("Largest store management information:%1,Used:%2").arg(d[1]).arg(d[2]), LOG_WHITE);
+            return;
+        }
+        break;
+    case CMD_READ_STATUS:
+        if (length == 2 && yes) {
+            const QString text = devlist::ControllerStatusText(d[1]);
+            const int bus = reply->SourceBus();
+            const int device = reply->SourceDevice();
+            if (bus < BUS_COUNT) {
+                std::atomic<std::uint8_t>* status = nullptr;
+                std::atomic<int>* countdown = nullptr;
+                if (device < MASTER_COUNT && f.level == 2) {
+                    status = &g_deviceModel.buses[bus].masters[device].status;
+                    countdown = &g_deviceModel.buses[bus].masters[device].liveCountdown;
+                } else if (device == DEVICE_BUS_CONTROLLER && f.level == 1) {
+                    status = &g_deviceModel.buses[bus].status;
+                    countdown = &g_deviceModel.buses[bus].liveCountdown;
+                }
+                if (status) {
+                    {
+                        std::lock_guard<std::mutex> lock(g_modelLock);
+                        countdown->store(LIVENESS_FRESH);
+                        status->fetch_and(static_cast<std::uint8_t>(~STATUS_OFFLINE));
+                    }
+                    SetStatusCell(devtree::Texts::Ok(), g_okColour);
+                }
+            }
+            token.Set();
+            AppendResult(ok + text, LOG_WHITE);
+            return;
+        }
+        break;
+    case CMD_READ_CLOCK:
+        if (length == 8 && yes) {
+            token.Set();
+            AppendResult(ok + devlist::ClockText(d + 1, QDate::currentDate().year()), LOG_WHITE);
+            return;
+        }
+        break;
+    case CMD_TIMING_CONTROL_STATE:
+        if (length == 2 && yes) {
+            token.Set();
+            AppendResult(tr("OK.Status=") + (d[1] != 0 ? QStringLiteral("ON") : QStringLiteral("OFF")), LOG_WHITE);
+            return;
+        }
+        break;
+    case CMD_QUERY_TABLE:
+        if (length >= 4 && yes) {
+            token.Set();
+            AppendResult(ok + devlist::SequenceText(d, length), LOG_WHITE);
+            return;
+        }
+        break;
+    case CMD_READ_GEAR_REGISTERS:
+        // A gear answer carries its register from data[2]: a short one counts as a refusal.
+        if (yes && length >= 4) {
+            if (reply->requestKind == devlist::GEAR_REGISTER_VERSION) {
+                const QString version = two(d[3]);
+                if (f.level == 3)
+                    storeVersion(version, SlaveId(f.target.bus, f.target.master, f.target.slave));
+                token.Set();
+                AppendResult(tr("OK.Version=") + version, LOG_WHITE);
+                return;
+            }
+            if (reply->requestKind == devlist::GEAR_REGISTER_GROUPS) {
+                const std::uint16_t mask = static_cast<std::uint16_t>((d[2] << 8) | d[3]);
+                QString text;
+                const DeviceTarget& t = f.target;
+                if (ValidDevice(t, 3)) {
+                    const std::uint8_t type = g_deviceModel.buses[t.bus].masters[t.master].slaves[t.slave].deviceType;
+                    if (projectdb::GetTypeTableName(type) == QLatin1String("Tab_DALI_BALLAST")) {
+                        text = devlist::JoinGroupText(mask);
+                        const QString ctrId = SlaveId(t.bus, t.master, t.slave);
+                        db::Transaction transaction;
+                        bool stored = transaction.IsActive();
+                        for (int g = 0; g < 16 && stored; ++g)
+                            stored = projectdb::ExecuteSql(QStringLiteral("update Tab_DALI_BALLAST set %1=? where CtrId=?")
+                                                               .arg(QLatin1String(kGroupColumns[g])),
+                                                           {(mask & (1u << g)) ? 1 : 0, ctrId}) == 1;
+                        if (stored)
+                            transaction.Commit();
+                        else
+                            transaction.Rollback();
+                    }
+                }
+                token.Set();
+                StartRowRefresh();
+                AppendResult(ok + text, LOG_WHITE);
+                return;
+            }
+            if (reply->requestKind == devlist::GEAR_REGISTER_STATUS) {
+                DecodeGearStatus(*reply);
+                return;
+            }
+            token.Set();
+            AppendResult(ok, LOG_WHITE);
+            return;
+        }
+        token.Set();
+        AppendResult(failure, LOG_YELLOW);
+        if (reply->requestKind == devlist::GEAR_REGISTER_STATUS && f.level == 3) {
+            SetOffline(f, 3);
+            SetStatusCell(devtree::Texts::Failure(), g_failColour);
+        }
+        return;
+    default:
+        break;
+    }
+    token.Set();
+    AppendResult(failure, LOG_YELLOW);
+}
+
+void CDriverListView::DecodeGearStatus(const ReplyRecord& reply)
+{
+    const InFlight f = inFlight_;
+    const std::uint8_t s = reply.data[3];
+    const DeviceTarget& t = f.target;
+    std::uint8_t type = 0;
+    std::uint8_t status = 0;
+    if (f.level == 3 && ValidDevice(t, 3)) {
+        SlaveState& gear = g_deviceModel.buses[t.bus].masters[t.master].slaves[t.slave];
+        type = gear.deviceType;
+        std::lock_guard<std::mutex> lock(g_modelLock);
+        status = devlist::GearStatusAfterAnswer(gear.status.load(), s);
+        gear.status.store(status);
+    }
+    const QString text = devlist::GearStatusText(s, type);
+    if (f.level == 3 && ValidDevice(t, 3)) {
+        // Input devices show only their return to "OK"; a failure cell stays as it is.
+        if (status == 0 || type < 64) {
+            const devtree::StatusCell cell = devtree::GearStatusCell(status);
+            SetStatusCell(cell.text, cell.back);
+        }
+    }
+    commandWorker.Token().Set();
+    AppendResult(tr("OK.") + text, (s & 0x03) ? LOG_FUCHSIA : LOG_WHITE);
+}
+
+void CDriverListView::OnDeviceTimeout()
+{
+    const InFlight f = inFlight_;
+    if (f.active) {
+        if (f.command == CMD_READ_STATUS) {
+            SetOffline(f, f.level);
+            SetStatusCell(devtree::Texts::Failure(), g_failColour);
+        } else if (f.command == CMD_READ_GEAR_REGISTERS && f.requestKind == devlist::GEAR_REGISTER_STATUS) {
+            if (f.level == 3)
+                SetOffline(f, 3);
+            SetStatusCell(devtree::Texts::Failure(), g_failColour);
+        }
+    }
+    commandWorker.Token().Set();
+}
+
 QMenu* CDriverListView::BuildContextMenu()
 {
     auto* menu = new QMenu(this);
@@ -490,8 +976,11 @@ QMenu* CDriverListView::BuildContextMenu()
         }
         QAction* a = menu->addAction(tr(e.text));
         a->setObjectName(QStringLiteral("command%1").arg(e.id));
-        // The device-list commands are not built yet.
-        a->setEnabled(false);
+        const MenuCommand* c = FindMenuCommand(e.id);
+        if (!c)
+            continue;
+        a->setEnabled(!c->update || (this->*(c->update))());
+        connect(a, &QAction::triggered, this, c->handler);
     }
     return menu;
 }
@@ -537,6 +1026,7 @@ void CDriverListView::OnDestroy()
     destroyed_ = true;
     timer3_->stop();
     timer4_->stop();
+    replyRegistration_.reset();
     StopWorkers();
     if (Windows().deviceListView == this) {
         Windows().deviceListView = nullptr;

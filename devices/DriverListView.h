@@ -7,9 +7,12 @@
 //
 // Workers touch the list only through the UI dispatcher, and a refreshed row is written only
 // while its column 0 still holds the ID the worker read.
+#include "devices/DeviceListCommands.h"
+#include "link/DeviceLink.h"
 #include "link/core/Address.h"
 #include "platform/WindowWorker.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +25,10 @@ class CXListctrl;
 class QMenu;
 class QTimer;
 
-// The rows' level and the device the device-list commands act on.
+// The rows' level and the device the device-list commands act on (user-interface state).
 extern DeviceTarget g_listTarget;
+// The list row of the device the commands act on.
+extern std::uint8_t g_listTargetRow;
 
 // The run flags of the list's workers (the workers themselves belong to the view).
 extern std::atomic<int> g_deviceListCommandRun;
@@ -72,6 +77,52 @@ public:
     void OnEditDevice() {}
     void OnDestroy();
 
+    // ---- the device commands of the context menu (administrators only: reset, restore, clear)
+    void OnCheckStatus();
+    void OnReadVersion();
+    void OnQueryGroup();
+    void OnReadTime();
+    void OnCheckManagementControl();
+    void OnCheckSequenceControl();
+    void OnCheckTimingControl();
+    void OnCorrectionTime();
+    void OnClearManagementData();
+    void OnResetDevice();
+    void OnRestoreDefaults();
+    // Their enable states when the menu opens.
+    bool OnUpdateReadTime() const;
+    bool OnUpdateCorrectionTime() const;
+    bool OnUpdateCheckManagementControl() const;
+    bool OnUpdateClearManagementData() const;
+    bool OnUpdateResetDevice() const;
+    bool OnUpdateRestoreDefaults() const;
+    bool OnUpdateCheckSequenceControl() const;
+    bool OnUpdateCheckTimingControl() const;
+    bool OnUpdateQueryGroup() const;
+    // A double click on the list: "Check Status".
+    void OnListDoubleClick();
+    // The row's target into g_listTarget and g_listTargetRow (user-interface thread).
+    DeviceTarget ParseListRow(int row);
+    // The answers and time-outs of the commands' requests (purpose 340).
+    void OnDeviceReply(ReplyRecord* reply);
+    void OnDeviceTimeout();
+
+    // The request in flight: what the answer handlers act on, written with ParseListRow.
+    struct InFlight {
+        bool active = false;
+        DeviceTarget target;
+        int level = 0;
+        std::uint8_t command = 0;
+        int requestKind = 0;
+        int row = -1;
+        QString id;
+        int waitMs = 0;
+    };
+    const InFlight& RowInFlight() const { return inFlight_; }
+
+    // The PC's local time as the clock setting sends it (a seam for tests).
+    static std::function<QDateTime()> localTime;
+
     // The device tree the list follows; default the main window's pane.
     void SetClassView(CClassView* view) { classView_ = view; }
     CClassView* ClassView() const;
@@ -89,6 +140,19 @@ private:
     // A start-up or presence report of the device model: the rows are refreshed while this
     // is the program's device list.
     void OnDeviceReport();
+    // Starts command's worker over the selected rows, stopping one that runs.
+    void StartCommand(devlist::Command command);
+    // The question, then the user's own password; true to go on.
+    bool ConfirmAdministrative(const QString& question);
+    // Writes the row's cells only while it still shows the device in flight.
+    bool RowStillInFlight() const;
+    void SetStatusCell(const QString& text, unsigned back);
+    void AppendResult(const QString& text, int back);
+    void DecodeGearStatus(const ReplyRecord& reply);
+    void SetOffline(const InFlight& f, int level);
+
+    InFlight inFlight_;
+    LinkRegistration replyRegistration_;
 
     CClassView* classView_ = nullptr;
     QTimer* timer3_ = nullptr;

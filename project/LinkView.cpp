@@ -1,10 +1,416 @@
 #include "project/LinkView.h"
 
-CLinkView::CLinkView(QWidget* parent) : QWidget(parent)
+#include "common/AppSettings.h"
+#include "common/Login.h"
+#include "common/controls/XListctrl.h"
+#include "common/db/Database.h"
+#include "common/db/QueryHelpers.h"
+#include "common/frame/OpenWindows.h"
+#include "link/DeviceLink.h"
+#include "link/LinkHost.h"
+#include "link/Purposes.h"
+#include "link/ReplyEvents.h"
+#include "link/core/Commands.h"
+#include "platform/MessageBox.h"
+#include "project/FileView.h"
+#include "project/LinkRows.h"
+#include "project/LinkStore.h"
+#include "project/PorjectView.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+int T()
 {
+    return g_comTimeout.load();
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CLinkView", text);
+}
+
+void AppendToRequestLine(int back, const QString& text)
+{
+    const std::shared_ptr<const LinkHost> host = CurrentLinkHost();
+    if (host && host->logOutput)
+        host->logOutput(0, 0, back, text);
+}
+
+bool RefuseOperator()
+{
+    if (Login().userRights == 0)
+        return false;
+    platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
+                                                         "No operation privileges, please to administrator login."),
+                             QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
+    return true;
+}
+
+// What one step of a walk takes from the list: the row's cells and the request made of them.
+struct Step {
+    bool go = false;
+    QStringList cells;
+};
+
+} // namespace
+
+CLinkView::CLinkView(QWidget* parent)
+    : QWidget(parent),
+      namesWorker_(this, {"LinkNames", nullptr, false, [] { return 2 * T(); }}),
+      operationWorker_(this, {"LinkOperation", &g_linkViewEvent, false, [] { return 2 * T(); }})
+{
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new QHBoxLayout;
+    titleLabel = new QLabel(tr("ResourceManagement "), this);
+    titleLabel->setObjectName(QStringLiteral("linkTitle"));
+    QFont f = titleLabel->font();
+    f.setPointSize(13);
+    f.setBold(true);
+    titleLabel->setFont(f);
+    titleLabel->setStyleSheet(QStringLiteral("color: #8080FF;"));  // 0xFF8080 as COLORREF
+    addButton = new QPushButton(tr("Add"), this);
+    addButton->setObjectName(QStringLiteral("linkAdd"));
+    strip->addWidget(titleLabel);
+    strip->addWidget(addButton);
+    strip->addStretch(1);
+    top->addLayout(strip);
+    list = new CXListctrl(this);
+    list->setObjectName(QStringLiteral("linkList"));
+    list->SetFullRowSelect(true);
+    list->SetShowSelectionAlways(true);
+    list->setShowGrid(true);
+    list->setToolTip(tr("Can be used with the Shift or\nCtrl key to select multiple rows.Ctrl+A select all."));
+    for (const LinkColumnInfo& c : LinkColumns())
+        list->InsertColumn(list->GetColumnCount(), tr(c.header), CXListctrl::LVCFMT_CENTER, c.width);
+    top->addWidget(list, 1);
+
+    connect(addButton, &QPushButton::clicked, this, [this] { OnAddLink(); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { OnSendToController(); });
+    namesTimer.setSingleShot(true);
+    namesTimer.setInterval(50);
+    connect(&namesTimer, &QTimer::timeout, this, [this] { StartNamesWorker(); });
+
+    QPointer<CLinkView> self(this);
+    replyRegistration_ = Link().RegisterPurpose(
+        PURPOSE_LINKS,
+        [self](ReplyRecord* reply) {
+            if (self)
+                self->OnDeviceReply(reply);
+        },
+        [self] {
+            if (self)
+                self->OnDeviceTimeout();
+        },
+        [self] { return self && Windows().projectView && Windows().projectView->linkView == self.data(); });
+}
+
+CLinkView::~CLinkView()
+{
+    namesTimer.stop();
+}
+
+std::function<void(CLinkView*)>& CLinkView::LinkEditor()
+{
+    static std::function<void(CLinkView*)> editor;
+    return editor;
+}
+
+bool CLinkView::UpdateLinkNumber(int linkNumber, bool used)
+{
+    return ::UpdateLinkNumber(linkNumber, used);
 }
 
 void CLinkView::SetNode(int node)
 {
     nodeId = node;
+    if (node == 0)
+        return;
+    LoadLinks();
+    list->setUpdatesEnabled(true);
+    list->viewport()->update();
+}
+
+void CLinkView::LoadLinks()
+{
+    list->setUpdatesEnabled(false);
+    namesTimer.stop();
+    namesWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
+    ++loadSerial_;  // a send or delete walk still going ends at its next step
+    list->DeleteAllItems();
+    db::Recordset rs;
+    if (rs.Open(QStringLiteral("SELECT * FROM LinkTab WHERE NodeId=? ORDER BY LId"), {nodeId})) {
+        const auto& columns = LinkColumns();
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const int row = list->InsertItem(list->GetItemCount(), rs.GetString("LId"));
+            for (int c = 1; c < LINK_COLUMN_COUNT; ++c) {
+                if (!columns[c].field)
+                    continue;
+                const QString text = rs.GetString(columns[c].field);
+                if (c == LC_COLOUR1 || c == LC_COLOUR2) {
+                    const QString id = rs.GetString(c == LC_COLOUR1 ? "DesActId1" : "DesActId2");
+                    const std::optional<CellColours> colours = ColourCellOf(id, text);
+                    if (colours)
+                        list->SetItemTextColour(row, c, &text, colours->text, colours->back);
+                    else
+                        list->SetItemTextColour(row, c, &text, 0x000000, list->DefaultBackColour());
+                } else {
+                    list->SetItemText(row, c, text);
+                }
+            }
+        }
+    }
+    list->setUpdatesEnabled(true);
+    namesTimer.start();
+}
+
+void CLinkView::StartNamesWorker()
+{
+    if (list->GetItemCount() == 0)
+        return;
+    namesWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
+    QPointer<CLinkView> self(this);
+    namesWorker_.Start([self](platform::WindowWorker::Run& run) {
+        for (int row = 0; run.ShouldRun(); ++row) {
+            bool exists = false;
+            QStringList cells;
+            run.Deliver([&] {
+                if (self && row < self->list->GetItemCount()) {
+                    exists = true;
+                    cells = self->RowCells(row);
+                }
+            });
+            if (!exists)
+                return;
+            auto name = [&cells](int first) {
+                const auto a = LinkResourceAddress(CellNumber(cells[first]), CellNumber(cells[first + 1]),
+                                                   CellNumber(cells[first + 2]), CellNumber(cells[first + 3]));
+                return a ? projectdb::GetResourceName(a->bus, a->master, a->slave, a->resource) : QString();
+            };
+            const QString input = name(LC_SRC_BUS);
+            const QString output = name(LC_DES_BUS);
+            run.Deliver([&] {
+                // only while the row still holds the link the names were read for
+                if (self && row < self->list->GetItemCount() && self->list->GetItemText(row, LC_LID) == cells[LC_LID]) {
+                    self->list->SetItemText(row, LC_SRC_NAME, input);
+                    self->list->SetItemText(row, LC_DES_NAME, output);
+                }
+            });
+        }
+    });
+}
+
+QStringList CLinkView::RowCells(int row) const
+{
+    QStringList cells;
+    for (int c = 0; c < LINK_COLUMN_COUNT; ++c)
+        cells << list->GetItemText(row, c);
+    return cells;
+}
+
+int CLinkView::RowOfLink(std::uint32_t linkNumber) const
+{
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        if (CellNumber(list->GetItemText(row, LC_LID)) == linkNumber)
+            return row;
+    return -1;
+}
+
+void CLinkView::Deselect(int row)
+{
+    if (row < 0)
+        return;
+    QItemSelectionModel* sel = list->selectionModel();
+    sel->select(list->model()->index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    if (sel->currentIndex().row() == row)
+        sel->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void CLinkView::OnSelectAll()
+{
+    list->selectAll();
+}
+
+void CLinkView::OnAddLink()
+{
+    if (RefuseOperator())
+        return;
+    if (CFileView::IsBranchNode(nodeId)) {
+        platform::ShowMessageBox(tr("The node cannot add data."), std::nullopt, platform::MbIcon::Warning);
+        return;
+    }
+    if (LinkEditor())
+        LinkEditor()(this);
+}
+
+void CLinkView::OnDeleteLinks()
+{
+    if (RefuseOperator())
+        return;
+    if (platform::ShowMessageBox(tr("This way you can not delete information from the controller,are you sure to delete?"),
+                                 std::nullopt, platform::MbIcon::Warning,
+                                 platform::MbButtons::YesNo) != platform::MbAnswer::Yes)
+        return;
+    list->setUpdatesEnabled(false);
+    for (;;) {
+        const QVector<int> rows = list->GetSelectedRows();
+        if (rows.isEmpty())
+            break;
+        const int row = rows.front();
+        const auto n = static_cast<int>(CellNumber(list->GetItemText(row, LC_LID)));
+        if (!DeleteLinkFromProject(n))
+            break;  // the provider's error was shown; the row and the rest stay
+        list->DeleteItem(row);
+    }
+    list->setUpdatesEnabled(true);
+    list->viewport()->update();
+}
+
+void CLinkView::OnDeleteFromController()
+{
+    if (RefuseOperator())
+        return;
+    if (platform::ShowMessageBox(tr("Are you sure to delete?"), std::nullopt, platform::MbIcon::Warning,
+                                 platform::MbButtons::YesNo) != platform::MbAnswer::Yes)
+        return;
+    StartWalk(Walk::Delete);
+}
+
+void CLinkView::OnSendToController()
+{
+    StartWalk(Walk::Send);
+}
+
+void CLinkView::StartWalk(Walk walk)
+{
+    operationWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
+    inFlight_ = {};
+    QPointer<CLinkView> self(this);
+    const std::uint64_t serial = loadSerial_;
+    operationWorker_.Start([self, walk, serial](platform::WindowWorker::Run& run) {
+        const platform::RunToken token = run.Token();
+        int count = 0;
+        run.Deliver([&] {
+            if (self)
+                count = static_cast<int>(self->list->GetSelectedRows().size());
+        });
+        for (int i = 0; run.ShouldRun() && (walk == Walk::Delete || i < count); ++i) {
+            // One call on the user-interface thread takes the row, its cells and the request in
+            // flight; a reload since the start ends the walk.
+            Step step;
+            run.Deliver([&] {
+                if (!self || self->loadSerial_ != serial)
+                    return;
+                const QVector<int> rows = self->list->GetSelectedRows();
+                if (rows.isEmpty() || (walk == Walk::Send && i >= rows.size()))
+                    return;
+                const int row = walk == Walk::Send ? rows[i] : rows.front();
+                if (walk == Walk::Delete)
+                    self->Deselect(row);
+                step.go = true;
+                step.cells = self->RowCells(row);
+                const std::uint32_t bus = CellNumber(step.cells[LC_SRC_BUS]) & 0xFF;
+                const std::uint32_t master = CellNumber(step.cells[LC_SRC_MASTER]) & 0xFF;
+                self->inFlight_ = {true, CellNumber(step.cells[LC_LID]), (bus << 8) | master};
+            });
+            if (!step.go)
+                break;
+            const auto bus = static_cast<std::uint8_t>(CellNumber(step.cells[LC_SRC_BUS]));
+            const auto master = static_cast<std::uint8_t>(CellNumber(step.cells[LC_SRC_MASTER]));
+            const std::uint32_t destination = (static_cast<std::uint32_t>(bus) << 8) | master;
+            SendRequest request;
+            if (walk == Walk::Send) {
+                const auto record = LinkRecordOf(step.cells);
+                request = MakeRequest(bus, destination, CMD_WRITE_LINK, record, PURPOSE_LINKS, 2 * T(),
+                                      (step.cells[LC_SRC_ID] + Tr(">Send message No.") + step.cells[LC_LID] +
+                                       QStringLiteral(" ... "))
+                                          .toStdString());
+            } else {
+                const auto data = LinkDeleteOf(CellNumber(step.cells[LC_LID]));
+                request = MakeRequest(bus, destination, CMD_DELETE_LINK, data, PURPOSE_LINKS, 2 * T(),
+                                      (step.cells[LC_SRC_ID] + Tr(">Delete message No.") + step.cells[LC_LID] +
+                                       QStringLiteral(" ... "))
+                                          .toStdString());
+            }
+            request.requestKind = CMD_WRITE_LINK;  // both walks send as request kind 0x50
+            token.Reset();
+            if (Link().Send(request))
+                token.Wait(3 * T());
+        }
+    });
+}
+
+void CLinkView::OnDeviceReply(ReplyRecord* reply)
+{
+    if (!reply || !inFlight_.active)
+        return;
+    const LinkReplyOutcome outcome = ReadLinkReply(*reply, inFlight_.source);
+    if (outcome.kind == LinkReplyOutcome::Ignore)
+        return;
+    const std::uint32_t n = inFlight_.linkNumber;
+    inFlight_.active = false;
+    if (outcome.kind == LinkReplyOutcome::Deleted) {
+        if (DeleteLinkFromProject(static_cast<int>(n))) {
+            const int row = RowOfLink(n);
+            if (row >= 0)
+                list->DeleteItem(row);
+        }
+    } else if (outcome.kind == LinkReplyOutcome::DeleteRefused) {
+        Deselect(RowOfLink(n));
+    }
+    operationWorker_.Token().Set();
+    AppendToRequestLine(outcome.back, outcome.text);
+}
+
+void CLinkView::OnDeviceTimeout()
+{
+    operationWorker_.Token().Set();
+}
+
+void CLinkView::FillContextMenu(QMenu& menu)
+{
+    const bool rows = list->GetItemCount() > 0;
+    const bool admin = Login().userRights == 0;
+    auto add = [&](const char* text, const char* name, bool enabled, void (CLinkView::*fn)()) {
+        QAction* a = menu.addAction(tr(text), this, [this, fn] { (this->*fn)(); });
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(enabled);
+    };
+    add("Select All", "linkSelectAll", true, &CLinkView::OnSelectAll);
+    add("Add", "linkAddLink", true, &CLinkView::OnAddLink);
+    add("Delete", "linkDelete", rows && admin, &CLinkView::OnDeleteLinks);
+    add("Delete from Controller", "linkDeleteFromController", rows && admin, &CLinkView::OnDeleteFromController);
+    menu.addSeparator();
+    add("Send To Controller", "linkSendToController", rows, &CLinkView::OnSendToController);
+}
+
+void CLinkView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!list->geometry().contains(event->pos()))
+        return;
+    list->setFocus();
+    if (event->reason() == QContextMenuEvent::Mouse && list->GetItemCount() > 0) {
+        const int mark = list->GetSelectionMark();
+        list->selectionModel()->setCurrentIndex(list->model()->index(mark >= 0 ? mark : 0, 0),
+                                                QItemSelectionModel::NoUpdate);
+    }
+    QMenu menu(this);
+    FillContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void CLinkView::StopWorkers()
+{
+    namesTimer.stop();
+    namesWorker_.Stop(2 * T());
+    operationWorker_.Stop(2 * T());
 }

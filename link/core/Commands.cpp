@@ -16,6 +16,8 @@ constexpr FieldSpec W(const char* name, int value = ANY_VALUE)
 }
 constexpr FieldSpec U24(const char* name) { return {name, FieldType::Uint24, 3}; }
 constexpr FieldSpec U24Low(const char* name) { return {name, FieldType::Uint24LowFirst, 3}; }
+constexpr FieldSpec WLow(const char* name) { return {name, FieldType::WordLowFirst, 2}; }
+constexpr FieldSpec U32Low(const char* name) { return {name, FieldType::Uint32LowFirst, 4}; }
 constexpr FieldSpec Raw(const char* name, std::uint8_t size) { return {name, FieldType::Bytes, size}; }
 constexpr FieldSpec Txt(const char* name, std::uint8_t size) { return {name, FieldType::Text, size}; }
 constexpr FieldSpec Ok() { return B("status", REPLY_OK); }
@@ -98,6 +100,16 @@ constexpr FieldSpec kScanRecord[] = {B("shortAddress"), B("deviceType"), B("vers
 
 constexpr FieldSpec kClearLinksReq[] = {B("clear", 1), B("zero0", 0), B("zero1", 0), B("zero2", 0)};
 constexpr FieldSpec kLinkStoreRep[] = {Ok(), B("maximum"), B("used")};
+// The link record: numbers low byte first; the input's bus and controller address the frame.
+constexpr FieldSpec kWriteLinkReq[] = {
+    U24Low("link"),     B("inputSlave"),   B("inputResource"), B("inputEvent"),   WLow("value1"),
+    WLow("value2"),     B("zero0", 0),     B("zero1", 0),      B("outputBus"),    B("outputMaster"),
+    B("outputSlave"),   B("outputResource"), B("resourceType"), WLow("delay1"),   B("action1"),
+    WLow("actionValue1"), U32Low("actionColour1"), WLow("delay2"), B("action2"),  WLow("actionValue2"),
+    U32Low("actionColour2")};
+// data[1]: 1 replaced, 2 added, 3 the store is full.
+constexpr FieldSpec kWriteLinkRep[] = {Ok(), B("result")};
+constexpr FieldSpec kDeleteLinkReq[] = {B("delete", 0), U24Low("link")};
 
 constexpr FieldSpec kModbusSerial[] = {B("resource"), B("baudRate"), B("dataBits"), B("parity"),
                                        B("stopBits")};
@@ -217,11 +229,12 @@ constexpr CommandInfo kCatalogue[] = {
     Req(CMD_READ_GEAR_SCAN_RESULTS, "CMD_READ_GEAR_SCAN_RESULTS", "", CTRL, TR::Reply,
         Fixed(kScanResultsReq), Repeated(kScanResultsHead, kScanRecord, RR::CountField, 1)),
     NameOnly(CMD_CHANGE_GEAR_ADDRESS, "CMD_CHANGE_GEAR_ADDRESS", "", CTRL),
-    NameOnly(CMD_WRITE_LINK, "CMD_WRITE_LINK", "", DEV),
+    Req(CMD_WRITE_LINK, "CMD_WRITE_LINK", "", DEV, TR::Reply, Fixed(kWriteLinkReq), Fixed(kWriteLinkRep)),
     // Clears all management-control data; the reply is 'Y' with any length.
     Req(CMD_DELETE_LINK, "CMD_DELETE_LINK", "clear", DEV, TR::Triple, Fixed(kClearLinksReq),
         Fixed(kOk, true)),
-    NameOnly(CMD_DELETE_LINK, "CMD_DELETE_LINK", "delete", DEV),
+    // Deletes one link by its number; a refusal's data[1] 2: no link of that number.
+    Req(CMD_DELETE_LINK, "CMD_DELETE_LINK", "delete", DEV, TR::Reply, Fixed(kDeleteLinkReq), Fixed(kOk, true)),
     Req(CMD_QUERY_LINK_STORE, "CMD_QUERY_LINK_STORE", "", DEV, TR::Reply, Empty(),
         Fixed(kLinkStoreRep)),
     Req(CMD_WRITE_MODBUS_SERIAL, "CMD_WRITE_MODBUS_SERIAL", "", DEV, TR::Reply,
@@ -390,6 +403,10 @@ std::uint32_t ReadField(const FieldSpec& field, const std::uint8_t* at)
         return static_cast<std::uint32_t>(at[0] << 16 | at[1] << 8 | at[2]);
     case FieldType::Uint24LowFirst:
         return static_cast<std::uint32_t>(at[2] << 16 | at[1] << 8 | at[0]);
+    case FieldType::WordLowFirst:
+        return static_cast<std::uint32_t>(at[1] << 8 | at[0]);
+    case FieldType::Uint32LowFirst:
+        return static_cast<std::uint32_t>(at[3]) << 24 | static_cast<std::uint32_t>(at[2] << 16 | at[1] << 8 | at[0]);
     case FieldType::Bytes:
     case FieldType::Text:
         break;
@@ -416,6 +433,14 @@ void WriteField(const FieldSpec& field, std::uint32_t value, std::uint8_t* at)
         at[0] = static_cast<std::uint8_t>(value);
         at[1] = static_cast<std::uint8_t>(value >> 8);
         at[2] = static_cast<std::uint8_t>(value >> 16);
+        break;
+    case FieldType::WordLowFirst:
+        at[0] = static_cast<std::uint8_t>(value);
+        at[1] = static_cast<std::uint8_t>(value >> 8);
+        break;
+    case FieldType::Uint32LowFirst:
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<std::uint8_t>(value >> (8 * i));
         break;
     case FieldType::Bytes:
     case FieldType::Text:

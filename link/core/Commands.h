@@ -69,7 +69,9 @@ enum class FieldType : std::uint8_t {
     Byte,            // one byte
     Word,            // 16 bits, high byte first
     Uint24,          // 24 bits, high byte first
-    Uint24LowFirst,  // 24 bits, low byte first (serial numbers)
+    Uint24LowFirst,  // 24 bits, low byte first (serial numbers, link numbers)
+    WordLowFirst,    // 16 bits, low byte first (the link record)
+    Uint32LowFirst,  // 32 bits, low byte first (the link record)
     Bytes,           // `size` raw bytes (a MAC, an image block, bytes not interpreted)
     Text,            // `size` characters
 };

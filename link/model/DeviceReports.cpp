@@ -1,5 +1,7 @@
 #include "link/model/DeviceReports.h"
 
+#include "common/EventCatalogue.h"
+
 #include "common/AppSettings.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
@@ -38,12 +40,7 @@ QString ResourceTypeText(std::uint8_t deviceType, std::uint8_t resource)
 
 QString EventNameText(const QString& resourceType, std::uint8_t event)
 {
-    const QByteArray section = resourceType.toUtf8();
-    const QByteArray key = QStringLiteral("EVENT%1").arg(event).toLatin1();
-    QString value;
-    settings::ReadIniString(section.constData(), key.constData(), "", value, 256, g_resourceEventPath);
-    const qsizetype bar = value.indexOf(QLatin1Char('|'));
-    return bar < 0 ? QString() : value.mid(bar + 1);
+    return events::EventName(resourceType, event);
 }
 
 void OnStartupReport(const ReplyRecord& reply)

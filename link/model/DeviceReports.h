@@ -32,5 +32,5 @@ void OnResourceValuesReport(const ReplyRecord& reply);
 // "DEV-%02X" of the device-type catalogue.
 QString ResourceTypeText(std::uint8_t deviceType, std::uint8_t resource);
 // The event name: key "EVENT%d" in the event catalogue's section named by the resource
-// type, the text after its first "|".
+// type, the text after its first "|" (an entry without "|" is its own text; events::EventName).
 QString EventNameText(const QString& resourceType, std::uint8_t event);

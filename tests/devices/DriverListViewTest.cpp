@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <map>
 #include <thread>
 
 namespace {
@@ -289,11 +290,23 @@ TEST_F(DevicesTest, ListDeleteSelectAllFindAndMenu)
     list->OnListKeyDown(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(list->listCtrl->GetSelectedRows().size(), 2);
 
-    std::unique_ptr<QMenu> menu(list->BuildContextMenu());
-    const auto actions = menu->findChildren<QAction*>(QRegularExpression("^command"));
-    EXPECT_EQ(actions.size(), 11);
-    for (QAction* a : actions)
-        EXPECT_FALSE(a->isEnabled());
+    // The entries' states with the root's bus rows: an administrator, then an operator.
+    for (const int rights : {0, 255}) {
+        SCOPED_TRACE(rights);
+        theApp.userRights = static_cast<std::uint8_t>(rights);
+        std::unique_ptr<QMenu> menu(list->BuildContextMenu());
+        const auto actions = menu->findChildren<QAction*>(QRegularExpression("^command"));
+        EXPECT_EQ(actions.size(), 11);
+        const bool admin = rights == 0;
+        const std::map<QString, bool> enabled = {
+            {"command32960", true},  {"command32796", true},  {"command33148", false}, {"command32795", true},
+            {"command32970", true},  {"command33143", false}, {"command33144", true},  {"command32961", true},
+            {"command32969", admin}, {"command32956", admin}, {"command32957", admin}};
+        for (QAction* a : actions)
+            EXPECT_EQ(a->isEnabled(), enabled.at(a->objectName())) << a->objectName().toStdString();
+        EXPECT_EQ(actions[2]->text(), "Query Group ");
+    }
+    theApp.userRights = 0;
 
     list->listCtrl->SetSelectionMark(0);
     platform::QueueMessageBoxAnswer(platform::MbAnswer::Ok);

@@ -11,6 +11,10 @@
 #include "app/mainframe/AppRegistry.h"
 #include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/output/OutputWnd.h"
+#include "app/users/SerialNumberPassword.h"
+#include "common/output/LogPalette.h"
+#include "common/output/XListBox.h"
 #include "common/print/PreParent.h"
 #include "common/print/PreView.h"
 #include "devices/ClassView.h"
@@ -25,7 +29,12 @@
 
 #include "ProgramFolderFixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -187,6 +196,99 @@ TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
     EXPECT_GT(file.size(), 1000);
+}
+
+// The device list's commands on the demo installation, as the read-me's user runs them.
+TEST_F(DemoWalkTest, DeviceCommandsOnTheDemoInstallation)
+{
+    StartDemo();
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
+    ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
+    ASSERT_EQ(theApp.userRights, 0);
+    ASSERT_NE(List(), nullptr);
+    ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
+    CDriverListView* view = theApp.deviceListView;
+    CXListBox* output = g_mainFrame->outputWnd->outputList;
+
+    auto choose = [view](int id) {
+        std::unique_ptr<QMenu> menu(view->BuildContextMenu());
+        QAction* action = menu->findChild<QAction*>(QStringLiteral("command%1").arg(id));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        const int before = g_mainFrame->outputWnd->outputList->GetCount();
+        action->trigger();
+        ASSERT_TRUE(WaitFor([view] { return !view->commandWorker.IsActive(); }, 60000));
+        ASSERT_GT(g_mainFrame->outputWnd->outputList->GetCount(), before);
+    };
+    auto lineOf = [output](const QString& start) {
+        for (int i = output->GetCount() - 1; i >= 0; --i)
+            if (output->GetLineText(i).contains(start))
+                return i;
+        return -1;
+    };
+
+    // The root, Ctrl+A, "Read Version": each bus answers 12.
+    Select(QStringLiteral("Devices"));
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(List()->GetSelectedRows().size(), 2);
+    choose(32796);
+    for (const char* bus : {"B0", "B1"}) {
+        const int line = lineOf(QString::fromLatin1(bus) + ">Read vertion ... ");
+        ASSERT_GE(line, 0) << bus;
+        EXPECT_TRUE(output->GetLineText(line).endsWith("OK.Version=12")) << output->GetLineText(line).toStdString();
+    }
+
+    // Controller B0M0, Ctrl+A, "Check Status": two lights OK, the third with its lamp failure.
+    Select(QStringLiteral("Controller 0-0#M0"));
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    choose(32960);
+    auto cell = [](int row) {
+        const XListCellData* c = List()->CellData(row, 4);
+        return std::make_pair(List()->GetItemText(row, 4), c ? c->backColour : 0xFFFFFFFFu);
+    };
+    EXPECT_EQ(cell(0), std::make_pair(QStringLiteral("OK"), COLORREF(g_okColour)));
+    EXPECT_EQ(cell(1), std::make_pair(QStringLiteral("Lamp Failure"), COLORREF(g_lampFailColour)));
+    EXPECT_EQ(cell(2), std::make_pair(QStringLiteral("OK"), COLORREF(g_okColour)));
+    const int lampLine = lineOf(QStringLiteral("B0M0A1>Read status... "));
+    ASSERT_GE(lampLine, 0);
+    EXPECT_EQ(output->GetLineBackColour(lampLine), LOG_FUCHSIA);
+    EXPECT_TRUE(output->GetLineText(lampLine).contains("/Lamp failure?=YES."));
+
+    // "Query Group": the groups of each light.
+    choose(33148);
+    EXPECT_TRUE(output->GetLineText(lineOf("B0M0A0>Read group... ")).endsWith("OK.Join group : G0 "));
+    EXPECT_TRUE(output->GetLineText(lineOf("B0M0A2>Read group... ")).endsWith("OK.Join group : G1 "));
+
+    // Bus B0, controller B0M0, "Reset Device": the question, the password, "OK.".
+    Select(QStringLiteral("Gateway 1#B0"));
+    List()->clearSelection();
+    List()->selectRow(0);
+    ASSERT_EQ(List()->GetItemText(0, 0), "B0M0");
+    platform::TakeShownMessageBoxes();
+    platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
+    QTimer typer;
+    QObject::connect(&typer, &QTimer::timeout, [&typer] {
+        if (auto* dialog = qobject_cast<CSerialNumberPassword*>(QApplication::activeModalWidget())) {
+            typer.stop();
+            dialog->passwordEdit->setText(QStringLiteral("vurlo"));
+            dialog->okButton->click();
+        }
+    });
+    typer.start(10);
+    QTimer::singleShot(20000, [] {  // never hangs
+        if (auto* dialog = qobject_cast<CSerialNumberPassword*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    choose(32956);
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Are you sure to reset device?");
+    EXPECT_TRUE(output->GetLineText(lineOf("B0M0>Reset ... ")).endsWith("OK."));
+    bool reset = false;
+    for (const devsim::ReceivedRequest& r : simulator_->Requests())
+        reset = reset || (r.frame.command == CMD_RESET_DEVICE && r.frame.destination == 0x0000);
+    EXPECT_TRUE(reset);
 }
 
 } // namespace

@@ -57,6 +57,21 @@ TEST(DemoProject, EntersTheScenariosDevices)
         gear.MoveNext();
     }
     EXPECT_EQ(n, 6);
+    // the node "Demo links" once, with KEY2 of Controller 0-0, Light 0-0-1 and links 1 and 2
+    auto scalar = [&c](const QString& sql) {
+        db::Recordset rs(c);
+        return rs.Open(sql) && !rs.IsEOF() ? rs.GetString(0) : QStringLiteral("<none>");
+    };
+    const QString node = scalar(QStringLiteral("SELECT NodeId FROM ProjectNodeTab WHERE NodeName='Demo links'"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ProjectNodeTab WHERE NodeName='Demo links'")), "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(LId || ':' || NodeId || ':' || SrcId || '>' || DesId, ' ') "
+                                    "FROM (SELECT * FROM LinkTab ORDER BY LId)")),
+              QStringLiteral("1:%1:B0M0R21>B0M0A1R0 2:%1:B0M0R21>B0M0A1R0").arg(node));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Num || '=' || LinkNumBit) FROM LinkNumTab")), "0=3");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NodeId FROM InResourceTab WHERE ResId='B0M0R21'")), node);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NodeId FROM OutResourceTab WHERE ResId='B0M0A1R0'")), node);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT R21Use FROM Tab_A1 WHERE CtrId='B0M0'")), "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT R0Use FROM Tab_DALI_BALLAST WHERE CtrId='B0M0A1'")), "1");
     c.Close();
 }
 

@@ -92,6 +92,9 @@ TEST(DevsimInstallation, AnswersEveryKnownRequestInItsReplyLayout)
             w.AddGroup({0x11});
         const std::vector<std::uint8_t> data = w.Bytes();
         ASSERT_TRUE(LayoutMatches(row.request, data.data(), data.size()));
+        if (row.code == CMD_DELETE_LINK && std::string(row.form) == "delete")  // a link to delete
+            inst.Handle(0, Request(destination, CMD_WRITE_LINK, LayoutWriter(FindCommand(CMD_WRITE_LINK)->request).Bytes()),
+                        false);
         const auto answers = inst.Handle(0, Request(destination, row.code, data), false);
         std::vector<Answer> replies;
         for (const Answer& a : answers)

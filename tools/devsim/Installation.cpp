@@ -109,7 +109,7 @@ std::uint16_t GearState::Register(std::uint8_t number) const
     case REG_GROUPS:
         return groups;
     case REG_STATUS:
-        return failure;
+        return status ? *status : failure;
     case REG_RANDOM_LOW:
         return static_cast<std::uint16_t>(((randomAddress & 0xFF) << 8) | ((randomAddress >> 8) & 0xFF));
     case REG_RANDOM_HIGH:
@@ -473,6 +473,7 @@ void ResetDevice(Context& c)
 void RestoreDefaults(Context& c)
 {
     c.device.linkStore.used = 0;
+    c.device.linkStore.records.clear();
     for (TableSlot& s : c.device.tables)
         s = {s.space, s.space, 0};
     for (TableSlot& s : c.device.sequences)
@@ -667,26 +668,40 @@ void ReadGearScanResults(Context& c)
 
 void DeleteLink(Context& c)
 {
-    if (c.frame.data.size() == 4 && c.Byte(0) == 1 && c.Byte(1) == 0 && c.Byte(2) == 0 && c.Byte(3) == 0)
-        c.device.linkStore.used = 0;  // the clear form
-    else if (c.device.linkStore.used > 0)
-        --c.device.linkStore.used;
+    LinkStore& store = c.device.linkStore;
+    if (c.frame.data.size() == 4 && c.Byte(0) == 1 && c.Byte(1) == 0 && c.Byte(2) == 0 && c.Byte(3) == 0) {
+        store.used = 0;  // the clear form
+        store.records.clear();
+        return c.Reply({REPLY_OK});
+    }
+    const std::uint32_t link = c.Field("link");
+    if (store.records.erase(link) == 0)
+        return c.Reply({REFUSED, 2});  // no link of that number
     c.Reply({REPLY_OK});
 }
 
+// 'Y' with 1 when the record replaced one of its number, 2 when it was added, 3 when the
+// store is full.
 void WriteLink(Context& c)
 {
-    if (c.device.linkStore.used >= c.device.linkStore.maximum)
-        return c.Refuse();
-    ++c.device.linkStore.used;
-    c.Reply({REPLY_OK});
+    LinkStore& store = c.device.linkStore;
+    const std::uint32_t link = c.Field("link");
+    auto it = store.records.find(link);
+    if (it != store.records.end()) {
+        it->second = c.frame.data;
+        return c.Reply({REPLY_OK, 1});
+    }
+    if (store.Count() >= store.maximum)
+        return c.Reply({REPLY_OK, 3});
+    store.records[link] = c.frame.data;
+    c.Reply({REPLY_OK, 2});
 }
 
 void QueryLinkStore(Context& c)
 {
     c.Reply(LayoutWriter(c.info->reply)
                 .Set("maximum", c.device.linkStore.maximum)
-                .Set("used", c.device.linkStore.used)
+                .Set("used", static_cast<std::uint32_t>(std::min(c.device.linkStore.Count(), 255)))
                 .Bytes());
 }
 

@@ -147,6 +147,8 @@ GearSpec Gear(const json& j)
     g.minLevel = Num<std::uint8_t>(j, "minLevel", 1);
     g.maxLevel = Num<std::uint8_t>(j, "maxLevel", 254);
     g.failure = Num<std::uint8_t>(j, "failure", 0) & 3;
+    if (j.contains("status"))
+        g.status = Num<std::uint8_t>(j, "status", 0);
     g.scenes = Bytes(j, "scenes");
     g.scenes.resize(16, 255);
     g.gearInfo = Bytes(j, "gearInfo");

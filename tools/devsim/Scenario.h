@@ -18,9 +18,15 @@ struct TableSlot {
     std::uint8_t state = 0;      // non-zero: on
 };
 
+// The links a device keeps: `used` is the scenario's starting count (links of its own that the
+// simulator does not hold), `records` the 35-byte link records written since, by link number.
+// Up to `maximum` links in all; what 0x52 answers as used is used + records.
 struct LinkStore {
     std::uint8_t maximum = 200;
     std::uint8_t used = 0;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> records;
+
+    int Count() const { return used + static_cast<int>(records.size()); }
 };
 
 struct ModbusSerial {
@@ -62,6 +68,8 @@ struct GearSpec {
     std::uint8_t level = 0;           // actual arc level
     std::uint8_t minLevel = 1, maxLevel = 254;
     std::uint8_t failure = 0;         // failure class: 1 gear, 2 lamp, 3 both
+    // The whole DALI status byte of register 74; none: the failure class alone.
+    std::optional<std::uint8_t> status;
     std::vector<std::uint8_t> scenes; // 16 levels, 255 = not in the scene
     std::vector<std::uint8_t> gearInfo;  // the 7 bytes of the gear information read
     std::map<std::uint8_t, std::uint16_t> registers;  // further registers by number

@@ -168,6 +168,118 @@ Ctrl key to select multiple rows.Ctrl+A select all.</source>
         <source>Restore default Values Settings</source>
         <translation>恢复默认设置</translation>
     </message>
+    <message>
+        <source>Are you sure to clear management control date?</source>
+        <translation>确定要清除管理控制数据吗?</translation>
+    </message>
+    <message>
+        <source>Are you sure to reset device?</source>
+        <translation>确定要复位设备吗?</translation>
+    </message>
+    <message>
+        <source>To restore the default values setting for all parameters has been set will be lost, are you sure to restore default value setting?</source>
+        <translation>恢复默认值后已设置的所有参数将丢失,确定要恢复默认值吗?</translation>
+    </message>
+    <message>
+        <source>&gt;Read status... </source>
+        <translation>&gt;读取状态... </translation>
+    </message>
+    <message>
+        <source>&gt;Read vertion ... </source>
+        <translation>&gt;读取版本 ... </translation>
+    </message>
+    <message>
+        <source>&gt;Read group... </source>
+        <translation>&gt;读取组... </translation>
+    </message>
+    <message>
+        <source>&gt;Read time ... </source>
+        <translation>&gt;读取时间 ... </translation>
+    </message>
+    <message>
+        <source>&gt;Query LinkMessage ... </source>
+        <translation>&gt;查询联动信息 ... </translation>
+    </message>
+    <message>
+        <source>&gt;Check Sequence ... </source>
+        <translation>&gt;检查序列 ... </translation>
+    </message>
+    <message>
+        <source>&gt;Check Time Control ... </source>
+        <translation>&gt;检查时间控制 ... </translation>
+    </message>
+    <message>
+        <source>&gt;Set time ... </source>
+        <translation>&gt;设置时间 ... </translation>
+    </message>
+    <message>
+        <source>&gt;Clear LinkMessage ... </source>
+        <translation>&gt;清除联动信息 ... </translation>
+    </message>
+    <message>
+        <source>&gt;Reset ... </source>
+        <translation>&gt;复位 ... </translation>
+    </message>
+    <message>
+        <source>&gt;Restore the default values settings... </source>
+        <translation>&gt;恢复默认值设置... </translation>
+    </message>
+    <message>
+        <source>OK.</source>
+        <translation>成功.</translation>
+    </message>
+    <message>
+        <source>Failure.</source>
+        <translation>失败.</translation>
+    </message>
+    <message>
+        <source>OK.Version=</source>
+        <translation>成功.版本=</translation>
+    </message>
+    <message>
+        <source>OK.Status=</source>
+        <translation>成功.状态=</translation>
+    </message>
+    <message>
+        <source>Time=</source>
+        <translation>时间=</translation>
+    </message>
+    <message>
+        <source>Largest store management information:%1,Used:%2</source>
+        <translation>最大存储管理信息:%1,已用:%2</translation>
+    </message>
+    <message>
+        <source>Join group : </source>
+        <translation>加入组 : </translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>星期日</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>星期一</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>星期二</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>星期三</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>星期四</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>星期五</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>星期六</translation>
+    </message>
 </context>
 <context>
     <name>PrintDeviceListPage</name>

@@ -6,7 +6,10 @@
 // The folder must hold its database ("qrdb.mdb") and its secrets ("secrets.ini"), as the
 // database tool makes them. Every gateway becomes a bus controller (its IP address in
 // CtrlMAC), every controller and DALI gear a device of its bus (gear with their groups);
-// rows of the same devices are replaced, all others are left alone.
+// rows of the same devices are replaced, all others are left alone. When the scenario has
+// controller 0 of bus 0 with gear 1, the project node "Demo links" gets KEY2 of that controller
+// as input, the gear's lamp as output and two links between them (link numbers 1 and 2),
+// replaced on a rerun.
 #include "app/LightingApp.h"
 #include "common/db/Database.h"
 #include "common/db/ProjectDatabase.h"
@@ -114,6 +117,88 @@ std::vector<Row> RowsOf(const devsim::Scenario& s)
     return rows;
 }
 
+struct DemoLink {
+    int lid, eventId;
+    const char* event;
+    int actionId;
+    const char* action;
+    const char* value;
+};
+
+// The node "Demo links" with its input, its output and two links (an existing node of that name
+// is reused; its resources and links 1 and 2 are replaced).
+bool StoreDemoLinks(db::Connection& c, const devsim::Scenario& s)
+{
+    const devsim::ControllerSpec* controller = nullptr;
+    const devsim::GearSpec* gear = nullptr;
+    for (const devsim::GatewaySpec& gw : s.gateways)
+        for (const devsim::ControllerSpec& ctrl : gw.controllers)
+            if (ctrl.bus.value_or(gw.bus) == 0 && ctrl.address == 0)
+                for (const devsim::GearSpec& g : ctrl.gear)
+                    if (g.shortAddress == 1) {
+                        controller = &ctrl;
+                        gear = &g;
+                    }
+    if (!controller || !gear)
+        return true;  // nothing to link in this scenario
+    const QString name = QStringLiteral("Demo links");
+    int node = 0;
+    {
+        db::Recordset rs(c);
+        if (!rs.Open(QStringLiteral("SELECT NodeId FROM ProjectNodeTab WHERE NodeName=?"), {name}))
+            return false;
+        if (!rs.IsEOF()) {
+            node = static_cast<int>(rs.GetInt("NodeId"));
+        } else {
+            db::Recordset max(c);
+            if (!max.Open(QStringLiteral("SELECT max(CAST(NodeId AS INTEGER)) AS top FROM ProjectNodeTab")))
+                return false;
+            node = static_cast<int>(max.GetInt("top")) + 1;
+            if (!c.Execute(QStringLiteral("INSERT INTO ProjectNodeTab (NodeId, NodeName, NodeType, NodeIdDepend, "
+                                          "NodeMainId) VALUES (?, ?, 'PV', ?, '0')"),
+                           {QString::number(node), name, QString::number(node)}))
+                return false;
+        }
+    }
+    const QString ctrlTable = theApp.GetTypeTableName(controller->device.deviceType);
+    const QString gearTable = theApp.GetTypeTableName(gear->deviceType);
+    const QString input = QStringLiteral("B0M0R21");
+    const QString output = QStringLiteral("B0M0A1R0");
+    if (!c.Execute(QStringLiteral("UPDATE ") + ctrlTable + QStringLiteral(" SET R21Use=1 WHERE CtrId='B0M0'")) ||
+        !c.Execute(QStringLiteral("UPDATE ") + gearTable + QStringLiteral(" SET R0Use=1 WHERE CtrId='B0M0A1'")) ||
+        !c.Execute(QStringLiteral("DELETE FROM InResourceTab WHERE ResId=?"), {input}) ||
+        !c.Execute(QStringLiteral("DELETE FROM OutResourceTab WHERE ResId=?"), {output}) ||
+        !c.Execute(QStringLiteral("INSERT INTO InResourceTab (BusId, MasterId, SlaveId, ResourceId, CtrId, ResId, "
+                                  "NodeId, CtrlTree) VALUES (0, 0, 255, 21, 'B0M0', ?, ?, 2)"),
+                   {input, node}) ||
+        !c.Execute(QStringLiteral("INSERT INTO OutResourceTab (BusId, MasterId, SlaveId, ResourceId, CtrId, ResId, "
+                                  "NodeId, CtrlTree) VALUES (0, 0, 1, 0, 'B0M0A1', ?, ?, 3)"),
+                   {output, node}))
+        return false;
+    const DemoLink links[] = {{1, 2, "Short press", 2, "Set level", "254"}, {2, 3, "Long press", 3, "Off", "0"}};
+    for (const DemoLink& l : links) {
+        if (!c.Execute(QStringLiteral("DELETE FROM LinkTab WHERE LId=?"), {l.lid}) ||
+            !c.Execute(QStringLiteral("INSERT INTO LinkTab (LId, NodeId, SrcId, SrcBusId, SrcMasterId, SrcSlaveId, "
+                                      "SrcResourceId, SrcIO, SrcType, SrcName, SrcEvenId, SrcEven, SrcCondId, SrcCond, "
+                                      "SrcDownVol, SrcUpVol, SrcVolue, DesId, DesBusId, DesMasterId, DesSlaveId, "
+                                      "DesResourceId, DesIO, DesType, DesName, DesDelay1, DesActId1, DesAct1, DesVolue1, "
+                                      "DesColor1, DesDelay2, DesActId2, DesAct2, DesVolue2, DesColor2) VALUES "
+                                      "(?, ?, ?, 0, 0, 255, 21, 'DI', 'DI_KEY', 'KEY2', ?, ?, 0, '  ', 0, 0, 0, ?, 0, 0, "
+                                      "1, 0, 'AO', 'AO_DALI_LIGHTING', 'LAMP', 0, ?, ?, ?, '0', 0, 0, 'NULL', '0', '0')"),
+                       {l.lid, node, input, l.eventId, QString::fromLatin1(l.event), output, l.actionId,
+                        QString::fromLatin1(l.action), QString::fromLatin1(l.value)}))
+            return false;
+    }
+    // numbers 1 and 2: bits 0 and 1 of word 0
+    db::Recordset words(c);
+    if (!words.Open(QStringLiteral("SELECT LinkNumBit FROM LinkNumTab WHERE Num=0")))
+        return false;
+    if (words.IsEOF())
+        return c.Execute(QStringLiteral("INSERT INTO LinkNumTab (Num, LinkNumBit) VALUES (0, 3)"));
+    return c.Execute(QStringLiteral("UPDATE LinkNumTab SET LinkNumBit=? WHERE Num=0"),
+                     {static_cast<int>((words.GetInt("LinkNumBit") & 0xFFFF) | 3)});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,6 +241,7 @@ int main(int argc, char** argv)
         db::Transaction tx;
         for (const Row& r : rows)
             ok = ok && Store(c, r);
+        ok = ok && StoreDemoLinks(c, *scenario);
         if (ok)
             ok = tx.Commit();
     }
