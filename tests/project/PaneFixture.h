@@ -56,6 +56,7 @@ protected:
     }
     void TearDown() override
     {
+        Flush();  // the fake link's answers still queued reach it while it exists
         pane.reset();
         PropertiesHooks() = PropertiesPaneHooks{};
         ResetResourcePages();
@@ -75,7 +76,6 @@ protected:
                 b.deviceType = 0;
         }
         Login().userRights = 255;
-        platform::SetMessageBoxScripted(false);
         dbtest::DbTest::TearDown();
     }
 

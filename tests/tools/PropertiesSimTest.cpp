@@ -69,7 +69,6 @@ protected:
         PropertiesHooks() = PropertiesPaneHooks{};
         SetDeviceLink(nullptr);
         Login().userRights = 255;
-        platform::SetMessageBoxScripted(false);
         LinkFolderTest::TearDown();
         sim_->Stop();
     }
