@@ -21,17 +21,20 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
-#include "project/PropertiesWnd.h"
-#include "project/FileView.h"
-#include "project/ProjectShellHooks.h"
-#include "app/commands/ContextMenus.h"
-#include "app/users/UserRights.h"
 #include "dali/DaliControlWnd.h"
+#include "dali/DaliGroupShow.h"
+#include "project/FileView.h"
+#include "project/FromViewList.h"
+#include "project/PorjectView.h"
+#include "project/ProjectShellHooks.h"
+#include "project/PropertiesWnd.h"
+#include "app/commands/ContextMenus.h"
 #include "timecontrol/TimeControlView.h"
 
 #include <QColor>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 
 #include <mutex>
 
@@ -186,11 +189,16 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
 
 // ---------------------------------------------------------------- properties pane
 
-// The pane reads the device tree's selection; the output list and the scene picker are
-// reached here once they exist (until then: no value pushed, and the picker answers as
-// cancelled).
+// The pane reads the device tree's selection and pushes the levels it sends to the project
+// view's output list; the scene picker is reached here once it exists (until then it answers
+// as cancelled).
 void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
 {
+    h.updateOutputValue = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource,
+                             int value) {
+        if (theApp.projectView && theApp.projectView->outputList)
+            theApp.projectView->outputList->UpdateResourceValue(bus, master, slave, resource, value);
+    };
     h.deviceSelection = [] {
         PropertiesPaneHooks::Selection s;
         if (CClassView* tree = Tree()) {
@@ -202,9 +210,10 @@ void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
     };
 }
 
-// ---------------------------------------------------------------- project tree and view
+// ---------------------------------------------------------------- project windows
 
-// The main frame's panes, the device tree's selection, the shell's menus and rights check.
+// The project windows' reach into the main frame's panes, the device tree, the shell's menus
+// and rights check, and the DALI panes.
 void FillProjectShellHooks(ProjectShellHooks& h)
 {
     h.projectTree = []() -> CFileView* { return g_mainFrame ? g_mainFrame->fileView : nullptr; };
@@ -227,6 +236,49 @@ void FillProjectShellHooks(ProjectShellHooks& h)
         if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
             g_mainFrame->daliControlWnd->outCtrl->LoadSceneNames();
     };
+    h.deviceTreeItemCount = [] {
+        CClassView* tree = Tree();
+        if (!tree || !tree->tree)
+            return 0;
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree->tree); *it; ++it)
+            ++count;
+        return count;
+    };
+    h.deviceTreeRootText = [] {
+        CClassView* tree = Tree();
+        return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
+    };
+    h.deviceTreeImages = [] { return CClassView::Images(); };
+    h.selectedNodeName = [] {
+        return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->selectedNodeName : QString();
+    };
+    h.groupPaneExists = [] { return g_mainFrame && g_mainFrame->daliGroupShow; };
+    h.showGroupPane = [] {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->ShowPane(true, false, true);
+    };
+    h.showGroup = [](std::uint8_t bus, std::uint8_t master, std::uint8_t group, std::uint8_t resource) {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->ShowGroup(bus, master, group, resource);
+    };
+    h.setGroupTitle = [](const QString& title) {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->SetTitle(title);
+    };
+    h.startGroupRefresh = [] {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->StartRefreshTimer();
+    };
+    h.showControlPane = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd)
+            g_mainFrame->daliControlWnd->ShowPane(true, false, true);
+    };
+    h.stopControlThread = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->StopControlThread();
+    };
+    // The output control panel is made by the DALI windows (none yet: Control opens nothing).
 }
 
 // ---------------------------------------------------------------- main frame

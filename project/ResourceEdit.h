@@ -10,7 +10,7 @@
 //                           request's text
 // Empty names and names with '#' are refused; the edit takes at most as many characters as
 // the receiving column holds.
-#include "common/DialogRequest.h"
+#include "common/frame/DialogRequest.h"
 
 #include <QDialog>
 #include <QString>

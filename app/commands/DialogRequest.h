@@ -1,4 +1,3 @@
 #pragma once
-// The dialog request record lives in the shared layer, so that the windows below the shell
-// use the same one.
-#include "common/DialogRequest.h"
+// DialogRequest lives in the shared layer so that every folder's dialogs can use it.
+#include "common/frame/DialogRequest.h"
