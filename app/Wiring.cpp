@@ -27,6 +27,8 @@
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliGroupShow.h"
 #include "project/FileView.h"
+#include "project/FromViewList.h"
+#include "project/PorjectView.h"
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
 #include "project/ResourceEdit.h"
@@ -186,6 +188,29 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
         CSerialNumberPassword dialog(g_mainFrame);
         dialog.exec();
         return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
+    };
+}
+
+// ---------------------------------------------------------------- properties pane
+
+// The pane reads the device tree's selection and pushes the levels it sends to the project
+// view's output list; the scene picker is reached here once it exists (until then it answers
+// as cancelled).
+void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
+{
+    h.updateOutputValue = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource,
+                             int value) {
+        if (theApp.projectView && theApp.projectView->outputList)
+            theApp.projectView->outputList->UpdateResourceValue(bus, master, slave, resource, value);
+    };
+    h.deviceSelection = [] {
+        PropertiesPaneHooks::Selection s;
+        if (CClassView* tree = Tree()) {
+            s.target = tree->selection;
+            s.path = tree->selectedPath;
+            s.rootText = tree->rootText;
+        }
+        return s;
     };
 }
 
@@ -350,6 +375,7 @@ void WireProgram()
     FillMasterScanHooks(ScanHooks());
     FillProjectShellHooks(ProjectShell());
     FillTimeTreeCalls(TimeTreeWindows());
+    FillPropertiesPaneHooks(PropertiesHooks());
 }
 
 void CLightingApp::ResetDeviceModel()

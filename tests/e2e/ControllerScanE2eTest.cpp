@@ -135,8 +135,9 @@ TEST_F(ControllerScanWalk, ScanRenumberAddAndWriteASerialNumber)
     EXPECT_EQ(theApp.scanMaster, nullptr);
     EXPECT_EQ(rows, QStringList({"B1M0|" + rows.value(0).section('|', 1, 1) + "|2A0003|07|Exist",
                                  "B1M2|" + rows.value(1).section('|', 1, 1) + "|2A0004|06|Exist",
-                                 "B1M3|" + rows.value(2).section('|', 1, 1) + "|2A0005|07|Exist",
-                                 "B1M1|" + rows.value(3).section('|', 1, 1) + "|2A0006|03|"}))
+                                 "B1M4|" + rows.value(2).section('|', 1, 1) + "|2A0007|05|Exist",
+                                 "B1M3|" + rows.value(3).section('|', 1, 1) + "|2A0005|07|Exist",
+                                 "B1M1|" + rows.value(4).section('|', 1, 1) + "|2A0006|03|"}))
         << rows.join('\n').toStdString();
     EXPECT_EQ(changedId, "B1M6");
     QTreeWidgetItem* porch = Item(QStringLiteral("Porch#M6"));

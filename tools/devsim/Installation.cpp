@@ -590,8 +590,12 @@ void StatusPoll(Context& c)
 
 void InputParameters(Context& c)
 {
-    if (c.reach != Reach::AllBuses)
-        return c.Ok();  // the device form: parameters of one input resource
+    if (c.reach != Reach::AllBuses) {
+        // The device form: the parameter record of one input resource, kept as it came.
+        if (c.frame.data.size() == 9)
+            c.device.inputParameters[{c.Byte(0), c.Byte(1)}] = c.frame.data;
+        return c.Ok();
+    }
     // The request for resource reports: the device's own resources (target 64) and the gear
     // levels (target = short address, resource 0) as 0x37, then one 0x3A per event resource.
     const ::DataLayout& values = FindCommand(CMD_RESOURCE_VALUES_REPORT)->request;
@@ -615,6 +619,48 @@ void InputParameters(Context& c)
             c.Report(CMD_RESOURCE_EVENT_REPORT,
                      LayoutWriter(event).Set("target", 64).Set("resource", r.number).Set("event", static_cast<std::uint32_t>(r.event)).Set("value", r.value).Bytes(),
                      0);
+}
+
+void ReadInputParameters(Context& c)
+{
+    const std::uint8_t address = c.Byte(0);
+    const std::uint8_t resource = c.Byte(1);
+    std::vector<std::uint8_t> data = {REPLY_OK};
+    auto it = c.device.inputParameters.find({address, resource});
+    if (it != c.device.inputParameters.end()) {
+        data.insert(data.end(), it->second.begin(), it->second.end());
+    } else {
+        data.push_back(address);
+        data.push_back(resource);
+        data.insert(data.end(), c.device.inputParameterDefault.begin(), c.device.inputParameterDefault.end());
+    }
+    c.Reply(std::move(data));
+}
+
+// Action 255 sets a level (the gear addressed, or with address 255 the device's own resource),
+// action 1 recalls a scene of the gear addressed; other actions are only accepted.
+void OutputControl(Context& c)
+{
+    const std::uint8_t address = c.Byte(0);
+    const std::uint8_t resource = c.Byte(1);
+    const std::uint8_t action = c.Byte(2);
+    const std::uint16_t value = static_cast<std::uint16_t>((c.Byte(3) << 8) | c.Byte(4));
+    if (action == 255 && address == 255) {
+        auto it = std::find_if(c.device.resources.begin(), c.device.resources.end(),
+                               [resource](const ResourceValue& r) { return r.number == resource; });
+        if (it == c.device.resources.end())
+            c.device.resources.push_back({resource, value, -1});
+        else
+            it->value = value;
+    } else if (c.controller && (action == 255 || action == 1)) {
+        for (GearState* g : TargetGear(*c.controller, address)) {
+            if (action == 255)
+                g->level = static_cast<std::uint8_t>(value);
+            else if (value < g->scenes.size() && g->scenes[value] != 255)
+                g->level = g->scenes[value];
+        }
+    }
+    c.Reply({REPLY_OK});
 }
 
 void ReadGearScanResults(Context& c)
@@ -753,7 +799,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_QUERY_TABLE, QueryTable},
         {CMD_WRITE_CALENDAR_MONTH, Accept},
         {CMD_TIMING_CONTROL_STATE, TimingControlState},
-        {CMD_OUTPUT_CONTROL, Accept},
+        {CMD_OUTPUT_CONTROL, OutputControl},
         {CMD_MASTER_SCAN, MasterScan},
         {CMD_WRITE_SERIAL_NUMBER, WriteSerialNumber},
         {CMD_SET_ADDRESS_BY_SERIAL, SetAddressBySerial},
@@ -772,7 +818,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_STATUS_POLL, StatusPoll},
         {CMD_READ_RESOURCE_VALUE, Accept},
         {CMD_INPUT_PARAMETERS, InputParameters},
-        {CMD_READ_INPUT_PARAMETERS, Accept},
+        {CMD_READ_INPUT_PARAMETERS, ReadInputParameters},
         {CMD_READ_GEAR_SCAN_RESULTS, ReadGearScanResults},
         {CMD_CHANGE_GEAR_ADDRESS, ChangeGearAddress},
         {CMD_WRITE_LINK, WriteLink},

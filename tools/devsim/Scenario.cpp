@@ -126,6 +126,11 @@ DeviceCommon Device(const json& j, std::uint8_t defaultType)
                 Num<std::uint8_t>(m, "baudRate", 3), Num<std::uint8_t>(m, "dataBits", 1),
                 Num<std::uint8_t>(m, "parity", 0), Num<std::uint8_t>(m, "stopBits", 0)};
     d.upgradeVersion = Num<std::uint8_t>(j, "upgradeVersion", 0);
+    if (j.contains("inputParameterDefault")) {
+        d.inputParameterDefault = Bytes(j, "inputParameterDefault");
+        if (d.inputParameterDefault.size() != 7)
+            throw std::runtime_error("inputParameterDefault needs 7 bytes");
+    }
     return d;
 }
 
