@@ -273,6 +273,17 @@ std::vector<GearState*> TargetGear(ControllerState& c, std::uint8_t target)
     return out;
 }
 
+void SetLevel(Context& c, GearState& g, std::uint8_t level)
+{
+    if (g.level == level)
+        return;
+    g.level = level;
+    if (c.installation.levelLog && c.controller)
+        c.installation.levelLog("B" + std::to_string(AddressBus(c.installation.ControllerAddress(c.gatewayIndex, *c.controller))) +
+                                "M" + std::to_string(c.controller->spec.address) + "A" +
+                                std::to_string(g.shortAddress) + " level " + std::to_string(level));
+}
+
 void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
 {
     if (g.scenes.size() < 16)
@@ -293,20 +304,20 @@ void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
 }
 
 // Register 0: the DALI command numbers the gear carry out.
-void GearCommand(GearState& g, std::uint16_t command)
+void GearCommand(Context& c, GearState& g, std::uint16_t command)
 {
     if (command == 0) {
-        g.level = 0;
+        SetLevel(c, g, 0);
     } else if (command == 1) {  // UP: one step, within min..max
         if (g.level > 0 && g.level < g.maxLevel)
-            g.level = static_cast<std::uint8_t>(g.level + 1);
+            SetLevel(c, g, static_cast<std::uint8_t>(g.level + 1));
     } else if (command == 2) {  // DOWN: one step, within min..max
         if (g.level > g.minLevel)
-            g.level = static_cast<std::uint8_t>(g.level - 1);
+            SetLevel(c, g, static_cast<std::uint8_t>(g.level - 1));
     } else if (command == 5) {
-        g.level = g.maxLevel;
+        SetLevel(c, g, g.maxLevel);
     } else if (command == 6) {
-        g.level = g.minLevel;
+        SetLevel(c, g, g.minLevel);
     } else if (command >= 0x60 && command < 0x70) {
         g.groups = static_cast<std::uint16_t>(g.groups | (1u << (command - 0x60)));
     } else if (command >= 0x70 && command < 0x80) {
@@ -427,7 +438,7 @@ void DaliCommand(Context& c)
     auto gear = TargetGear(ctl, target);
     for (GearState* g : gear) {
         if (reg == 0) {
-            GearCommand(*g, value);
+            GearCommand(c, *g, value);
         } else {
             WriteGearRegister(*g, reg, value);
         }
@@ -453,12 +464,12 @@ void OutputControl(Context& c)
     const int value = (c.Byte(3) << 8) | c.Byte(4);
     for (GearState* g : TargetGear(*c.controller, target)) {
         if (action == 255 && value <= 254) {
-            g->level = static_cast<std::uint8_t>(value);
+            SetLevel(c, *g, static_cast<std::uint8_t>(value));
         } else if (action == 1 && value < 16) {
             if (g->scenes.size() < 16)
                 g->scenes.resize(16, 255);
             if (g->scenes[static_cast<std::size_t>(value)] != 255)
-                g->level = g->scenes[static_cast<std::size_t>(value)];
+                SetLevel(c, *g, g->scenes[static_cast<std::size_t>(value)]);
         }
     }
     c.Reply({REPLY_OK});
@@ -690,6 +701,28 @@ void ReadGearScanResults(Context& c)
     c.Reply(w.Bytes());
 }
 
+// The gear with the old short address and the random address takes the new short address.
+void ChangeGearAddress(Context& c)
+{
+    if (!c.controller)
+        return c.Refuse();
+    const auto oldAddress = static_cast<std::uint8_t>(c.Field("oldAddress"));
+    const std::uint32_t random = c.Field("randomAddress");
+    const auto newAddress = static_cast<std::uint8_t>(c.Field("newAddress"));
+    if (newAddress >= SLAVE_COUNT)
+        return c.Refuse();
+    for (GearState& g : c.controller->gear) {
+        if (!g.present || g.shortAddress != oldAddress || g.randomAddress != random)
+            continue;
+        g.shortAddress = newAddress;
+        for (std::uint8_t& a : c.controller->scanResults)
+            if (a == oldAddress)
+                a = newAddress;
+        return c.Ok();
+    }
+    c.Refuse();
+}
+
 void DeleteLink(Context& c)
 {
     LinkStore& store = c.device.linkStore;
@@ -810,7 +843,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_INPUT_PARAMETERS, InputParameters},
         {CMD_READ_INPUT_PARAMETERS, Accept},
         {CMD_READ_GEAR_SCAN_RESULTS, ReadGearScanResults},
-        {CMD_CHANGE_GEAR_ADDRESS, Accept},
+        {CMD_CHANGE_GEAR_ADDRESS, ChangeGearAddress},
         {CMD_WRITE_LINK, WriteLink},
         {CMD_DELETE_LINK, DeleteLink},
         {CMD_QUERY_LINK_STORE, QueryLinkStore},
