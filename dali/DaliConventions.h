@@ -54,6 +54,26 @@ inline constexpr std::uint8_t COLOUR_TYPE_TC = 0x20;
 inline constexpr std::uint8_t COLOUR_TYPE_RGBWAF = 0x80;
 inline constexpr std::uint8_t COLOUR_TYPE_NONE = 0xFF;
 
+// What a gear page copies from the properties pane's and the device tree's selection.
+struct GearPageContext {
+    std::uint8_t bus = 0;
+    std::uint8_t master = 0;
+    std::uint8_t gear = 255;   // short address 0..63; 255 a resource of the controller itself
+    std::uint8_t group = 16;   // "DALI_GROUP" + n gives n (0..15); 16 otherwise
+    std::uint8_t resource = 0;
+    std::uint8_t level = 0;    // DeviceLevel of the selected device
+    std::string ctrId;         // "B%dM%d" or "B%dM%dA%d"
+};
+
+// One variable of a gear or group as the gear variables page holds it.
+struct GearVariableRow {
+    std::uint8_t level = 255;           // 255 = MASK
+    std::uint8_t colourType = 255;      // Dt8ColourType; 255 = no colour
+    std::uint32_t mirek = 0xFFFF;       // 0xFFFF = MASK
+    std::uint8_t red = 255, green = 255, blue = 255, white = 255;
+    std::uint8_t rgbwafControl = 0x40;
+};
+
 // ---- target rules (each gives a target or none)
 using Target = std::optional<std::uint8_t>;
 // Gear 0..63 gives the gear; anything larger 64 + group (masked to four bits), so group 16
@@ -68,6 +88,12 @@ Target TargetByMasterType(unsigned gear, unsigned resource, unsigned masterDevic
 Target TargetByResourceText(unsigned gear, std::string_view resourceText);
 // The group number of a Resource text ("DALI_GROUP" + n, n 0..15), 16 otherwise.
 std::uint8_t GroupOfResourceText(std::string_view resourceText);
+// The two rules on a page's context.
+inline Target TargetByGroup(const GearPageContext& c) { return TargetByGroup(c.gear, c.group); }
+inline Target TargetByMasterType(const GearPageContext& c, unsigned masterDeviceType)
+{
+    return TargetByMasterType(c.gear, c.resource, masterDeviceType);
+}
 
 // ---- register commands
 // Command 3: [target, first, 0, count].

@@ -48,6 +48,8 @@ TEST(DaliTargets, EveryRuleOnTheEdgeCases)
         {"DALI_GROUP without number", TargetByResourceText(255, "DALI_GROUP"), 64},
         {"no DALI_GROUP", TargetByResourceText(255, "LAMP"), 80},
         {"DALI_GROUP17", TargetByResourceText(255, "DALI_GROUP17"), std::nullopt},
+        {"context, group 4", TargetByGroup(GearPageContext{0, 0, 255, 4, 2, 2, "B0M0"}), 68},
+        {"context, resource 18", TargetByMasterType(GearPageContext{0, 0, 255, 16, 18, 2, "B0M0"}, 0xA1), 79},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;
