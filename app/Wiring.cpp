@@ -26,6 +26,11 @@
 #include "platform/Dispatcher.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliGroupShow.h"
+#include "dali/DaliShellHooks.h"
+#include "project/EditSenceName.h"
+#include "project/FromViewList.h"
+#include "project/PorjectView.h"
+#include "common/controls/XListctrl.h"
 #include "project/FileView.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
@@ -285,6 +290,46 @@ void FillProjectShellHooks(ProjectShellHooks& h)
     // The output control panel is made by the DALI windows (none yet: Control opens nothing).
 }
 
+// ---------------------------------------------------------------- DALI panes
+
+// The output list of the project view, looked up anew on every call.
+CFromViewList* OutputList()
+{
+    return theApp.projectView ? theApp.projectView->outputList : nullptr;
+}
+
+// The DALI panes' reach into the project view's output list, the project tree, the scene
+// names dialog, the rights and the Output log.
+void FillDaliShellHooks(DaliShellHooks& h)
+{
+    h.outputListExists = [] { return OutputList() && OutputList()->list; };
+    h.outputRowCount = [] { return OutputList() && OutputList()->list ? OutputList()->list->GetItemCount() : 0; };
+    h.outputRowChecked = [](int row) {
+        return OutputList() && OutputList()->list && OutputList()->list->GetCheckbox(row, 0) != 0;
+    };
+    h.outputCellText = [](int row, int column) {
+        return OutputList() && OutputList()->list ? OutputList()->list->GetItemText(row, column) : QString();
+    };
+    h.outputCheckedCount = [] { return OutputList() ? OutputList()->GetCheckedCount() : 0; };
+    h.updateResourceValue = [](int bus, int master, int slave, int resource, int value) {
+        if (CFromViewList* list = OutputList())
+            list->UpdateResourceValue(bus, master, slave, resource, value);
+    };
+    h.selectedNodeId = [] {
+        return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->GetSelectedNodeId() : -1;
+    };
+    h.editSceneNames = [] {
+        CEditSenceName dialog(g_mainFrame);
+        dialog.exec();
+    };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.isAdministrator = [] { return users::IsAdministrator(); };
+    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
+    };
+}
+
 // ---------------------------------------------------------------- controller scan
 
 void FillMasterScanHooks(MasterScanHooks& h)
@@ -374,6 +419,7 @@ void WireProgram()
     };
     FillMasterScanHooks(ScanHooks());
     FillProjectShellHooks(ProjectShell());
+    FillDaliShellHooks(DaliShell());
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
 }

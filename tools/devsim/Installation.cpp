@@ -100,6 +100,12 @@ constexpr std::uint8_t REG_RANDOM_LOW = 76;   // high byte: random low, low byte
 constexpr std::uint8_t REG_RANDOM_HIGH = 78;  // low byte: random high
 constexpr std::uint8_t REG_SEARCH = 0x5C;
 constexpr std::uint8_t REFUSED = 'N';
+// The DALI registers the gear keep as their own state.
+constexpr std::uint8_t REG_STORE_SCENE = 4;
+constexpr std::uint8_t REG_SCENE_FIRST = 12;  // 12 + 2n: level of scene n
+constexpr std::uint8_t REG_SCENE_LAST = 42;
+constexpr std::uint8_t REG_MAX_LEVEL = 46;
+constexpr std::uint8_t REG_MIN_LEVEL = 48;
 
 } // namespace
 
@@ -114,8 +120,16 @@ std::uint16_t GearState::Register(std::uint8_t number) const
         return static_cast<std::uint16_t>(((randomAddress & 0xFF) << 8) | ((randomAddress >> 8) & 0xFF));
     case REG_RANDOM_HIGH:
         return static_cast<std::uint16_t>((randomAddress >> 16) & 0xFF);
+    case REG_MAX_LEVEL:
+        return maxLevel;
+    case REG_MIN_LEVEL:
+        return minLevel;
     default:
         break;
+    }
+    if (number >= REG_SCENE_FIRST && number <= REG_SCENE_LAST && (number - REG_SCENE_FIRST) % 2 == 0) {
+        const std::size_t n = (number - REG_SCENE_FIRST) / 2;
+        return n < scenes.size() ? scenes[n] : 255;
     }
     auto it = registers.find(number);
     if (it != registers.end())
@@ -272,10 +286,43 @@ void SetLevel(Context& c, GearState& g, std::uint8_t level)
 
 void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
 {
+    if (g.scenes.size() < 16)
+        g.scenes.resize(16, 255);
     if (reg == REG_GROUPS)
         g.groups = value;
+    else if (reg == REG_MAX_LEVEL)
+        g.maxLevel = static_cast<std::uint8_t>(value & 0xFF);
+    else if (reg == REG_MIN_LEVEL)
+        g.minLevel = static_cast<std::uint8_t>(value & 0xFF);
+    else if (reg >= REG_SCENE_FIRST && reg <= REG_SCENE_LAST && (reg - REG_SCENE_FIRST) % 2 == 0)
+        // 256 (outside the level range) takes the gear out of the scene.
+        g.scenes[(reg - REG_SCENE_FIRST) / 2] = value > 254 ? 255 : static_cast<std::uint8_t>(value);
+    else if (reg == REG_STORE_SCENE)
+        g.scenes[value & 0x0F] = g.level;
     else
         g.registers[reg] = value;
+}
+
+// Register 0: the DALI command numbers the gear carry out.
+void GearCommand(Context& c, GearState& g, std::uint16_t command)
+{
+    if (command == 0) {
+        SetLevel(c, g, 0);
+    } else if (command == 1) {  // UP: one step, within min..max
+        if (g.level > 0 && g.level < g.maxLevel)
+            SetLevel(c, g, static_cast<std::uint8_t>(g.level + 1));
+    } else if (command == 2) {  // DOWN: one step, within min..max
+        if (g.level > g.minLevel)
+            SetLevel(c, g, static_cast<std::uint8_t>(g.level - 1));
+    } else if (command == 5) {
+        SetLevel(c, g, g.maxLevel);
+    } else if (command == 6) {
+        SetLevel(c, g, g.minLevel);
+    } else if (command >= 0x60 && command < 0x70) {
+        g.groups = static_cast<std::uint16_t>(g.groups | (1u << (command - 0x60)));
+    } else if (command >= 0x70 && command < 0x80) {
+        g.groups = static_cast<std::uint16_t>(g.groups & ~(1u << (command - 0x70)));
+    }
 }
 
 std::vector<std::uint8_t> ClockNow(const GatewayState& gw, SimClock::time_point now)
@@ -391,18 +438,41 @@ void DaliCommand(Context& c)
     auto gear = TargetGear(ctl, target);
     for (GearState* g : gear) {
         if (reg == 0) {
-            // DALI commands: 0 OFF, 5 RECALL MAX LEVEL, 6 RECALL MIN LEVEL.
-            if (value == 0)
-                SetLevel(c, *g, 0);
-            else if (value == 5)
-                SetLevel(c, *g, g->maxLevel);
-            else if (value == 6)
-                SetLevel(c, *g, g->minLevel);
+            GearCommand(c, *g, value);
         } else {
             WriteGearRegister(*g, reg, value);
         }
     }
     c.Ok();
+}
+
+// 0x16 [slave, resource, action, value high, value low, 0]: action 255 sets the level, action 1
+// recalls scene value (gear not in the scene keep their level). Slave 0..63 one gear, 64..80 a
+// group or all gear; 255 a resource of the controller itself: resources 3..18 its groups 0..15,
+// any other all its gear.
+void OutputControl(Context& c)
+{
+    if (!c.controller)
+        return c.Refuse();
+    std::uint8_t target = c.Byte(0);
+    if (target == 255) {
+        const std::uint8_t resource = c.Byte(1);
+        target = resource >= 3 && resource <= 18 ? static_cast<std::uint8_t>(DALI_GROUP_BASE + resource - 3)
+                                                 : DALI_BROADCAST;
+    }
+    const std::uint8_t action = c.Byte(2);
+    const int value = (c.Byte(3) << 8) | c.Byte(4);
+    for (GearState* g : TargetGear(*c.controller, target)) {
+        if (action == 255 && value <= 254) {
+            SetLevel(c, *g, static_cast<std::uint8_t>(value));
+        } else if (action == 1 && value < 16) {
+            if (g->scenes.size() < 16)
+                g->scenes.resize(16, 255);
+            if (g->scenes[static_cast<std::size_t>(value)] != 255)
+                SetLevel(c, *g, g->scenes[static_cast<std::size_t>(value)]);
+        }
+    }
+    c.Reply({REPLY_OK});
 }
 
 void WriteGearRegisters(Context& c)
