@@ -25,6 +25,7 @@
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "dali/DaliControlWnd.h"
+#include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliShellHooks.h"
 #include "project/EditSenceName.h"
@@ -203,6 +204,7 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
 // as cancelled).
 void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
 {
+    h.runScenePicker = [](const QString& title, int purpose) { return RunScenePicker(title, purpose, g_mainFrame); };
     h.updateOutputValue = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource,
                              int value) {
         if (theApp.projectView && theApp.projectView->outputList)

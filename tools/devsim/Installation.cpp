@@ -447,21 +447,32 @@ void DaliCommand(Context& c)
 }
 
 // 0x16 [slave, resource, action, value high, value low, 0]: action 255 sets the level, action 1
-// recalls scene value (gear not in the scene keep their level). Slave 0..63 one gear, 64..80 a
-// group or all gear; 255 a resource of the controller itself: resources 3..18 its groups 0..15,
-// any other all its gear.
+// recalls scene value (gear not in the scene keep their level); other actions are only
+// accepted. Slave 0..63 one gear, 64..80 a group or all gear; 255 a resource of the device
+// itself: action 255 stores its value, and on a controller resources 3..18 are its groups
+// 0..15, any other all its gear.
 void OutputControl(Context& c)
 {
-    if (!c.controller)
-        return c.Refuse();
     std::uint8_t target = c.Byte(0);
-    if (target == 255) {
-        const std::uint8_t resource = c.Byte(1);
-        target = resource >= 3 && resource <= 18 ? static_cast<std::uint8_t>(DALI_GROUP_BASE + resource - 3)
-                                                 : DALI_BROADCAST;
-    }
+    const std::uint8_t resource = c.Byte(1);
     const std::uint8_t action = c.Byte(2);
     const int value = (c.Byte(3) << 8) | c.Byte(4);
+    if (target == 255 && action == 255) {
+        auto it = std::find_if(c.device.resources.begin(), c.device.resources.end(),
+                               [resource](const ResourceValue& r) { return r.number == resource; });
+        if (it == c.device.resources.end())
+            c.device.resources.push_back({resource, static_cast<std::uint16_t>(value), -1});
+        else
+            it->value = static_cast<std::uint16_t>(value);
+    }
+    if (!c.controller) {
+        if (target == 255)
+            return c.Reply({REPLY_OK});
+        return c.Refuse();
+    }
+    if (target == 255)
+        target = resource >= 3 && resource <= 18 ? static_cast<std::uint8_t>(DALI_GROUP_BASE + resource - 3)
+                                                 : DALI_BROADCAST;
     for (GearState* g : TargetGear(*c.controller, target)) {
         if (action == 255 && value <= 254) {
             SetLevel(c, *g, static_cast<std::uint8_t>(value));
@@ -705,32 +716,6 @@ void ReadInputParameters(Context& c)
         data.insert(data.end(), c.device.inputParameterDefault.begin(), c.device.inputParameterDefault.end());
     }
     c.Reply(std::move(data));
-}
-
-// Action 255 sets a level (the gear addressed, or with address 255 the device's own resource),
-// action 1 recalls a scene of the gear addressed; other actions are only accepted.
-void OutputControl(Context& c)
-{
-    const std::uint8_t address = c.Byte(0);
-    const std::uint8_t resource = c.Byte(1);
-    const std::uint8_t action = c.Byte(2);
-    const std::uint16_t value = static_cast<std::uint16_t>((c.Byte(3) << 8) | c.Byte(4));
-    if (action == 255 && address == 255) {
-        auto it = std::find_if(c.device.resources.begin(), c.device.resources.end(),
-                               [resource](const ResourceValue& r) { return r.number == resource; });
-        if (it == c.device.resources.end())
-            c.device.resources.push_back({resource, value, -1});
-        else
-            it->value = value;
-    } else if (c.controller && (action == 255 || action == 1)) {
-        for (GearState* g : TargetGear(*c.controller, address)) {
-            if (action == 255)
-                g->level = static_cast<std::uint8_t>(value);
-            else if (value < g->scenes.size() && g->scenes[value] != 255)
-                g->level = g->scenes[value];
-        }
-    }
-    c.Reply({REPLY_OK});
 }
 
 void ReadGearScanResults(Context& c)
