@@ -106,6 +106,15 @@ public:
         rows.insert(row, std::move(r));
         endInsertRows();
     }
+    void AppendRows(QVector<XListRow> added)
+    {
+        if (added.isEmpty())
+            return;
+        const int first = int(rows.size());
+        beginInsertRows({}, first, first + int(added.size()) - 1);
+        rows.append(std::move(added));
+        endInsertRows();
+    }
     void RemoveRow(int row)
     {
         beginRemoveRows({}, row, row);
@@ -458,6 +467,33 @@ int CXListctrl::InsertItem(int row, const QString& text)
             r.cells.assign(static_cast<size_t>(columns), initial);
             model_->InsertRow(row, std::move(r));
             return row;
+        },
+        -1);
+}
+
+int CXListctrl::AppendItems(const std::vector<QStringList>& texts)
+{
+    return controls::OnUiThread(
+        [&]() -> int {
+            if (texts.empty())
+                return -1;
+            const int first = model_->rowCount();
+            const int columns = model_->columnCount();
+            XListCellData initial;
+            initial.textColour = defaultText_;
+            initial.backColour = defaultBack_;
+            QVector<XListRow> added;
+            added.reserve(static_cast<qsizetype>(texts.size()));
+            for (const QStringList& t : texts) {
+                XListRow r;
+                r.texts = t.mid(0, columns);
+                while (r.texts.size() < columns)
+                    r.texts << QString();
+                r.cells.assign(static_cast<size_t>(columns), initial);
+                added.push_back(std::move(r));
+            }
+            model_->AppendRows(std::move(added));
+            return first;
         },
         -1);
 }

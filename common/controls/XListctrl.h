@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <QVector>
 
@@ -78,6 +79,9 @@ public:
     QString GetColumnHeading(int column) const;
 
     int InsertItem(int row, const QString& text);
+    // Appends rows at the end in one step, each with its texts (missing ones empty) and the
+    // default colours. Returns the index of the first new row, -1 when there is none.
+    int AppendItems(const std::vector<QStringList>& rows);
     int GetItemCount() const;
     bool SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;

@@ -74,7 +74,9 @@ TEST_F(ShellTest, StartUpLeavesTheProjectViewInFront)
     ASSERT_EQ(windows.size(), 5);
     const std::vector<std::pair<CChildFrame*, QString>> titles = {
         {theApp.projectFrame, "Project View-"},
-        {theApp.timeListFrame, "Time List"},        {theApp.timeControlFrame, "TimingControl"},
+        // The time tree starts with its timing root selected, so the start-up's time view
+        // switch titles the calendar's frame.
+        {theApp.timeListFrame, "Time List"},        {theApp.timeControlFrame, "Time Control"},
         {theApp.sequenceFrame, "Sequence Control"},
     };
     for (const auto& [f, title] : titles) {

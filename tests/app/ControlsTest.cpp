@@ -106,6 +106,21 @@ TEST_F(ListCtrl, CellTextsColoursAndRanges)
     EXPECT_EQ(list.GetItemCount(), 0);
 }
 
+TEST_F(ListCtrl, RowsAppendedInOneStep)
+{
+    EXPECT_EQ(list.AppendItems({}), -1);
+    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+    EXPECT_EQ(list.AppendItems({{"B1", "yes", "10", "extra"}, {"B2"}}), 3);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(list.GetItemCount(), 5);
+    EXPECT_EQ(list.GetItemText(3, 2), QStringLiteral("10"));
+    EXPECT_EQ(list.GetItemText(4, 0), QStringLiteral("B2"));
+    EXPECT_EQ(list.GetItemText(4, 2), QString());
+    ASSERT_NE(list.CellData(4, 2), nullptr);
+    EXPECT_EQ(list.CellData(4, 2)->backColour, list.DefaultBackColour());
+    EXPECT_EQ(list.CellData(3, 3), nullptr);  // texts beyond the columns are dropped
+}
+
 TEST_F(ListCtrl, CheckBoxesAndTheHeaderBox)
 {
     QSignalSpy clicked(&list, &CXListctrl::checkboxClicked);
