@@ -22,10 +22,12 @@
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "project/PropertiesWnd.h"
+#include "timecontrol/SequenceShell.h"
 
 #include <QColor>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 
 #include <mutex>
 
@@ -191,6 +193,25 @@ void WithFrame(const std::function<void(CMainFrame&)>& fn)
     });
 }
 
+// The sequence view's and slot dialog's reach into the device tree and the rights rule.
+void FillSequenceShell(SequenceShellCalls& calls)
+{
+    calls.deviceTreeRootText = [] {
+        CClassView* tree = CClassView::Current();
+        return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
+    };
+    calls.deviceTreeImage = [](int i) { return CClassView::Images().value(i); };
+    calls.deviceTreeItemCount = [] {
+        CClassView* pane = CClassView::Current();
+        int n = 0;
+        if (pane && pane->tree)
+            for (QTreeWidgetItemIterator it(pane->tree); *it; ++it)
+                ++n;
+        return n;
+    };
+    calls.checkAdministrator = [] { return users::CheckAdministrator(); };
+}
+
 } // namespace
 
 // The shared layer's calls into the shell: main-window commands and the log flush, the
@@ -223,6 +244,7 @@ void WireProgram()
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
+    FillSequenceShell(SequenceShell());
 }
 
 void CLightingApp::ResetDeviceModel()
