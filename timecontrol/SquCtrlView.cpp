@@ -11,6 +11,7 @@
 #include "link/LinkHost.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
+#include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/SequenceShell.h"
@@ -34,9 +35,10 @@ std::uint8_t g_sequenceRow = 0;
 
 namespace {
 
-constexpr std::uint8_t CMD_CLEAR_SEQUENCES = 0x11;
-constexpr std::uint8_t CMD_QUERY_SEQUENCES = 0x13;
-constexpr std::uint8_t CMD_RUN_SEQUENCE = 0x16;
+// The sequences' commands: clear all (17), query all slots (19), start or stop a slot (22).
+constexpr std::uint8_t CMD_CLEAR_SEQUENCES = CMD_CLEAR_TABLE;
+constexpr std::uint8_t CMD_QUERY_SEQUENCES = CMD_QUERY_TABLE;
+constexpr std::uint8_t CMD_RUN_SEQUENCE = CMD_OUTPUT_CONTROL;
 
 constexpr int BACK_WHITE = 1;
 constexpr int BACK_YELLOW = 12;

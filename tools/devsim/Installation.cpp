@@ -703,6 +703,35 @@ void Accept(Context& c)
     c.Reply({REPLY_OK});
 }
 
+// 0x11 [0]: every sequence slot cleared (stopped, all its space free); the answer carries the
+// device's maximum.
+void ClearTable(Context& c)
+{
+    if (c.Byte(0) == 0)
+        for (TableSlot& s : c.device.sequences) {
+            s.state = 0;
+            s.available = s.space;
+        }
+    c.Reply({REPLY_OK, c.device.sequenceMaximum});
+}
+
+// 0x16 with address 255 runs the device's own sequence slots: action 3 starts slot n in a loop
+// (value n, state 1) or once (value n + 10, state 2), action 2 stops it. Other forms are
+// accepted as they stand.
+void OutputControl(Context& c)
+{
+    if (c.Byte(0) == 255 && (c.Byte(2) == 3 || c.Byte(2) == 2)) {
+        const int value = c.Byte(4);
+        const bool once = c.Byte(2) == 3 && value > 10;
+        const int n = once ? value - 10 : value;
+        if (n < 1 || n > static_cast<int>(c.device.sequences.size()))
+            return c.Refuse();
+        c.device.sequences[static_cast<std::size_t>(n - 1)].state =
+            c.Byte(2) == 2 ? 0 : static_cast<std::uint8_t>(once ? 2 : 1);
+    }
+    Accept(c);
+}
+
 using Handler = void (*)(Context&);
 
 const std::map<std::uint8_t, Handler>& Handlers()
@@ -714,12 +743,12 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_FORWARD_DALI_FRAME, Accept},
         {CMD_DALI_COMMAND, DaliCommand},
         {CMD_WRITE_GEAR_REGISTERS, WriteGearRegisters},
-        {CMD_CLEAR_TABLE, Accept},
+        {CMD_CLEAR_TABLE, ClearTable},
         {CMD_WRITE_TABLE_ENTRIES, Accept},
         {CMD_QUERY_TABLE, QueryTable},
         {CMD_WRITE_CALENDAR_MONTH, Accept},
         {CMD_TIMING_CONTROL_STATE, TimingControlState},
-        {CMD_OUTPUT_CONTROL, Accept},
+        {CMD_OUTPUT_CONTROL, OutputControl},
         {CMD_MASTER_SCAN, MasterScan},
         {CMD_WRITE_SERIAL_NUMBER, WriteSerialNumber},
         {CMD_SET_ADDRESS_BY_SERIAL, SetAddressBySerial},
