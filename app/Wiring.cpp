@@ -21,7 +21,13 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
+#include "dali/DaliControlWnd.h"
+#include "dali/DaliGroupShow.h"
+#include "project/FileView.h"
+#include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
+#include "app/commands/ContextMenus.h"
+#include "timecontrol/TimeControlView.h"
 #include "timecontrol/SequenceShell.h"
 
 #include <QColor>
@@ -180,6 +186,77 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
     };
 }
 
+// ---------------------------------------------------------------- project windows
+
+// The project windows' reach into the main frame's panes, the device tree, the shell's menus
+// and rights check, and the DALI panes.
+void FillProjectShellHooks(ProjectShellHooks& h)
+{
+    h.projectTree = []() -> CFileView* { return g_mainFrame ? g_mainFrame->fileView : nullptr; };
+    h.propertiesPane = []() -> CPropertiesWnd* { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; };
+    h.timeTree = []() -> CViewTree* {
+        return g_mainFrame && g_mainFrame->timeControlView ? g_mainFrame->timeControlView->tree : nullptr;
+    };
+    h.selectedDevice = [] {
+        SelectedDevice d;
+        if (g_mainFrame && g_mainFrame->classView) {
+            d.target = g_mainFrame->classView->selection;
+            d.path = g_mainFrame->classView->selectedPath;
+        }
+        return d;
+    };
+    h.loadPopupMenu = [](int resource, QWidget* parent) { return LoadPopupMenu(resource, parent); };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.hiColourIcons = [] { return theApp.hiColourIcons != 0; };
+    h.loadSceneNames = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->LoadSceneNames();
+    };
+    h.deviceTreeItemCount = [] {
+        CClassView* tree = Tree();
+        if (!tree || !tree->tree)
+            return 0;
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree->tree); *it; ++it)
+            ++count;
+        return count;
+    };
+    h.deviceTreeRootText = [] {
+        CClassView* tree = Tree();
+        return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
+    };
+    h.deviceTreeImages = [] { return CClassView::Images(); };
+    h.selectedNodeName = [] {
+        return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->selectedNodeName : QString();
+    };
+    h.groupPaneExists = [] { return g_mainFrame && g_mainFrame->daliGroupShow; };
+    h.showGroupPane = [] {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->ShowPane(true, false, true);
+    };
+    h.showGroup = [](std::uint8_t bus, std::uint8_t master, std::uint8_t group, std::uint8_t resource) {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->ShowGroup(bus, master, group, resource);
+    };
+    h.setGroupTitle = [](const QString& title) {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->SetTitle(title);
+    };
+    h.startGroupRefresh = [] {
+        if (g_mainFrame && g_mainFrame->daliGroupShow)
+            g_mainFrame->daliGroupShow->StartRefreshTimer();
+    };
+    h.showControlPane = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd)
+            g_mainFrame->daliControlWnd->ShowPane(true, false, true);
+    };
+    h.stopControlThread = [] {
+        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
+            g_mainFrame->daliControlWnd->outCtrl->StopControlThread();
+    };
+    // The output control panel is made by the DALI windows (none yet: Control opens nothing).
+}
+
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -244,6 +321,7 @@ void WireProgram()
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
+    FillProjectShellHooks(ProjectShell());
     FillSequenceShell(SequenceShell());
 }
 

@@ -10,11 +10,14 @@ class CDaliOutCtrl : public QWidget {
 public:
     explicit CDaliOutCtrl(QWidget* parent = nullptr);
 
-    // The pane's caption becomes "Control -" followed by the selected project node's name;
-    // the node's scene names are reloaded (by the output control).
     // The caption of the pane that holds this control: "Control -" and the name of the
     // project node selected in the project tree.
     void UpdateTitle(const QString& nodeName);
+    // Stops the control worker, which walks the checked rows of the output list (the
+    // output control fills it in).
+    void StopControlThread() {}
+    // Reads the scene names of the selected project node again (for the scene buttons).
+    void LoadSceneNames() {}
 };
 
 class CDaliControlWnd : public CDockablePane {

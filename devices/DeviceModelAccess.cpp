@@ -28,7 +28,7 @@ void ZeroSlave(SlaveState& s)
     s.treeItem = nullptr;
     s.liveCountdown.store(0);
     for (auto& r : s.resources)
-        r = ResourceState{};
+        r.Clear();
 }
 
 void ZeroMaster(MasterState& m)
@@ -43,7 +43,7 @@ void ZeroMaster(MasterState& m)
         ZeroSlave(s);
     m.liveCountdown.store(0);
     for (auto& r : m.resources)
-        r = ResourceState{};
+        r.Clear();
 }
 
 void ClearFlag(std::atomic<std::uint8_t>& flags)

@@ -55,7 +55,8 @@ void WindowWorker::Start(Body body)
     shared_->current.store(serial);
     token_ = shared_->event->BeginRun();
     std::shared_ptr<Run> run(new Run(window_.data(), shared_, serial, token_));
-    thread_ = WorkerThread::Create([run, body = std::move(body)](WorkerThread&) { body(*run); }, options_.name);
+    thread_ = WorkerThread::Create([run, body = std::move(body)](WorkerThread&) { body(*run); }, options_.name,
+                                   options_.priority);
     run->thread_ = thread_.get();
     thread_->Start();
 }

@@ -39,6 +39,7 @@ public:
         bool wakeOnStop = false;
         // How long the closing stop of the destructor waits (read when it runs); none: 0.
         std::function<int()> closingWaitMs;
+        ThreadPriority priority = ThreadPriority::Normal;
     };
 
     // What one start of the worker hands its body. Owned by the thread: it stays valid for

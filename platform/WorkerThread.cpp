@@ -3,18 +3,22 @@
 #include "platform/Dispatcher.h"
 
 #include <chrono>
+#include <cerrno>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform {
 
 std::shared_ptr<WorkerThread> WorkerThread::Create(Body body, std::string name, ThreadPriority priority)
 {
-    (void)priority;  // every thread runs in the normal policy (see ThreadPriority)
-    return std::shared_ptr<WorkerThread>(new WorkerThread(std::move(body), std::move(name)));
+    // Every thread runs in the normal policy (see ThreadPriority).
+    return std::shared_ptr<WorkerThread>(new WorkerThread(std::move(body), std::move(name), priority));
 }
 
-WorkerThread::WorkerThread(Body body, std::string name)
-    : body_(std::move(body)), name_(std::move(name))
+WorkerThread::WorkerThread(Body body, std::string name, ThreadPriority priority)
+    : body_(std::move(body)), name_(std::move(name)), priority_(priority)
 {
 }
 
@@ -37,6 +41,14 @@ void WorkerThread::Start()
     thread_ = std::thread([self] {
         if (!self->name_.empty())
             pthread_setname_np(pthread_self(), self->name_.substr(0, 15).c_str());
+        if (self->priority_ == ThreadPriority::BelowNormal) {
+            // Linux keeps a nice value per thread; one step lower is always allowed.
+            const id_t tid = static_cast<id_t>(::syscall(SYS_gettid));
+            errno = 0;
+            const int nice = ::getpriority(PRIO_PROCESS, tid);
+            if (errno == 0)
+                (void)::setpriority(PRIO_PROCESS, tid, nice + 1);
+        }
         self->body_(*self);
         self->body_ = nullptr; // release what the body captured, on this thread
         {

@@ -20,7 +20,9 @@ namespace platform {
 // normal scheduling policy at the normal priority, whoever runs the program: a real-time
 // class would let one busy thread starve a core, and would be granted to root only, so
 // the timing would differ between users.
-enum class ThreadPriority { Normal, TimeCritical };
+// BelowNormal threads (background redraws) yield to the others: they run one nice step
+// lower, which any user may ask for.
+enum class ThreadPriority { Normal, TimeCritical, BelowNormal };
 
 class WorkerThread : public std::enable_shared_from_this<WorkerThread> {
 public:
@@ -50,10 +52,11 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
-    WorkerThread(Body body, std::string name);
+    WorkerThread(Body body, std::string name, ThreadPriority priority);
 
     Body body_;
     std::string name_;
+    ThreadPriority priority_ = ThreadPriority::Normal;
     std::atomic<bool> run_{true};
     std::atomic<bool> started_{false};
     std::atomic<bool> finished_{false};

@@ -1,14 +1,55 @@
 #pragma once
-// CFromViewList: the output-resource list of the selected project node, one tab of the project view.
-#include <QWidget>
+// CFromViewList: the output-resource list of the selected project node, the first tab of the
+// project view. It lists the node's OutResourceTab rows with their live values (bars with
+// levels, colour temperatures and RGBW colours), deletes assignments, opens the resource
+// assignment dialog, shows a controller group's members and opens one floating control
+// panel per output.
+#include "project/ResourceListForm.h"
 
-class CFromViewList : public QWidget {
+class QPushButton;
+
+class CFromViewList : public CResourceListForm {
     Q_OBJECT
 public:
     explicit CFromViewList(QWidget* parent = nullptr);
 
-    // Shows the node's contents; node 0 (the root) is only remembered.
-    void SetNode(int node);
-    // The node last handed to SetNode (0 before the first).
-    int nodeId = 0;
+    void OnInitialUpdate();
+    void RefreshRow(int row) override;
+    // Rows whose column-0 check box is set.
+    int GetCheckedCount() const;
+
+    void OnAdd() override;
+    // The selection anchor's panel, for "AO" and "DO" rows only.
+    void OnControl();
+    void OpenSelectedRowPanel(int row);
+    // Creates the resource's panel or toggles the one it has.
+    void OpenControlPanel(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource,
+                          std::uint8_t level);
+    // Places a new panel: the lowest free cascade slot.
+    int AllocatePanelSlot(const class CSlaveSliderCon& panel);
+    void ShowGroupOfSelection();
+    // Manual reads of the selected rows (the value reads fill this in).
+    void OnCheck() override;
+    // Replies and time-outs of the list's reads (purpose 338).
+    void OnDeviceReply(const struct ReplyRecord* reply);
+    void OnDeviceTimeout();
+
+    bool IsCommandEnabled(int id) const override;
+    void RunCommand(int id) override;
+
+    QPushButton* controlButton = nullptr;
+    ResourceRowTarget panelTarget;
+
+protected:
+    void FillValueCell(int row, const ValueCellInput& in) override;
+    QString Column0Heading() const override;
+    QString ValueHeading() const override;
+    void BeforeRowsDeleted() override;
+    void AfterValueUpdated() override;
+    void TimedStep() override;
+    void OnListClick() override { ShowGroupOfSelection(); }
+    void OnListDoubleClick() override;
+
+private:
+    void ApplyCell(int row, const ValueCell& cell);
 };

@@ -27,7 +27,7 @@ void ClearDevice(Device& device)
     device.liveCountdown.store(LIVENESS_RECHECK);
     device.treeItem = nullptr;
     for (ResourceState& r : device.resources)
-        r = ResourceState{};
+        r.Clear();
 }
 
 QString OnlineLine(const QString& id, const QString& itemText)

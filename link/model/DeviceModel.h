@@ -40,12 +40,27 @@ inline constexpr int SLAVE_RESOURCES = 16;
 // The device tree's item of a device: any stable reference the tree chooses.
 using TreeItemHandle = void*;
 
+// The value fields are written by reports and by other windows' workers and read by the
+// resource lists' workers: each is an atomic of its own (no lock, no torn word).
 struct ResourceState {
     std::uint8_t flags = 0;  // bit 0: the device type defines this resource
-    std::int32_t level = 0;  // last known value or DALI arc level
-    std::int32_t colourTemperature = 0;  // mirek
-    std::uint8_t red = 0, green = 0, blue = 0, white = 0;
+    std::atomic<std::int32_t> level{0};  // last known value or DALI arc level
+    std::atomic<std::int32_t> colourTemperature{0};  // mirek
+    std::atomic<std::uint8_t> red{0}, green{0}, blue{0}, white{0};
     CSlaveSliderCon* controlWindow = nullptr;
+
+    // Back to the state of a fresh model, field by field.
+    void Clear()
+    {
+        flags = 0;
+        level.store(0);
+        colourTemperature.store(0);
+        red.store(0);
+        green.store(0);
+        blue.store(0);
+        white.store(0);
+        controlWindow = nullptr;
+    }
 };
 
 struct SlaveState {

@@ -73,7 +73,7 @@ TEST_F(ShellTest, StartUpLeavesTheProjectViewInFront)
     const QList<QMdiSubWindow*> windows = frame->mdiArea->subWindowList();
     ASSERT_EQ(windows.size(), 5);
     const std::vector<std::pair<CChildFrame*, QString>> titles = {
-        {theApp.projectFrame, "Project View-"},
+        {theApp.projectFrame, "Project View-Project"},  // the project tree's root is selected
         // The time tree starts with its timing root selected, so the start-up's time view
         // switch titles the calendar's frame.
         {theApp.timeListFrame, "Time List"},        {theApp.timeControlFrame, "Time Control"},
@@ -123,8 +123,8 @@ TEST_F(ShellTest, ChineseStartTitlesAndLines)
     EXPECT_EQ(frame->GetPaneText(1), QString::fromUtf8("用户:admin"));
     EXPECT_EQ(theApp.timeListFrame->GetTitle(), QString::fromUtf8("定时列表"));
     EXPECT_TRUE(theApp.deviceListFrame->GetTitle().startsWith(QString::fromUtf8("设备视图-")));
-    // The start-up's project switch titles in English in both languages.
-    EXPECT_EQ(theApp.projectFrame->GetTitle(), "Project View-");
+    // The start-up's project switch titles in English in both languages; the root selected.
+    EXPECT_EQ(theApp.projectFrame->GetTitle(), QString::fromUtf8("Project View-项目"));
 }
 
 TEST_F(ShellTest, DeviceTreeSwitches)

@@ -60,6 +60,16 @@ TEST(DemoProject, EntersTheScenariosDevices)
         gear.MoveNext();
     }
     EXPECT_EQ(n, 6);
+    // Timing table T1 holds a few entries on bus 0, written once whatever the runs.
+    db::Recordset entries(c);
+    ASSERT_TRUE(entries.Open(QStringLiteral("SELECT TimeClock, CtrlId, ActionId FROM TimeMsgTab WHERE TID='T1' "
+                                            "ORDER BY TimeClockId, ID")));
+    QStringList rows;
+    for (; !entries.IsEOF(); entries.MoveNext())
+        rows << entries.GetString("TimeClock") + QLatin1Char(' ') + entries.GetString("CtrlId") + QLatin1Char(' ') +
+                    entries.GetString("ActionId");
+    EXPECT_EQ(rows, (QStringList{"07:30:00 B0M0A0R0 0", "08:00:00 B0M0A2R0 8", "12:00:00 B0M0A2R0 9",
+                                 "18:00:00 B0M1R3 1", "23:00:00 B0R0 0"}));
     // the node "Demo links" once, with KEY2 of Controller 0-0, Light 0-0-1 and links 1 and 2
     auto scalar = [&c](const QString& sql) {
         db::Recordset rs(c);
@@ -75,16 +85,6 @@ TEST(DemoProject, EntersTheScenariosDevices)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NodeId FROM OutResourceTab WHERE ResId='B0M0A1R0'")), node);
     EXPECT_EQ(scalar(QStringLiteral("SELECT R21Use FROM Tab_A1 WHERE CtrId='B0M0'")), "1");
     EXPECT_EQ(scalar(QStringLiteral("SELECT R0Use FROM Tab_DALI_BALLAST WHERE CtrId='B0M0A1'")), "1");
-    // Timing table T1 holds a few entries on bus 0, written once whatever the runs.
-    db::Recordset entries(c);
-    ASSERT_TRUE(entries.Open(QStringLiteral("SELECT TimeClock, CtrlId, ActionId FROM TimeMsgTab WHERE TID='T1' "
-                                            "ORDER BY TimeClockId, ID")));
-    QStringList rows;
-    for (; !entries.IsEOF(); entries.MoveNext())
-        rows << entries.GetString("TimeClock") + QLatin1Char(' ') + entries.GetString("CtrlId") + QLatin1Char(' ') +
-                    entries.GetString("ActionId");
-    EXPECT_EQ(rows, (QStringList{"07:30:00 B0M0A0R0 0", "08:00:00 B0M0A2R0 8", "12:00:00 B0M0A2R0 9",
-                                 "18:00:00 B0M1R3 1", "23:00:00 B0R0 0"}));
     c.Close();
 }
 

@@ -5,6 +5,9 @@
 #include "link/core/SixBitText.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "tools/devsim/Simulator.h"
+#include "common/AppSettings.h"
+#include "common/controls/XListctrl.h"
+#include "project/FromViewList.h"
 
 #include <memory>
 
@@ -241,6 +244,37 @@ TEST_F(ModelSimTest, RefreshStatusSetsSilentDevicesOfflineAtTheThirdSweepAndKeep
     EXPECT_TRUE(g_deviceModel.buses[0].masters[2].slaves[5].IsOffline());
     EXPECT_TRUE(g_deviceModel.buses[1].masters[0].IsOffline());  // without a line: its bus is offline
     EXPECT_TRUE(Output().empty());
+}
+
+TEST_F(ModelSimTest, AnEventReportReachesItsOutputRowWithinOneRefreshPassWhileTheListIsHidden)
+{
+    AddSlave(0, 1, 4, QStringLiteral("Spot"));
+    g_deviceModel.buses[0].masters[1].slaves[4].deviceType = 0x08;
+    Write("DeviceType.ini", "[DEV-08]\nRESCOURE=1\nR0=AO|AO_DALI_LIGHTING|LIGHT|x|254|Arc|LOGARITHMIC|\n");
+    const QString savedPath = g_deviceTypePath;
+    g_deviceTypePath = Path("DeviceType.ini");
+    const int savedTick = CResourceListForm::refreshTickMs, savedPause = CResourceListForm::refreshPauseMs;
+    CResourceListForm::refreshTickMs = 1;
+    CResourceListForm::refreshPauseMs = 0;
+    {
+        CFromViewList list;  // never shown
+        list.nodeId = 1;  // the rows of node 1, as a fill leaves them
+        list.AddRow(0, 1, 4, 0, 3);
+        ASSERT_EQ(list.list->GetItemText(0, COL_VALUE_NUM), QStringLiteral("0"));
+        ASSERT_EQ(OpenPort(0), 1);
+        OnRefreshStatus();  // the simulator learns where the program listens
+        ASSERT_TRUE(ReceivedCount(CMD_STATUS_POLL, 1));
+        EXPECT_TRUE(PumpUntil([&] { return !list.refreshWorker.IsActive() && !list.IsTimerActive(TIMER_RES_REFRESH); },
+                              5000));
+        const int before = list.refreshPasses.load();
+        ASSERT_TRUE(sim_->SendReport(0, MakeDeviceAddress(0, 1), CMD_RESOURCE_EVENT_REPORT, {4, 0, 1, 0, 200}));
+        EXPECT_TRUE(PumpUntil([&] { return list.list->GetItemText(0, COL_VALUE_NUM) == QLatin1String("200"); }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return !list.refreshWorker.IsActive(); }, 5000));
+        EXPECT_EQ(list.refreshPasses.load() - before, 1);
+    }
+    CResourceListForm::refreshTickMs = savedTick;
+    CResourceListForm::refreshPauseMs = savedPause;
+    g_deviceTypePath = savedPath;
 }
 
 } // namespace

@@ -117,6 +117,43 @@ std::vector<Row> RowsOf(const devsim::Scenario& s)
     return rows;
 }
 
+// A few entries of timing table T1 on devices of bus 0: a level, a colour temperature and an
+// RGBW colour on the DT8 lamp, a scene of a controller and the bus controller's level.
+bool StoreTimingEntries(db::Connection& c)
+{
+    struct Entry {
+        int hour, minute;
+        const char* ctrlId;
+        int bus, master, slave, resource, tree, action;
+        const char* actionStr;
+        const char* valueStr;
+        int valueId;
+        const char* colourStr;
+        long long colourValue;
+        int colourMode;
+    };
+    const Entry entries[] = {
+        {7, 30, "B0M0A0R0", 0, 0, 0, 0, 3, 0, "Dimming", "ON80%", 80, "", 0, 0},
+        {8, 0, "B0M0A2R0", 0, 0, 2, 0, 3, 8, "TC Control", "ON60%", 60, "TC250(4000K)", 250, 0},
+        {12, 0, "B0M0A2R0", 0, 0, 2, 0, 3, 9, "RGBW Control", "ON50%", 50, "R:254;G:170;B:0;W:0;Control:15",
+         170LL << 8 | 254, 15},
+        {18, 0, "B0M1R3", 0, 1, 255, 3, 2, 1, "Goto scene", "Scene 2", 2, "", 0, 0},
+        {23, 0, "B0R0", 0, 126, 255, 0, 1, 0, "Dimming", "OFF", 0, "", 0, 0},
+    };
+    if (!c.Execute(QStringLiteral("DELETE FROM TimeMsgTab WHERE TID=?"), {"T1"}))
+        return false;
+    for (const Entry& e : entries) {
+        const QString clock = QStringLiteral("%1:%2:00").arg(e.hour, 2, 10, QLatin1Char('0')).arg(e.minute, 2, 10, QLatin1Char('0'));
+        if (!c.Execute(QStringLiteral("INSERT INTO TimeMsgTab (TID, TimeClock, TimeClockId, ActionId, ActionStr, CtrlId, "
+                                      "BusId, MasterId, SlaveId, RescourId, TreeId, ValueStr, ValueId, ColourStr, "
+                                      "ColourValue, ColourMode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {"T1", clock, e.hour << 16 | e.minute << 8, e.action, e.actionStr, e.ctrlId, e.bus, e.master,
+                        e.slave, e.resource, e.tree, e.valueStr, e.valueId, e.colourStr, e.colourValue, e.colourMode}))
+            return false;
+    }
+    return true;
+}
+
 struct DemoLink {
     int lid, eventId;
     const char* event;
@@ -199,43 +236,6 @@ bool StoreDemoLinks(db::Connection& c, const devsim::Scenario& s)
                      {static_cast<int>((words.GetInt("LinkNumBit") & 0xFFFF) | 3)});
 }
 
-// A few entries of timing table T1 on devices of bus 0: a level, a colour temperature and an
-// RGBW colour on the DT8 lamp, a scene of a controller and the bus controller's level.
-bool StoreTimingEntries(db::Connection& c)
-{
-    struct Entry {
-        int hour, minute;
-        const char* ctrlId;
-        int bus, master, slave, resource, tree, action;
-        const char* actionStr;
-        const char* valueStr;
-        int valueId;
-        const char* colourStr;
-        long long colourValue;
-        int colourMode;
-    };
-    const Entry entries[] = {
-        {7, 30, "B0M0A0R0", 0, 0, 0, 0, 3, 0, "Dimming", "ON80%", 80, "", 0, 0},
-        {8, 0, "B0M0A2R0", 0, 0, 2, 0, 3, 8, "TC Control", "ON60%", 60, "TC250(4000K)", 250, 0},
-        {12, 0, "B0M0A2R0", 0, 0, 2, 0, 3, 9, "RGBW Control", "ON50%", 50, "R:254;G:170;B:0;W:0;Control:15",
-         170LL << 8 | 254, 15},
-        {18, 0, "B0M1R3", 0, 1, 255, 3, 2, 1, "Goto scene", "Scene 2", 2, "", 0, 0},
-        {23, 0, "B0R0", 0, 126, 255, 0, 1, 0, "Dimming", "OFF", 0, "", 0, 0},
-    };
-    if (!c.Execute(QStringLiteral("DELETE FROM TimeMsgTab WHERE TID=?"), {"T1"}))
-        return false;
-    for (const Entry& e : entries) {
-        const QString clock = QStringLiteral("%1:%2:00").arg(e.hour, 2, 10, QLatin1Char('0')).arg(e.minute, 2, 10, QLatin1Char('0'));
-        if (!c.Execute(QStringLiteral("INSERT INTO TimeMsgTab (TID, TimeClock, TimeClockId, ActionId, ActionStr, CtrlId, "
-                                      "BusId, MasterId, SlaveId, RescourId, TreeId, ValueStr, ValueId, ColourStr, "
-                                      "ColourValue, ColourMode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {"T1", clock, e.hour << 16 | e.minute << 8, e.action, e.actionStr, e.ctrlId, e.bus, e.master,
-                        e.slave, e.resource, e.tree, e.valueStr, e.valueId, e.colourStr, e.colourValue, e.colourMode}))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -278,8 +278,8 @@ int main(int argc, char** argv)
         db::Transaction tx;
         for (const Row& r : rows)
             ok = ok && Store(c, r);
-        ok = ok && StoreDemoLinks(c, *scenario);
         ok = ok && StoreTimingEntries(c);
+        ok = ok && StoreDemoLinks(c, *scenario);
         if (ok)
             ok = tx.Commit();
     }

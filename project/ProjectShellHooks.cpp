@@ -1,0 +1,68 @@
+#include "project/ProjectShellHooks.h"
+
+#include "common/Login.h"
+#include "platform/MessageBox.h"
+
+#include <QCoreApplication>
+
+ProjectShellHooks& ProjectShell()
+{
+    static ProjectShellHooks hooks;
+    return hooks;
+}
+
+namespace project_call {
+
+CFileView* ProjectTree()
+{
+    return ProjectShell().projectTree ? ProjectShell().projectTree() : nullptr;
+}
+
+CPropertiesWnd* PropertiesPane()
+{
+    return ProjectShell().propertiesPane ? ProjectShell().propertiesPane() : nullptr;
+}
+
+CViewTree* TimeTree()
+{
+    return ProjectShell().timeTree ? ProjectShell().timeTree() : nullptr;
+}
+
+SelectedDevice SelectedDeviceOf()
+{
+    return ProjectShell().selectedDevice ? ProjectShell().selectedDevice() : SelectedDevice{};
+}
+
+QMenu* LoadPopupMenu(int resource, QWidget* parent)
+{
+    return ProjectShell().loadPopupMenu ? ProjectShell().loadPopupMenu(resource, parent) : nullptr;
+}
+
+bool IsAdministrator()
+{
+    return Login().userRights == 0;
+}
+
+bool CheckAdministrator()
+{
+    if (ProjectShell().checkAdministrator)
+        return ProjectShell().checkAdministrator();
+    if (IsAdministrator())
+        return true;
+    platform::ShowMessageBox(QCoreApplication::translate("CFileView", "No operation privileges, please to administrator login."),
+                             QCoreApplication::translate("CFileView", "Warning"), platform::MbIcon::Warning);
+    return false;
+}
+
+bool HiColourIcons()
+{
+    return ProjectShell().hiColourIcons && ProjectShell().hiColourIcons();
+}
+
+void LoadSceneNames()
+{
+    if (ProjectShell().loadSceneNames)
+        ProjectShell().loadSceneNames();
+}
+
+} // namespace project_call

@@ -1,0 +1,608 @@
+#include "project/ResourceListForm.h"
+
+#include "common/AppSettings.h"
+#include "common/CfgData.h"
+#include "common/Login.h"
+#include "common/controls/XListctrl.h"
+#include "common/db/Database.h"
+#include "common/db/QueryHelpers.h"
+#include "common/frame/OpenWindows.h"
+#include "link/model/DeviceModel.h"
+#include "link/model/DeviceModelEvents.h"
+#include "platform/Dispatcher.h"
+#include "platform/MessageBox.h"
+#include "project/PorjectView.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+int CResourceListForm::namesDelayMs = 50;
+int CResourceListForm::refreshTickMs = 50;
+int CResourceListForm::refreshPauseMs = 10;
+int CResourceListForm::timedTickMs = 500;
+std::function<QString(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)> CResourceListForm::resourceNameSource;
+std::function<void()> CResourceListForm::refreshPassStarted;
+
+namespace {
+
+int TwoT()
+{
+    return 2 * g_comTimeout.load();
+}
+
+platform::WindowWorker::Options Options(const char* name, platform::AutoResetEvent* event,
+                                        platform::ThreadPriority priority = platform::ThreadPriority::Normal)
+{
+    platform::WindowWorker::Options o{name, event, false, TwoT};
+    o.priority = priority;
+    return o;
+}
+
+void StopOne(platform::WindowWorker& worker, std::atomic<int>& run, int ms, bool closing)
+{
+    if (worker.IsActive()) {
+        run.store(0);
+        if (closing)
+            worker.StopClosing(ms);
+        else
+            worker.Stop(ms);
+    }
+    run.store(0);
+}
+
+QString ItemTextOf(int level, int bus, int master, int slave)
+{
+    if (level == DEVICE_LEVEL_BUS)
+        return BusItemText(bus);
+    if (level == DEVICE_LEVEL_MASTER)
+        return MasterItemText(bus, master);
+    return SlaveItemText(bus, master, slave);
+}
+
+std::uint8_t DeviceTypeOf(int level, int bus, int master, int slave)
+{
+    if (bus < 0 || bus >= BUS_COUNT)
+        return 0;
+    const BusState& b = g_deviceModel.buses[bus];
+    if (level == DEVICE_LEVEL_BUS)
+        return b.deviceType;
+    if (master < 0 || master >= MASTER_COUNT)
+        return 0;
+    if (level == DEVICE_LEVEL_MASTER)
+        return b.masters[master].deviceType;
+    if (slave < 0 || slave >= SLAVE_COUNT)
+        return 0;
+    return b.masters[master].slaves[slave].deviceType;
+}
+
+bool DevicePresent(int level, int bus, int master, int slave)
+{
+    if (bus < 0 || bus >= BUS_COUNT)
+        return false;
+    const BusState& b = g_deviceModel.buses[bus];
+    if (level == DEVICE_LEVEL_BUS)
+        return b.IsConfigured();
+    if (master < 0 || master >= MASTER_COUNT)
+        return false;
+    if (level == DEVICE_LEVEL_MASTER)
+        return b.masters[master].IsPresent();
+    if (level != DEVICE_LEVEL_SLAVE || slave < 0 || slave >= SLAVE_COUNT)
+        return false;
+    return b.masters[master].slaves[slave].IsPresent();
+}
+
+QString NameOf(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource)
+{
+    if (CResourceListForm::resourceNameSource)
+        return CResourceListForm::resourceNameSource(bus, master, slave, resource);
+    return projectdb::GetResourceName(bus, master, slave, resource);
+}
+
+} // namespace
+
+CResourceListForm::CResourceListForm(ResourceListConfig config, QWidget* parent)
+    : QWidget(parent), checkWorker(this, Options("resource check", config.event)),
+      namesWorker(this, Options("resource names", nullptr)),
+      refreshWorker(this, Options("resource refresh", nullptr, platform::ThreadPriority::BelowNormal)),
+      config_(std::move(config))
+{
+    list = new CXListctrl(this);
+    list->setObjectName(QStringLiteral("resourceList"));
+    list->installEventFilter(this);
+    caption = new QLabel(this);
+    caption->setObjectName(QStringLiteral("caption"));
+    addButton = new QPushButton(this);
+    addButton->setObjectName(QStringLiteral("addButton"));
+    addButton->move(7 * 2, 4);
+    caption->move(7, 6);
+    connect(addButton, &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { OnListClick(); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { OnListDoubleClick(); });
+    timer1_ = new QTimer(this);
+    timer1_->setSingleShot(true);
+    connect(timer1_, &QTimer::timeout, this, [this] { OnTimer(TIMER_RES_NAMES); });
+    timer4_ = new QTimer(this);
+    connect(timer4_, &QTimer::timeout, this, [this] { OnTimer(TIMER_RES_REFRESH); });
+    timer5_ = new QTimer(this);
+    connect(timer5_, &QTimer::timeout, this, [this] { OnTimer(TIMER_RES_TIMED); });
+    // The device link's value and event reports.
+    connect(&ModelEvents(), &DeviceModelEvents::valueChanged, this,
+            [this](int bus, int device, int slave, int resource, int value) {
+                UpdateResourceValue(bus, device, slave, resource, value);
+            });
+}
+
+CResourceListForm::~CResourceListForm()
+{
+    OnDestroy();
+}
+
+void CResourceListForm::OnInitialUpdate()
+{
+    nodeId = -1;
+    refreshTimerArmed = 0;
+    list->SetFullRowSelect(true);
+    list->EnableToolTips(true);
+    SetupColumns();
+    timedRow = timedFailures = timedPause = 0;
+    timer5_->start(timedTickMs);
+}
+
+void CResourceListForm::SetupColumns()
+{
+    list->SubclassHeader();
+    struct Column {
+        const char* heading;
+        int width;
+    };
+    static const Column columns[RESOURCE_LIST_COLUMNS] = {
+        {nullptr, 100}, {"Name", 150}, {nullptr, 250}, {"Unit", 70}, {"Type", 100}, {"Controller ID", 70},
+        {"Resource ID", 50}, {"Controller name", 100}, {"No.", 0}, {"BID", 0}, {"MID", 0}, {"SID", 0},
+        {"RID", 0}, {"TREE", 0}, {"Maximum", 50}, {"I/O", 50}, {"Proportion", 50}, {"Resource", 50},
+        {"ValueNum", 0}};
+    for (int c = 0; c < RESOURCE_LIST_COLUMNS; ++c) {
+        QString heading = c == COL_RES_ID ? Column0Heading()
+                          : c == COL_VALUE ? ValueHeading()
+                                           : QCoreApplication::translate("CFromViewList", columns[c].heading);
+        list->InsertColumn(c, heading, CXListctrl::LVCFMT_CENTER, columns[c].width);
+    }
+    if (config_.checkBoxes)
+        list->SetHeaderCheckbox(COL_RES_ID, true);
+}
+
+void CResourceListForm::SetNode(int node)
+{
+    nodeId = node;
+    if (node == 0)
+        return;
+    setUpdatesEnabled(false);
+    FillList();
+    setUpdatesEnabled(true);
+    update();
+}
+
+void CResourceListForm::FillList()
+{
+    if (nodeId == -1)
+        return;
+    list->setUpdatesEnabled(false);
+    StopWorkers();
+    BeforeRowsDeleted();
+    list->DeleteAllItems();
+    db::Recordset rs;
+    if (rs.Open(config_.query, {nodeId})) {
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            AddRow(static_cast<std::uint8_t>(rs.GetInt("BusId")), static_cast<std::uint8_t>(rs.GetInt("MasterId")),
+                   static_cast<std::uint8_t>(rs.GetInt("SlaveId")), static_cast<std::uint8_t>(rs.GetInt("ResourceId")),
+                   static_cast<std::uint8_t>(rs.GetInt("CtrlTree")));
+        }
+    }
+    list->setUpdatesEnabled(true);
+    list->viewport()->update();
+    timer1_->start(namesDelayMs);
+}
+
+void CResourceListForm::AddRow(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource,
+                               std::uint8_t level)
+{
+    QString resId, ctrId;
+    if (level == DEVICE_LEVEL_BUS) {
+        ctrId = BusId(bus);
+    } else if (level == DEVICE_LEVEL_MASTER) {
+        ctrId = MasterId(bus, master);
+    } else if (level == DEVICE_LEVEL_SLAVE) {
+        ctrId = SlaveId(bus, master, slave);
+    } else {
+        return;
+    }
+    if (bus >= BUS_COUNT || (level >= DEVICE_LEVEL_MASTER && master >= MASTER_COUNT) ||
+        (level == DEVICE_LEVEL_SLAVE && slave >= SLAVE_COUNT))
+        return;
+    resId = ctrId + QStringLiteral("R%1").arg(resource);
+    ValueCellInput in;
+    if (!ReadModelValue(bus, master, slave, resource, level, &in))
+        return;
+    const int row = list->InsertItem(list->GetItemCount(), resId);
+    if (row < 0)
+        return;
+    if (config_.checkBoxes)
+        list->SetCheckbox(row, COL_RES_ID, 1);
+    list->SetItemText(row, COL_CTR_ID, ctrId);
+    list->SetItemText(row, COL_RID_TEXT, QStringLiteral("R%1").arg(resource));
+    list->SetItemText(row, COL_BID, QString::number(bus));
+    list->SetItemText(row, COL_MID, QString::number(master));
+    list->SetItemText(row, COL_SID, QString::number(slave));
+    list->SetItemText(row, COL_RID, QString::number(resource));
+    list->SetItemText(row, COL_TREE, QString::number(level));
+    const QString itemText = ItemTextOf(level, bus, master, slave);
+    const int hash = itemText.indexOf(QLatin1Char('#'));
+    list->SetItemText(row, COL_CTR_NAME, hash < 0 ? QString() : ItemName(itemText));
+    const std::uint8_t type = DeviceTypeOf(level, bus, master, slave);
+    const QByteArray section = QStringLiteral("DEV-%1").arg(type, 2, 16, QLatin1Char('0')).toUpper().toUtf8();
+    QString descriptor;
+    settings::ReadIniString(section.constData(), QStringLiteral("R%1").arg(resource).toUtf8().constData(), "",
+                            descriptor, 256, g_deviceTypePath);
+    list->SetItemText(row, COL_IO, DescriptorField(descriptor, 0));
+    list->SetItemText(row, COL_TYPE, DescriptorField(descriptor, 1));
+    list->SetItemText(row, COL_RESOURCE, DescriptorField(descriptor, 2));
+    list->SetItemText(row, COL_MAXIMUM, DescriptorField(descriptor, 4));
+    list->SetItemText(row, COL_UNIT, DescriptorField(descriptor, 5));
+    list->SetItemText(row, COL_PROPORTION, DescriptorField(descriptor, 6));
+    in.io = DescriptorField(descriptor, 0);
+    in.type = DescriptorField(descriptor, 1);
+    in.maximum = DescriptorField(descriptor, 4);
+    in.proportion = DescriptorField(descriptor, 6);
+    FillValueCell(row, in);
+}
+
+ValueCellInput CResourceListForm::RowValueInput(int row, bool* ok) const
+{
+    ValueCellInput in;
+    const int level = list->GetItemText(row, COL_TREE).toInt();
+    *ok = ReadModelValue(list->GetItemText(row, COL_BID).toInt(), list->GetItemText(row, COL_MID).toInt(),
+                         list->GetItemText(row, COL_SID).toInt(), list->GetItemText(row, COL_RID).toInt(), level, &in);
+    in.io = list->GetItemText(row, COL_IO);
+    in.type = list->GetItemText(row, COL_TYPE);
+    in.maximum = list->GetItemText(row, COL_MAXIMUM);
+    in.proportion = list->GetItemText(row, COL_PROPORTION);
+    return in;
+}
+
+void CResourceListForm::UpdateResourceValue(int bus, int master, int slave, int resource, int value)
+{
+    UpdateModelValue(bus, master, slave, resource, value);
+    if (platform::IsUiThread()) {
+        ArmRefresh();
+        return;
+    }
+    QPointer<CResourceListForm> self(this);
+    platform::Post([self] {
+        if (self)
+            self->ArmRefresh();
+    });
+}
+
+void CResourceListForm::ArmRefresh()
+{
+    if (destroyed_)
+        return;
+    if (refreshTimerArmed == 0) {
+        timer4_->start(refreshTickMs);
+        refreshTimerArmed = 1;
+    }
+    AfterValueUpdated();
+}
+
+bool CResourceListForm::IsReadBusy() const
+{
+    return checkWorker.IsActive() || namesWorker.IsActive();
+}
+
+void CResourceListForm::StopWorkers()
+{
+    const int ms = TwoT();
+    StopOne(checkWorker, checkRun, ms, false);
+    StopOne(namesWorker, namesRun, ms, false);
+    StopOne(refreshWorker, refreshRun, ms, false);
+}
+
+void CResourceListForm::StartNamesWorker()
+{
+    StopOne(namesWorker, namesRun, platform::WAIT_WITHOUT_LIMIT_MS, false);
+    if (list->GetItemCount() == 0)
+        return;
+    QPointer<CXListctrl> view(list);
+    namesRun.store(1);
+    std::atomic<int>* run = &namesRun;  // the flag lives as long as the window; read only while it runs
+    namesWorker.Start([view, run](platform::WindowWorker::Run& r) {
+        int count = 0;
+        r.Deliver([&] {
+            if (view)
+                count = view->GetItemCount();
+        });
+        for (int row = 0; row < count && r.ShouldRun(); ++row) {
+            QString resId;
+            int level = 0, bus = 0, master = 0, slave = 0, resource = 0;
+            bool exists = false;
+            const bool delivered = r.Deliver([&] {
+                if (!view || row >= view->GetItemCount() || run->load() == 0)
+                    return;
+                exists = true;
+                resId = view->GetItemText(row, COL_RES_ID);
+                level = view->GetItemText(row, COL_TREE).toInt();
+                bus = view->GetItemText(row, COL_BID).toInt();
+                master = view->GetItemText(row, COL_MID).toInt();
+                slave = view->GetItemText(row, COL_SID).toInt();
+                resource = view->GetItemText(row, COL_RID).toInt();
+            });
+            if (!delivered || !exists)
+                break;
+            QString name;
+            const auto b = static_cast<std::uint8_t>(bus), res = static_cast<std::uint8_t>(resource);
+            if (level == DEVICE_LEVEL_BUS)
+                name = NameOf(b, 32, 64, res);
+            else if (level == DEVICE_LEVEL_MASTER)
+                name = NameOf(b, static_cast<std::uint8_t>(master), 64, res);
+            else if (level == DEVICE_LEVEL_SLAVE)
+                name = NameOf(b, static_cast<std::uint8_t>(master), static_cast<std::uint8_t>(slave), res);
+            r.Deliver([&] {
+                if (view && row < view->GetItemCount() && view->GetItemText(row, COL_RES_ID) == resId)
+                    view->SetItemText(row, COL_NAME, name);
+            });
+        }
+    });
+}
+
+void CResourceListForm::StartRefreshThread()
+{
+    if (refreshRun.load() && refreshWorker.IsActive())
+        return;  // the timer stays for the next tick
+    refreshRun.store(0);
+    if (list->GetItemCount() > 0) {
+        QPointer<CResourceListForm> self(this);
+        const int pauseMs = refreshPauseMs;
+        const bool noNode = nodeId == -1;
+        refreshRun.store(1);
+        refreshPasses.fetch_add(1);
+        std::atomic<int>* run = &refreshRun;
+        refreshWorker.Start([self, pauseMs, noNode, run](platform::WindowWorker::Run& r) {
+            if (refreshPassStarted)
+                refreshPassStarted();
+            int count = 0;
+            r.Deliver([&] {
+                if (self)
+                    count = self->list->GetItemCount();
+            });
+            for (int row = 0; !noNode && row < count; ++row) {
+                if (!r.ShouldRun() || !r.Deliver([&] {
+                        if (self && self->refreshRun.load())
+                            self->RefreshRow(row);
+                    }))
+                    break;
+                if (pauseMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            }
+            r.Deliver([run] { run->store(0); });
+        });
+    }
+    timer4_->stop();
+    refreshTimerArmed = 0;
+}
+
+void CResourceListForm::ReadRowAddress(int row)
+{
+    if (row < 0)
+        return;
+    rowTarget.bus = static_cast<std::uint8_t>(list->GetItemText(row, COL_BID).toInt());
+    rowTarget.master = static_cast<std::uint8_t>(list->GetItemText(row, COL_MID).toInt());
+    rowTarget.slave = static_cast<std::uint8_t>(list->GetItemText(row, COL_SID).toInt());
+    rowTarget.resource = static_cast<std::uint8_t>(list->GetItemText(row, COL_RID).toInt());
+    rowTarget.level = static_cast<std::uint8_t>(list->GetItemText(row, COL_TREE).toInt());
+}
+
+void CResourceListForm::OnTimer(int id)
+{
+    if (id == TIMER_RES_NAMES) {
+        timer1_->stop();
+        StartNamesWorker();
+    } else if (id == TIMER_RES_REFRESH) {
+        if (IsReadBusy())
+            return;
+        StartRefreshThread();
+    } else if (id == TIMER_RES_TIMED) {
+        TimedStep();
+    }
+}
+
+bool CResourceListForm::IsTimerActive(int id) const
+{
+    if (id == TIMER_RES_NAMES)
+        return timer1_->isActive();
+    if (id == TIMER_RES_REFRESH)
+        return timer4_->isActive();
+    if (id == TIMER_RES_TIMED)
+        return timer5_->isActive();
+    return false;
+}
+
+void CResourceListForm::OnDelete()
+{
+    // Only administrators delete, whoever calls the command.
+    if (Login().userRights != 0) {
+        platform::ShowMessageBox(QCoreApplication::translate("CFromViewList",
+                                                             "No operation privileges, please to administrator login."),
+                                 QCoreApplication::translate("CFromViewList", "Warning"), platform::MbIcon::Warning);
+        return;
+    }
+    const QString question = config_.purpose == PURPOSE_ADD_OUTPUTS
+                                 ? QCoreApplication::translate("CFromViewList", "You sure you want to delete?")
+                                 : QCoreApplication::translate("CInputViewList", "Are you sure to delete?");
+    if (platform::ShowMessageBox(question, std::nullopt, platform::MbIcon::Warning, platform::MbButtons::YesNo) !=
+        platform::MbAnswer::Yes)
+        return;
+    for (;;) {
+        const QVector<int> selected = list->GetSelectedRows();
+        if (selected.isEmpty())
+            break;
+        const int row = selected.first();
+        const QString resId = list->GetItemText(row, COL_RES_ID);
+        const int bus = list->GetItemText(row, COL_BID).toInt();
+        const int master = list->GetItemText(row, COL_MID).toInt();
+        const int slave = list->GetItemText(row, COL_SID).toInt();
+        const int level = list->GetItemText(row, COL_TREE).toInt();
+        const int n = list->GetItemText(row, COL_RID_TEXT).mid(1).toInt();
+        RemoveAssignment(config_.table, resId, DevicePresent(level, bus, master, slave),
+                         DeviceTypeOf(level, bus, master, slave), n, list->GetItemText(row, COL_CTR_ID));
+        if (!list->DeleteItem(row))
+            break;
+    }
+}
+
+void CResourceListForm::OnSelectAll()
+{
+    const int count = list->GetItemCount();
+    list->selectAll();
+    if (config_.checkBoxes)
+        for (int row = 0; row < count; ++row)
+            list->SetCheckbox(row, COL_RES_ID, 1);
+}
+
+bool CResourceListForm::IsCommandEnabled(int id) const
+{
+    const bool rows = list->GetItemCount() > 0;
+    switch (id) {
+    case CMD_RES_ADD:
+    case CMD_RES_SELECT_ALL:
+        return true;
+    case CMD_RES_DELETE:
+        return rows && Login().userRights == 0;
+    case CMD_RES_CHECK:
+        return rows;
+    default:
+        return false;
+    }
+}
+
+void CResourceListForm::RunCommand(int id)
+{
+    switch (id) {
+    case CMD_RES_ADD:
+        OnAdd();
+        break;
+    case CMD_RES_DELETE:
+        OnDelete();
+        break;
+    case CMD_RES_SELECT_ALL:
+        OnSelectAll();
+        break;
+    case CMD_RES_CHECK:
+        OnCheck();
+        break;
+    default:
+        break;
+    }
+}
+
+QMenu* CResourceListForm::BuildContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("RESCOURE"));
+    struct Entry {
+        int id;
+        const char* text;
+    };
+    static const Entry entries[] = {{CMD_RES_SELECT_ALL, "Select All"}, {CMD_RES_ADD, "Add..."},
+                                    {CMD_RES_DELETE, "Delete"},         {0, nullptr},
+                                    {CMD_RES_SHOW_GROUP, "Show Group"}, {0, nullptr},
+                                    {CMD_RES_CONTROL, "Control..."},    {CMD_RES_CHECK, "Check"}};
+    QVector<QPair<QAction*, int>> actions;
+    for (const Entry& e : entries) {
+        if (!e.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(QCoreApplication::translate("CFromViewList", e.text));
+        a->setObjectName(QStringLiteral("command%1").arg(e.id));
+        const int id = e.id;
+        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        actions.push_back({a, id});
+    }
+    // The enabling rules run when the popup opens.
+    const auto update = [this, actions] {
+        for (const auto& [action, id] : actions)
+            action->setEnabled(IsCommandEnabled(id));
+    };
+    connect(menu, &QMenu::aboutToShow, this, update);
+    update();
+    return menu;
+}
+
+void CResourceListForm::OnContextMenu(const QPoint& pos)
+{
+    if (config_.purpose == PURPOSE_ADD_OUTPUTS && Windows().projectView)
+        Windows().projectView->setFocus();
+    if (pos != QPoint(-1, -1)) {
+        const int anchor = list->GetSelectionMark();
+        if (anchor >= 0) {
+            list->selectRow(anchor);
+        } else if (list->GetItemCount() > 0) {
+            list->SetSelectionMark(0);
+            list->selectRow(0);
+        }
+    }
+    list->setFocus();
+    QMenu* menu = BuildContextMenu();
+    menu->exec(pos == QPoint(-1, -1) ? QCursor::pos() : list->viewport()->mapToGlobal(pos));
+    menu->deleteLater();
+}
+
+void CResourceListForm::OnDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    timer1_->stop();
+    timer4_->stop();
+    timer5_->stop();
+    const int ms = TwoT();
+    for (int pass = 0; pass < 2; ++pass) {
+        StopOne(checkWorker, checkRun, ms, true);
+        StopOne(namesWorker, namesRun, ms, true);
+        StopOne(refreshWorker, refreshRun, ms, true);
+    }
+}
+
+bool CResourceListForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
+                OnSelectAll();
+                return true;
+            }
+        } else if (event->type() == QEvent::ContextMenu) {
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            OnContextMenu(menu->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : menu->pos());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CResourceListForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (list)
+        list->setGeometry(0, buttonStripHeight_, width(), std::max(0, height() - buttonStripHeight_));
+}

@@ -1,0 +1,209 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>CFromViewList</name>
+    <message>
+        <source>Output Resource</source>
+        <translation>输出资源</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>控制</translation>
+    </message>
+    <message>
+        <source>[Select]ID</source>
+        <translation>[全选]ID</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>输出值</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Controller ID</source>
+        <translation>控制器ID</translation>
+    </message>
+    <message>
+        <source>Resource ID</source>
+        <translation>资源ID</translation>
+    </message>
+    <message>
+        <source>Controller name</source>
+        <translation>控制器名称</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>BID</source>
+        <translation>BID</translation>
+    </message>
+    <message>
+        <source>MID</source>
+        <translation>MID</translation>
+    </message>
+    <message>
+        <source>SID</source>
+        <translation>SID</translation>
+    </message>
+    <message>
+        <source>RID</source>
+        <translation>RID</translation>
+    </message>
+    <message>
+        <source>TREE</source>
+        <translation>TREE</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>峰值</translation>
+    </message>
+    <message>
+        <source>I/O</source>
+        <translation>I/O</translation>
+    </message>
+    <message>
+        <source>Proportion</source>
+        <translation>比例</translation>
+    </message>
+    <message>
+        <source>Resource</source>
+        <translation>资源</translation>
+    </message>
+    <message>
+        <source>ValueNum</source>
+        <translation>数值</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>添加...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Show Group</source>
+        <translation>显示组</translation>
+    </message>
+    <message>
+        <source>Control...</source>
+        <translation>控制...</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>查询</translation>
+    </message>
+    <message>
+        <source>No operation privileges, please to administrator login.</source>
+        <translation>没有操作权限,请以管理员登录.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>You sure you want to delete?</source>
+        <translation>确认要执行删除操作吗?</translation>
+    </message>
+    <message>
+        <source>The node cannot add data.</source>
+        <translation>该节点不能添加数据.</translation>
+    </message>
+</context>
+<context>
+    <name>CInputViewList</name>
+    <message>
+        <source>Are you sure to delete?</source>
+        <translation>确认要执行删除操作吗?</translation>
+    </message>
+</context>
+<context>
+    <name>CAddResouce</name>
+    <message>
+        <source>No devices found,Please add the devices first.</source>
+        <translation>没有找到设备，请先添加设备.</translation>
+    </message>
+    <message>
+        <source>Adding output resources-</source>
+        <translation>添加输出资源-</translation>
+    </message>
+    <message>
+        <source>Add Input Resources-</source>
+        <translation>添加输入资源-</translation>
+    </message>
+    <message>
+        <source>Device List</source>
+        <translation>设备列表</translation>
+    </message>
+    <message>
+        <source>Device Resouce</source>
+        <translation>设备资源</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>RID</source>
+        <translation>RID</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>I/O</source>
+        <translation>I/O</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Resources</source>
+        <translation>资源</translation>
+    </message>
+    <message>
+        <source>ICON</source>
+        <translation>ICON</translation>
+    </message>
+    <message>
+        <source>Please select equipment resources !</source>
+        <translation>请选择设备资源!</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>设备</translation>
+    </message>
+</context>
+</TS>
