@@ -5,6 +5,11 @@
 #include "common/print/PrintRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -408,4 +413,87 @@ TEST_F(SequenceTest, PrintPagesAndTitle)
     const std::optional<PrintSource> source = FindPrintSource(PRINT_VIEW_SEQUENCE);
     ASSERT_TRUE(source.has_value());
     EXPECT_EQ(source->listWindow, view->list);
+}
+
+TEST_F(SequenceTest, TargetsOfRowIds)
+{
+    struct Case {
+        const char* id;
+        DeviceTarget target;
+    };
+    const Case cases[] = {
+        {"B0M1", {0, 1, SLAVE_NONE, DEVICE_LEVEL_MASTER}},
+        {"B3M12A5", {3, 12, 5, DEVICE_LEVEL_SLAVE}},
+        {"B7", {7, DEVICE_BUS_CONTROLLER, SLAVE_NONE, DEVICE_LEVEL_BUS}},
+        {"Hall", {TARGET_ALL_BUSES, 127, SLAVE_NONE, DEVICE_LEVEL_ALL}},
+        {"", {TARGET_ALL_BUSES, 127, SLAVE_NONE, DEVICE_LEVEL_ALL}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sequence::TargetOfId(QString::fromLatin1(c.id)), c.target) << c.id;
+    EXPECT_EQ(sequence::SlotNumber(QStringLiteral("S12")), 12);
+    EXPECT_EQ(sequence::SlotNumber(QStringLiteral("S")), 0);
+    EXPECT_EQ(sequence::SlotNumber(QString()), 0);
+    EXPECT_EQ(sequence::SlotNumber(QStringLiteral("Sx")), 0);
+}
+
+TEST_F(SequenceTest, ThirtyFiveRowsPrintTwoPages)
+{
+    for (int m = 0; m < 32; ++m)
+        AddController(QStringLiteral("B0M%1").arg(m), 0, m, {"S3", "S0", "S0", "S0"});
+    for (int m = 0; m < 3; ++m)
+        AddController(QStringLiteral("B1M%1").arg(m), 1, m, {"S7", "S0", "S0", "S0"});
+    MakeView();
+    ASSERT_EQ(view->list->GetItemCount(), 35);
+    pane->tree->setCurrentItem(pane->sequenceRoot);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sequences.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        PrintDc dc(&printer);
+        PrintInfo info;
+        info.rowCount = 35;
+        info.pageCount = PrintPageCountForRows(35);
+        info.fromPage = 1;
+        info.toPage = info.pageCount;
+        info.printing = 1;
+        info.listWindow = view->list;
+        PrintSequences(dc, info);
+    }
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll().count("/Type /Page\n"), 2);
+    EXPECT_TRUE(dbtest::TakeBoxTexts().empty());
+}
+
+TEST_F(SequenceTest, TheMenuByMouseSelectsTheAnchorRowElseRowZero)
+{
+    AddController(QStringLiteral("B0M1"), 0, 1, {"S3", "S0", "S0", "S0"});
+    AddController(QStringLiteral("B0M2"), 0, 2, {"S7", "S0", "S0", "S0"});
+    MakeView();
+    QStringList shown;
+    auto closeMenu = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown << menu->objectName();
+                menu->close();
+            }
+        });
+    };
+    view->list->clearSelection();
+    closeMenu();
+    view->OnContextMenu(QPoint(10, 10), true);
+    EXPECT_EQ(view->list->GetSelectedRows(), (QVector<int>{0}));
+    view->list->clearSelection();
+    view->list->SetSelectionMark(1);
+    closeMenu();
+    view->OnContextMenu(QPoint(10, 10), true);
+    EXPECT_EQ(view->list->GetSelectedRows(), (QVector<int>{1}));
+    view->list->clearSelection();
+    closeMenu();
+    view->OnContextMenu(QPoint(10, 10), false);  // the keyboard: the selection stays
+    EXPECT_TRUE(view->list->GetSelectedRows().isEmpty());
+    EXPECT_EQ(shown, (QStringList{"menu492", "menu492", "menu492"}));
 }
