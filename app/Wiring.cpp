@@ -40,6 +40,7 @@
 #include "project/ResourceEdit.h"
 #include "app/commands/ContextMenus.h"
 #include "timecontrol/TimeControlView.h"
+#include "timecontrol/SequenceShell.h"
 
 #include <QColor>
 #include <QSignalBlocker>
@@ -381,6 +382,25 @@ void FillTimeTreeCalls(TimeTreeCalls& calls)
     };
 }
 
+// The sequence view's and slot dialog's reach into the device tree and the rights rule.
+void FillSequenceShell(SequenceShellCalls& calls)
+{
+    calls.deviceTreeRootText = [] {
+        CClassView* tree = CClassView::Current();
+        return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
+    };
+    calls.deviceTreeImage = [](int i) { return CClassView::Images().value(i); };
+    calls.deviceTreeItemCount = [] {
+        CClassView* pane = CClassView::Current();
+        int n = 0;
+        if (pane && pane->tree)
+            for (QTreeWidgetItemIterator it(pane->tree); *it; ++it)
+                ++n;
+        return n;
+    };
+    calls.checkAdministrator = [] { return users::CheckAdministrator(); };
+}
+
 } // namespace
 
 // The shared layer's calls into the shell: main-window commands and the log flush, the
@@ -424,6 +444,7 @@ void WireProgram()
     FillDaliShellHooks(DaliShell());
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
+    FillSequenceShell(SequenceShell());
 }
 
 void CLightingApp::ResetDeviceModel()

@@ -1,5 +1,8 @@
 #include "common/controls/XListctrl.h"
 
+#include <QIcon>
+#include <QMap>
+
 #include "platform/FontScale.h"
 
 #include "common/controls/UiCall.h"
@@ -7,6 +10,8 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -77,6 +82,8 @@ public:
             return {};
         if (role == Qt::DisplayRole)
             return headings[section];
+        if (role == Qt::DecorationRole)
+            return headerIcons.contains(section) ? QVariant(headerIcons.value(section)) : QVariant();
         if (role == Qt::TextAlignmentRole) {
             int f = formats[section];
             Qt::Alignment a = f == CXListctrl::LVCFMT_RIGHT    ? Qt::AlignRight
@@ -90,6 +97,8 @@ public:
     {
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
+
+    QMap<int, QIcon> headerIcons;  // header pictures by column
 
     void InsertColumn(int column, const QString& heading, int format)
     {
@@ -419,6 +428,19 @@ int CXListctrl::InsertColumn(int column, const QString& heading, int format, int
             return column;
         },
         -1);
+}
+
+bool CXListctrl::SetHeaderIcon(int column, const QIcon& icon)
+{
+    return controls::OnUiThread(
+        [&]() -> bool {
+            if (column < 0 || column >= model_->columnCount())
+                return false;
+            model_->headerIcons[column] = icon;
+            emit model_->headerDataChanged(Qt::Horizontal, column, column);
+            return true;
+        },
+        false);
 }
 
 bool CXListctrl::SetColumnHeading(int column, const QString& heading)

@@ -59,6 +59,7 @@ private:
 };
 
 class CXListctrlModel;
+class QIcon;
 
 class CXListctrl : public QTableView {
     Q_OBJECT
@@ -76,6 +77,8 @@ public:
     int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
     int GetColumnCount() const;
     bool SetColumnHeading(int column, const QString& heading);
+    // A picture before the column's heading.
+    bool SetHeaderIcon(int column, const QIcon& icon);
     QString GetColumnHeading(int column) const;
 
     int InsertItem(int row, const QString& text);

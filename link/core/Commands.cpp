@@ -59,6 +59,10 @@ constexpr FieldSpec kWriteRegistersReq[] = {B("target"), B("register"), B("zero"
 constexpr FieldSpec kQueryTableReq[] = {B("table")};  // 0: the sequences
 constexpr FieldSpec kQueryTableEntry[] = {B("space"), B("available"), B("state")};
 
+// 0x11: clear a table of the device (0: all sequences); the reply gives the maximum.
+constexpr FieldSpec kClearTableReq[] = {B("table")};
+constexpr FieldSpec kClearTableRep[] = {Ok(), B("maximum")};
+
 constexpr FieldSpec kStateReq[] = {B("state")};  // 0 off, 1 on, 2 query
 constexpr FieldSpec kStateRep[] = {Ok(), B("state")};
 
@@ -178,7 +182,7 @@ constexpr CommandInfo kCatalogue[] = {
         Fixed(kOk, true)),
     Req(CMD_WRITE_GEAR_REGISTERS, "CMD_WRITE_GEAR_REGISTERS", "", CTRL, TR::Reply,
         Repeated(kWriteRegistersReq, kRegisterValue, RR::CountField, 3), Fixed(kOk)),
-    NameOnly(CMD_CLEAR_TABLE, "CMD_CLEAR_TABLE", "", DEV),
+    Req(CMD_CLEAR_TABLE, "CMD_CLEAR_TABLE", "", DEV, TR::Reply, Fixed(kClearTableReq), Fixed(kClearTableRep)),
     NameOnly(CMD_WRITE_TABLE_ENTRIES, "CMD_WRITE_TABLE_ENTRIES", "", DEV),
     Req(CMD_QUERY_TABLE, "CMD_QUERY_TABLE", "", DEV, TR::Triple, Fixed(kQueryTableReq),
         Repeated(kOk, kQueryTableEntry, RR::ToEnd, 0, 1, 0, true)),
@@ -186,7 +190,7 @@ constexpr CommandInfo kCatalogue[] = {
     Req(CMD_TIMING_CONTROL_STATE, "CMD_TIMING_CONTROL_STATE", "", BUSC, TR::Triple,
         Fixed(kStateReq), Fixed(kStateRep)),
     Req(CMD_OUTPUT_CONTROL, "CMD_OUTPUT_CONTROL", "", DEV, TR::Reply, Fixed(kOutputControlReq, true),
-        Fixed(kOk)),
+        Fixed(kOk, true)),
     // Every controller answers from its current address with its serial number (no 'Y').
     Req(CMD_MASTER_SCAN, "CMD_MASTER_SCAN", "", ALLM, TR::None, Fixed(kZero), Fixed(kSerial)),
     Req(CMD_WRITE_SERIAL_NUMBER, "CMD_WRITE_SERIAL_NUMBER", "", ALLM, TR::Reply, Fixed(kSerial),

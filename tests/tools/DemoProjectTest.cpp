@@ -44,7 +44,7 @@ TEST(DemoProject, EntersTheScenariosDevices)
         mac[all.GetString("CtrId")] = all.GetString("CtrlMAC");
         all.MoveNext();
     }
-    EXPECT_EQ(mac.size(), 14u);  // 2 gateways, 6 controllers, 6 gear
+    EXPECT_EQ(mac.size(), 16u);  // 2 gateways, 8 controllers, 6 gear
     // Bus 1: the controller answering at 5 is entered under 3, the one not in the project is not.
     EXPECT_EQ(mac[QStringLiteral("B1M3")], QStringLiteral("2A0005"));
     EXPECT_EQ(mac.count(QStringLiteral("B1M5")), 0u);
@@ -54,6 +54,9 @@ TEST(DemoProject, EntersTheScenariosDevices)
     EXPECT_EQ(mac[QStringLiteral("B1")], QStringLiteral("127.0.0.3"));
     EXPECT_EQ(mac[QStringLiteral("B0M0")], QStringLiteral("2A0001"));
     EXPECT_EQ(mac[QStringLiteral("B0M0A2")], QStringLiteral("2B3C4D"));
+    // the two sequence controllers of bus 0
+    EXPECT_EQ(mac[QStringLiteral("B0M2")], QStringLiteral("2B0001"));
+    EXPECT_EQ(mac[QStringLiteral("B0M3")], QStringLiteral("2B0002"));
     db::Recordset gear(c);
     ASSERT_TRUE(gear.Open(QStringLiteral("SELECT CtrId FROM Tab_DALI_BALLAST")));
     int n = 0;

@@ -450,13 +450,23 @@ void DaliCommand(Context& c)
 // recalls scene value (gear not in the scene keep their level); other actions are only
 // accepted. Slave 0..63 one gear, 64..80 a group or all gear; 255 a resource of the device
 // itself: action 255 stores its value, and on a controller resources 3..18 are its groups
-// 0..15, any other all its gear.
+// 0..15, any other all its gear; action 3 starts its sequence slot n in a loop (value n, state
+// 1) or once (value n + 10, state 2), action 2 stops it.
 void OutputControl(Context& c)
 {
     std::uint8_t target = c.Byte(0);
     const std::uint8_t resource = c.Byte(1);
     const std::uint8_t action = c.Byte(2);
     const int value = (c.Byte(3) << 8) | c.Byte(4);
+    if (target == 255 && (action == 3 || action == 2)) {
+        const bool once = action == 3 && c.Byte(4) > 10;
+        const int n = once ? c.Byte(4) - 10 : c.Byte(4);
+        if (n < 1 || n > static_cast<int>(c.device.sequences.size()))
+            return c.Refuse();
+        c.device.sequences[static_cast<std::size_t>(n - 1)].state =
+            action == 2 ? 0 : static_cast<std::uint8_t>(once ? 2 : 1);
+        return c.Reply({REPLY_OK});
+    }
     if (target == 255 && action == 255) {
         auto it = std::find_if(c.device.resources.begin(), c.device.resources.end(),
                                [resource](const ResourceValue& r) { return r.number == resource; });
@@ -838,6 +848,18 @@ void Accept(Context& c)
     c.Reply({REPLY_OK});
 }
 
+// 0x11 [0]: every sequence slot cleared (stopped, all its space free); the answer carries the
+// device's maximum.
+void ClearTable(Context& c)
+{
+    if (c.Byte(0) == 0)
+        for (TableSlot& s : c.device.sequences) {
+            s.state = 0;
+            s.available = s.space;
+        }
+    c.Reply({REPLY_OK, c.device.sequenceMaximum});
+}
+
 using Handler = void (*)(Context&);
 
 const std::map<std::uint8_t, Handler>& Handlers()
@@ -849,7 +871,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_FORWARD_DALI_FRAME, Accept},
         {CMD_DALI_COMMAND, DaliCommand},
         {CMD_WRITE_GEAR_REGISTERS, WriteGearRegisters},
-        {CMD_CLEAR_TABLE, Accept},
+        {CMD_CLEAR_TABLE, ClearTable},
         {CMD_WRITE_TABLE_ENTRIES, Accept},
         {CMD_QUERY_TABLE, QueryTable},
         {CMD_WRITE_CALENDAR_MONTH, Accept},

@@ -116,6 +116,7 @@ DeviceCommon Device(const json& j, std::uint8_t defaultType)
     }
     d.tables = Slots(j, "tables");
     d.sequences = Slots(j, "sequences");
+    d.sequenceMaximum = Num<std::uint8_t>(j, "sequenceMaximum", 0);
     if (auto it = j.find("resources"); it != j.end())
         for (const json& r : *it)
             d.resources.push_back({Num<std::uint8_t>(r, "number", 0), Num<std::uint16_t>(r, "value", 0),

@@ -50,6 +50,7 @@ struct DeviceCommon {
     LinkStore linkStore;
     std::vector<TableSlot> tables;     // timing tables 1..n (0x13 with the table number)
     std::vector<TableSlot> sequences;  // sequence slots (0x13 with 0)
+    std::uint8_t sequenceMaximum = 0;  // what 0x11 answers after the clear
     std::vector<ResourceValue> resources;
     std::map<std::uint8_t, ModbusSerial> modbus;  // by resource number
     std::uint8_t upgradeVersion = 0;  // version after a firmware upgrade (0: version + 1)
