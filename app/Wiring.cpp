@@ -27,7 +27,9 @@
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
 #include "app/commands/ContextMenus.h"
+#include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
+#include "timecontrol/TimeListTab.h"
 
 #include <QColor>
 #include <QSignalBlocker>
@@ -292,6 +294,19 @@ static void WireSharedLayer()
     });
 }
 
+// The entry editor opened from the entry list; its colour dialogs are not made yet (their
+// runners stay empty: no dialog, nothing handed back).
+static void WireTimeEntryEditor()
+{
+    TimeEntryWindows().deviceTreeItemCount = [] {
+        return ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
+    };
+    TimeListWindows().runEntryEditor = [] {
+        CAddTime editor;
+        editor.exec();
+    };
+}
+
 void WireProgram()
 {
     WireSharedLayer();
@@ -302,6 +317,7 @@ void WireProgram()
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
     FillProjectShellHooks(ProjectShell());
+    WireTimeEntryEditor();
 }
 
 void CLightingApp::ResetDeviceModel()
