@@ -140,8 +140,8 @@ TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
     Select(QStringLiteral("Gateway 1#B0"));
     EXPECT_EQ(Tree()->selectedPath, "B0");
     EXPECT_EQ(List()->GetColumnHeading(3), "SlaveTotal");
-    EXPECT_EQ(Column(0), QStringList({"B0M0", "B0M1"}));
-    EXPECT_EQ(Column(3), QStringList({"3", "1"}));
+    EXPECT_EQ(Column(0), QStringList({"B0M0", "B0M1", "B0M2"}));
+    EXPECT_EQ(Column(3), QStringList({"3", "1", "1"}));
     EXPECT_TRUE(StatusColoured());
 
     // A controller: its gear, the groups following from the worker.
