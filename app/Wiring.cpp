@@ -15,6 +15,7 @@
 #include "devices/DeviceShellHooks.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/slavescan/ScanSlave.h"
+#include "devices/mastscan/MasterScanHooks.h"
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
@@ -261,6 +262,28 @@ void FillProjectShellHooks(ProjectShellHooks& h)
     // The output control panel is made by the DALI windows (none yet: Control opens nothing).
 }
 
+// ---------------------------------------------------------------- controller scan
+
+void FillMasterScanHooks(MasterScanHooks& h)
+{
+    h.confirmAccessCode = [] {
+        g_passwordRequest = {QString(), 320};
+        CSerialNumberPassword dialog(g_mainFrame);
+        dialog.exec();
+        const bool ok = g_passwordRequest.text == QLatin1String(PASSWORD_OK);
+        g_passwordRequest.text.clear();
+        return ok;
+    };
+    h.logEvent = [](const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
+    };
+    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogOutput(newLine, text, back, line);
+    };
+}
+
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -339,6 +362,7 @@ void WireProgram()
         dialog.exec();
         return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
     };
+    FillMasterScanHooks(ScanHooks());
     FillProjectShellHooks(ProjectShell());
     FillTimeTreeCalls(TimeTreeWindows());
     WireTimeEntryEditor();

@@ -450,7 +450,8 @@ void MasterScan(Context& c)
 {
     if (!c.controller || c.reach != Reach::AllMasters)
         return;
-    c.Send(LayoutWriter(c.info->reply).Set("serial", c.device.serial).Bytes(), c.Self());
+    c.Send(LayoutWriter(c.info->reply).Set("serial", c.device.serial).Bytes(), c.Self(),
+           static_cast<int>(c.controller->spec.scanAnswerMs));
 }
 
 void WriteSerialNumber(Context& c)

@@ -211,6 +211,10 @@ std::optional<Scenario> ParseScenario(const std::string& text, std::string* erro
                     cs.configPin = Bool(c, "configPin", false);
                     cs.device = Device(c, 0xA1);
                     cs.gearScanMs = Num<std::uint32_t>(c, "gearScanMs", 300);
+                    cs.scanAnswerMs = Num<std::uint32_t>(c, "scanAnswerMs", 0);
+                    cs.inProject = Bool(c, "inProject", true);
+                    if (c.contains("projectAddress"))
+                        cs.projectAddress = Num<std::uint8_t>(c, "projectAddress", 0);
                     if (auto gi = c.find("gear"); gi != c.end())
                         for (const json& gear : *gi)
                             cs.gear.push_back(Gear(gear));

@@ -77,6 +77,10 @@ struct ControllerSpec {
     DeviceCommon device;
     std::vector<GearSpec> gear;
     std::uint32_t gearScanMs = 300;            // how long a gear search runs
+    std::uint32_t scanAnswerMs = 0;            // delay of its answer to a controller scan (0x20)
+    // For the demo project only: whether the project knows the controller, and under which number.
+    bool inProject = true;                     // false: not entered (a scan finds it new)
+    std::optional<std::uint8_t> projectAddress;  // entered under this number (default: address)
 };
 
 struct GatewaySpec {
