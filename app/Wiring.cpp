@@ -39,8 +39,10 @@
 #include "project/PropertiesWnd.h"
 #include "project/ResourceEdit.h"
 #include "app/commands/ContextMenus.h"
+#include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/SequenceShell.h"
+#include "timecontrol/TimeListTab.h"
 
 #include <QColor>
 #include <QSignalBlocker>
@@ -424,6 +426,19 @@ static void WireSharedLayer()
     });
 }
 
+// The entry editor opened from the entry list; its colour dialogs are not made yet (their
+// runners stay empty: no dialog, nothing handed back).
+static void WireTimeEntryEditor()
+{
+    TimeEntryWindows().deviceTreeItemCount = [] {
+        return ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
+    };
+    TimeListWindows().runEntryEditor = [] {
+        CAddTime editor;
+        editor.exec();
+    };
+}
+
 void WireProgram()
 {
     WireSharedLayer();
@@ -445,6 +460,7 @@ void WireProgram()
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
     FillSequenceShell(SequenceShell());
+    WireTimeEntryEditor();
 }
 
 void CLightingApp::ResetDeviceModel()

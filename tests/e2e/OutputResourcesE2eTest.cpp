@@ -99,16 +99,17 @@ TEST_F(OutputResourcesWalk, AddNamesMovingBarDeleteAndTheOperator)
     ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
     ASSERT_EQ(theApp.userRights, 0);
 
-    // The node "Room 2" under the project's root, shown in the project view.
+    // The node "Room 2" (id 20, above the demo project's own nodes) under the project's root,
+    // shown in the project view.
     ASSERT_TRUE(g_connection.Execute(
-        QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('2','Room 2','0')")));
+        QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('20','Room 2','0')")));
     theApp.OnProjectViewOpen();
     CPorjectView* view = Windows().projectView;
     ASSERT_NE(view, nullptr);
-    view->SetNode(2);
+    view->SetNode(20);
     CFromViewList& list = *view->outputList;
 
-    g_addResourceRequest = {QStringLiteral("2"), 338};
+    g_addResourceRequest = {QStringLiteral("20"), 338};
     dialog_ = std::make_unique<CAddResouce>();
     ASSERT_TRUE(dialog_->OnInitDialog());
     ASSERT_TRUE(WaitFor([&] { return dialog_->rootItem != nullptr; }, 5000));

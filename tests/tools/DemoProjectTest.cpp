@@ -44,7 +44,7 @@ TEST(DemoProject, EntersTheScenariosDevices)
         mac[all.GetString("CtrId")] = all.GetString("CtrlMAC");
         all.MoveNext();
     }
-    EXPECT_EQ(mac.size(), 16u);  // 2 gateways, 8 controllers, 6 gear
+    EXPECT_EQ(mac.size(), 17u);  // 2 gateways, 8 controllers, 7 gear
     // Bus 1: the controller answering at 5 is entered under 3, the one not in the project is not.
     EXPECT_EQ(mac[QStringLiteral("B1M3")], QStringLiteral("2A0005"));
     EXPECT_EQ(mac.count(QStringLiteral("B1M5")), 0u);
@@ -64,7 +64,7 @@ TEST(DemoProject, EntersTheScenariosDevices)
         ++n;
         gear.MoveNext();
     }
-    EXPECT_EQ(n, 6);
+    EXPECT_EQ(n, 7);
     // Timing table T1 holds a few entries on bus 0, written once whatever the runs.
     db::Recordset entries(c);
     ASSERT_TRUE(entries.Open(QStringLiteral("SELECT TimeClock, CtrlId, ActionId FROM TimeMsgTab WHERE TID='T1' "
@@ -86,6 +86,16 @@ TEST(DemoProject, EntersTheScenariosDevices)
                                     "FROM (SELECT * FROM LinkTab ORDER BY LId)")),
               QStringLiteral("1:%1:B0M0R21>B0M0A1R0 2:%1:B0M0R21>B0M0A1R0").arg(node));
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Num || '=' || LinkNumBit) FROM LinkNumTab")), "0=3");
+    // the node "Time entries" once, with a lamp, a colour-temperature lamp and the sequence
+    // output of the PQ-DA2 controller, each flagged as used
+    const QString timeNode = scalar(QStringLiteral("SELECT NodeId FROM ProjectNodeTab WHERE NodeName='Time entries'"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ProjectNodeTab WHERE NodeName='Time entries'")), "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ResId || ':' || CtrlTree, ' ') FROM (SELECT * FROM "
+                                    "OutResourceTab WHERE NodeId=") + timeNode + QStringLiteral(" ORDER BY ResId)")),
+              QStringLiteral("B0M1A0R0:3 B0M2A0R0:3 B0M2R2:2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CtrlModel FROM MachineTab WHERE CtrId='B0M2'")), "B1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT R2Use FROM Tab_B1 WHERE CtrId='B0M2'")), "1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT R0Use FROM Tab_DALI_BALLAST WHERE CtrId='B0M2A0'")), "1");
     EXPECT_EQ(scalar(QStringLiteral("SELECT NodeId FROM InResourceTab WHERE ResId='B0M0R21'")), node);
     EXPECT_EQ(scalar(QStringLiteral("SELECT NodeId FROM OutResourceTab WHERE ResId='B0M0A1R0'")), node);
     EXPECT_EQ(scalar(QStringLiteral("SELECT R21Use FROM Tab_A1 WHERE CtrId='B0M0'")), "1");

@@ -239,6 +239,65 @@ bool StoreDemoLinks(db::Connection& c, const devsim::Scenario& s)
                      {static_cast<int>((words.GetInt("LinkNumBit") & 0xFFFF) | 3)});
 }
 
+// The node "Time entries" with three outputs for the time entry editor: the lamp of Light
+// 0-1-0, the colour-temperature lamp of Light 0-2-0 and the sequence output R2 of the PQ-DA2
+// controller B0M2 (an existing node of that name is reused; its outputs are replaced).
+bool StoreTimeEntryNode(db::Connection& c, const devsim::Scenario& s)
+{
+    bool lamp = false, colour = false, sequences = false;
+    for (const devsim::GatewaySpec& gw : s.gateways)
+        for (const devsim::ControllerSpec& ctrl : gw.controllers) {
+            if (ctrl.bus.value_or(gw.bus) != 0)
+                continue;
+            if (ctrl.address == 2 && ctrl.device.deviceType == 0xB1)
+                sequences = true;
+            for (const devsim::GearSpec& g : ctrl.gear) {
+                lamp = lamp || (ctrl.address == 1 && g.shortAddress == 0);
+                colour = colour || (ctrl.address == 2 && g.shortAddress == 0 && g.deviceType == 8);
+            }
+        }
+    if (!lamp || !colour || !sequences)
+        return true;  // not this scenario's devices
+    const QString name = QStringLiteral("Time entries");
+    int node = 0;
+    {
+        db::Recordset rs(c);
+        if (!rs.Open(QStringLiteral("SELECT NodeId FROM ProjectNodeTab WHERE NodeName=?"), {name}))
+            return false;
+        if (!rs.IsEOF()) {
+            node = static_cast<int>(rs.GetInt("NodeId"));
+        } else {
+            db::Recordset max(c);
+            if (!max.Open(QStringLiteral("SELECT max(CAST(NodeId AS INTEGER)) AS top FROM ProjectNodeTab")))
+                return false;
+            node = static_cast<int>(max.GetInt("top")) + 1;
+            if (!c.Execute(QStringLiteral("INSERT INTO ProjectNodeTab (NodeId, NodeName, NodeType, NodeIdDepend, "
+                                          "NodeMainId) VALUES (?, ?, 'PV', ?, '0')"),
+                           {QString::number(node), name, QString::number(node)}))
+                return false;
+        }
+    }
+    const struct {
+        int master, slave, resource, tree;
+        const char *ctrId, *table;
+    } outputs[] = {{1, 0, 0, 3, "B0M1A0", "Tab_DALI_BALLAST"},
+                   {2, 0, 0, 3, "B0M2A0", "Tab_DALI_BALLAST"},
+                   {2, 255, 2, 2, "B0M2", "Tab_B1"}};
+    for (const auto& o : outputs) {
+        const QString ctrId = QString::fromLatin1(o.ctrId);
+        const QString resId = ctrId + QStringLiteral("R%1").arg(o.resource);
+        if (!c.Execute(QStringLiteral("UPDATE ") + QString::fromLatin1(o.table) +
+                           QStringLiteral(" SET R%1Use=1 WHERE CtrId=?").arg(o.resource),
+                       {ctrId}) ||
+            !c.Execute(QStringLiteral("DELETE FROM OutResourceTab WHERE ResId=?"), {resId}) ||
+            !c.Execute(QStringLiteral("INSERT INTO OutResourceTab (BusId, MasterId, SlaveId, ResourceId, CtrId, ResId, "
+                                      "NodeId, CtrlTree) VALUES (0, ?, ?, ?, ?, ?, ?, ?)"),
+                       {o.master, o.slave, o.resource, ctrId, resId, node, o.tree}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -283,6 +342,7 @@ int main(int argc, char** argv)
             ok = ok && Store(c, r);
         ok = ok && StoreTimingEntries(c);
         ok = ok && StoreDemoLinks(c, *scenario);
+        ok = ok && StoreTimeEntryNode(c, *scenario);
         if (ok)
             ok = tx.Commit();
     }
