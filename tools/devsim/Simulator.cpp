@@ -518,6 +518,7 @@ void Simulator::SendDue(SimClock::time_point now)
             out.datagram = Datagram(ADDRESS_PC, r.spec.source, r.spec.command, r.spec.data,
                                     scenario_.gateways[static_cast<std::size_t>(r.spec.gateway)].mac);
             queue_.push_back(std::move(out));
+            installation_->NoteReport(r.spec.gateway, r.spec.source, r.spec.command, r.spec.data);
         } else {
             r.due = now + std::chrono::milliseconds(100);  // no PC heard yet: try again
             continue;
