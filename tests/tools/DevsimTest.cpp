@@ -82,7 +82,7 @@ TEST(DevsimInstallation, AnswersEveryKnownRequestInItsReplyLayout)
             destination = MakeDeviceAddress(0, DEVICE_BUS_CONTROLLER);
         }
         // Values that make the request one the device accepts.
-        w.Set("target", 4).Set("shortAddress", 4).Set("count", 1).Set("register", 72).Set("table", 1);
+        w.Set("target", 4).Set("shortAddress", 4).Set("slave", 4).Set("count", 1).Set("register", 72).Set("table", 1);
         w.Set("deviceType", destination == MakeDeviceAddress(0, 1) ? 0xA1 : 0xA0).Set("serial", 0x000022);
         w.Set("newMaster", 9).Set("newBus", 0).Set("state", 2).Set("resource", 1);
         w.SetBytes("oldPassword", {'1', '2', '3', '4', '5', '6'}).SetBytes("newPassword", {'6', '5', '4', '3', '2', '1'});
