@@ -289,6 +289,7 @@ bool Simulator::SendReport(int gateway, std::uint16_t source, std::uint8_t comma
     out.socket = GatewaySocket(gateway, pcSpokeTo_[static_cast<std::size_t>(gateway)]);
     out.datagram = Datagram(ADDRESS_PC, source, command, data, scenario_.gateways[static_cast<std::size_t>(gateway)].mac);
     queue_.push_back(std::move(out));
+    installation_->NoteReport(gateway, source, command, data);
     Wake();
     return true;
 }
