@@ -14,6 +14,8 @@
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceShellHooks.h"
 #include "devices/gateway/GatewayHooks.h"
+#include "devices/slavescan/ScanSlave.h"
+#include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
 #include "link/model/DeviceModel.h"
@@ -26,6 +28,7 @@
 #include "project/FileView.h"
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
+#include "project/ResourceEdit.h"
 #include "app/commands/ContextMenus.h"
 #include "timecontrol/TimeControlView.h"
 
@@ -275,6 +278,20 @@ void WithFrame(const std::function<void(CMainFrame&)>& fn)
     });
 }
 
+// ---------------------------------------------------------------- time tree
+
+// The windows of the project folder that the time tree pane opens.
+void FillTimeTreeCalls(TimeTreeCalls& calls)
+{
+    calls.runNameEdit = [](int purpose, const QString& text, const QString&) -> std::optional<QString> {
+        g_nameEditRequest = {text, purpose};
+        CResourceEdit dialog(g_mainFrame);
+        if (dialog.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return g_nameEditRequest.text;
+    };
+}
+
 } // namespace
 
 // The shared layer's calls into the shell: main-window commands and the log flush, the
@@ -307,7 +324,14 @@ void WireProgram()
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     FillDeviceShellHooks(DeviceShell());
+    ScanSlaveHooks().confirmOwnPassword = [] {
+        g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
+        CSerialNumberPassword dialog(MainWindow());
+        dialog.exec();
+        return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
+    };
     FillProjectShellHooks(ProjectShell());
+    FillTimeTreeCalls(TimeTreeWindows());
 }
 
 void CLightingApp::ResetDeviceModel()

@@ -328,6 +328,35 @@ void CClassView::AddSlaveRow(const db::Recordset& rs)
     devtree::SetSlaveFound(bus, master, slave, type, features, item, text);
 }
 
+void CClassView::InsertSlave(int bus, int master, int slave, const QString& name, std::uint8_t type)
+{
+    if (!tree || bus < 0 || bus >= BUS_COUNT || master < 0 || master >= MASTER_COUNT || slave < 0 ||
+        slave >= SLAVE_COUNT)
+        return;
+    std::uint8_t features = 0;
+    if (type == 8 || type == 255) {
+        std::uint8_t values[7] = {};
+        if (projectdb::ReadDeviceFeatures(projectdb::MakeCtrId(std::uint8_t(bus), std::uint8_t(master),
+                                                               std::uint8_t(slave)),
+                                          type, values)) {
+            for (int i = 0; i < 3; ++i)
+                if (values[1 + 2 * i] == 8) {
+                    features = values[2 + 2 * i];
+                    break;
+                }
+        }
+    }
+    auto* masterItem = static_cast<QTreeWidgetItem*>(devtree::MasterItem(bus, master));
+    QTreeWidgetItem* item = nullptr;
+    QString text;
+    if (masterItem) {
+        text = devtree::ItemText(name, QStringLiteral("A%1").arg(slave));
+        item = InsertItem(masterItem, text, projectdb::GetSlaveImageIndex(type), devtree::ItemData(bus, master, slave));
+    }
+    devtree::SetSlaveFound(bus, master, slave, type, features, item, text);
+    devtree::SetSlaveFresh(bus, master, slave);
+}
+
 void CClassView::RefreshBusItems()
 {
     if (!tree || !rootItem)

@@ -73,6 +73,11 @@ public:
     QString ParseSelectedPath(bool includeSelf);
     void UpdateSelection();
     void RenameSelectedItem(const QString& name);
+    // A gear registered from a scan: its item appended under its controller's item (image by
+    // device type, item data), its device model entry (device type, DT8 features of its
+    // MachineTab row, present) and then, under the model lock, status 0 and a fresh liveness
+    // countdown.
+    void InsertSlave(int bus, int master, int slave, const QString& name, std::uint8_t deviceType);
 
     // Commands of the pane's context menu and their update rules.
     void OnEditDevice();

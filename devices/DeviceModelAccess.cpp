@@ -184,6 +184,16 @@ void SetSlaveFound(int bus, int master, int slave, std::uint8_t deviceType, std:
     SetSlaveItemText(bus, master, slave, text);
 }
 
+void SetSlaveFresh(int bus, int master, int slave)
+{
+    if (!ValidSlave(bus, master, slave))
+        return;
+    SlaveState& s = g_deviceModel.buses[bus].masters[master].slaves[slave];
+    std::lock_guard<std::mutex> lock(g_modelLock);
+    s.status = 0;
+    s.liveCountdown = LIVENESS_FRESH;
+}
+
 void ClearSlaves(int bus, int master)
 {
     if (!ValidMaster(bus, master))

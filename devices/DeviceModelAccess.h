@@ -36,6 +36,8 @@ void DeleteMaster(int bus, int master);
 
 void SetSlaveFound(int bus, int master, int slave, std::uint8_t deviceType, std::uint8_t dt8Features,
                    TreeItem item, const QString& text);
+// Status 0 and liveness countdown LIVENESS_FRESH, under the model lock.
+void SetSlaveFresh(int bus, int master, int slave);
 // Every gear of the controller not present, no items; slaveCount 0.
 void ClearSlaves(int bus, int master);
 // The gear deleted: its state zeroed.

@@ -19,10 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-inline constexpr int NAME_EDIT_PROJECT_NODE = 155;
-inline constexpr int NAME_EDIT_RESOURCE = 158;
-inline constexpr int NAME_EDIT_TIME_TABLE = 185;
-
 extern DialogRequest g_nameEditRequest;
 
 class CResourceEdit : public QDialog {

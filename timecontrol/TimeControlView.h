@@ -3,6 +3,7 @@
 // 185), in the project pane's tab group. Its tree (control id 6) lists the tables under a
 // timing root and a sequence root; its context menu renames tables, adds and removes
 // sequence tables and opens the download dialog.
+#include "common/frame/DialogRequest.h"
 #include "common/frame/CmdUI.h"
 #include "common/frame/DockablePane.h"
 
@@ -29,7 +30,6 @@ struct TimeTreeCalls {
 };
 TimeTreeCalls& TimeTreeWindows();
 
-inline constexpr int NAME_EDIT_TIME_TABLE = 185;
 
 inline constexpr int ID_TIME_TABLE_EDIT = 32938;
 inline constexpr int ID_TIME_TABLE_ADD = 32972;

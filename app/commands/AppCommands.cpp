@@ -10,6 +10,7 @@
 #include "app/users/SetUser.h"
 #include "app/users/UserRights.h"
 #include "devices/ClassView.h"
+#include "devices/slavescan/AddSlave.h"
 #include "link/Link.h"
 #include "app/commands/TestCommandMenu.h"
 #include "platform/MessageBox.h"
@@ -71,6 +72,7 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
     // gateway list; a port that failed to open offers the port dialog.
     TreeHooks().showProperties = [this] { OnProperties(); };
     TreeHooks().showGatewayView = [this] { OnSettingManager(); };
+    TreeHooks().showAddSlave = [] { RunAddSlaveDialog(g_mainFrame); };
     UpdateLinkHost([this](LinkHost& h) { h.runPortDialog = [this] { OnSettingPort(); }; });
 
     // Tools menu (32977 and 33135 belong to the main frame).

@@ -8,6 +8,7 @@
 #include "devices/DriverListView.h"
 #include "devices/gateway/GatewayView.h"
 #include "devices/port/SetUdpPort.h"
+#include "devices/slavescan/ScanSlave.h"
 #include "link/Link.h"
 #include "link/LinkThreads.h"
 #include "app/commands/TestCommandMenu.h"
@@ -67,6 +68,7 @@ QHash<int, DialogRunner> DefaultRunners()
     QHash<int, DialogRunner> r;
     r.insert(ID_SETTING_MANAGER, [] { ::OnSettingManager(); });
     r.insert(ID_SETTING_PORT, [] { RunPortDialog(); });
+    r.insert(ID_SCAN_SLAVE, [] { RunScanSlaveDialog(g_mainFrame); });
     r.insert(ID_CONTROLLER_UPDATE, [] { RunControllerUpdateDialog(g_mainFrame); });
     r.insert(ID_TEST_COMMAND, [] { RunTestCommandDialog(g_mainFrame); });
     return r;

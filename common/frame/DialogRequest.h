@@ -8,3 +8,8 @@ struct DialogRequest {
     QString text;
     int purpose = 0;
 };
+
+// Purposes of the name entry dialog (g_nameEditRequest).
+inline constexpr int NAME_EDIT_PROJECT_NODE = 155;
+inline constexpr int NAME_EDIT_RESOURCE = 158;
+inline constexpr int NAME_EDIT_TIME_TABLE = 185;

@@ -102,6 +102,9 @@ constexpr FieldSpec kScanResultsReq[] = {B("zero", 0), B("first"), B("count", 16
 constexpr FieldSpec kScanResultsHead[] = {Ok(), B("count")};
 constexpr FieldSpec kScanRecord[] = {B("shortAddress"), B("deviceType"), B("version"), B("spare")};
 
+// The gear with this short address and random address takes the new short address.
+constexpr FieldSpec kChangeGearAddressReq[] = {B("oldAddress"), U24("randomAddress"), B("newAddress")};
+
 constexpr FieldSpec kClearLinksReq[] = {B("clear", 1), B("zero0", 0), B("zero1", 0), B("zero2", 0)};
 constexpr FieldSpec kLinkStoreRep[] = {Ok(), B("maximum"), B("used")};
 // The link record: numbers low byte first; the input's bus and controller address the frame.
@@ -219,7 +222,8 @@ constexpr CommandInfo kCatalogue[] = {
     NameOnly(CMD_READ_INPUT_PARAMETERS, "CMD_READ_INPUT_PARAMETERS", "", DEV),
     Req(CMD_READ_GEAR_SCAN_RESULTS, "CMD_READ_GEAR_SCAN_RESULTS", "", CTRL, TR::Reply,
         Fixed(kScanResultsReq), Repeated(kScanResultsHead, kScanRecord, RR::CountField, 1)),
-    NameOnly(CMD_CHANGE_GEAR_ADDRESS, "CMD_CHANGE_GEAR_ADDRESS", "", CTRL),
+    Req(CMD_CHANGE_GEAR_ADDRESS, "CMD_CHANGE_GEAR_ADDRESS", "", CTRL, TR::Reply,
+        Fixed(kChangeGearAddressReq), Fixed(kOk)),
     Req(CMD_WRITE_LINK, "CMD_WRITE_LINK", "", DEV, TR::Reply, Fixed(kWriteLinkReq), Fixed(kWriteLinkRep)),
     // Clears all management-control data; the reply is 'Y' with any length.
     Req(CMD_DELETE_LINK, "CMD_DELETE_LINK", "clear", DEV, TR::Triple, Fixed(kClearLinksReq),

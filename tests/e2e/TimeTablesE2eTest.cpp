@@ -15,6 +15,7 @@
 #include "common/print/PreView.h"
 #include "link/core/Levels.h"
 #include "platform/MessageBox.h"
+#include "project/ResourceEdit.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -118,14 +120,21 @@ TEST_F(TimeDemoTest, SequenceTablesAndTheEntriesOfT1)
     for (int i = 0; i < 3; ++i)
         Pane()->OnAddSequence();
     EXPECT_EQ(Children(sequences), (QStringList{"Sequence #S1", "Sequence #S2", "Sequence #S3"}));
-    TimeTreeWindows().runNameEdit = [](int purpose, const QString& text, const QString& label) {
-        EXPECT_EQ(purpose, NAME_EDIT_TIME_TABLE);
-        EXPECT_EQ(text, QStringLiteral("Edit"));
-        EXPECT_EQ(label, QStringLiteral("Sequence #S1"));
-        return std::optional<QString>(QStringLiteral("Evening"));
-    };
     Select(QStringLiteral("Sequence #S1"));
+    // The program's name dialog: it proposes the table's name and takes the typed one.
+    QString proposed;
+    QTimer::singleShot(0, [&proposed] {
+        auto* d = qobject_cast<CResourceEdit*>(QApplication::activeModalWidget());
+        if (!d) {
+            ADD_FAILURE() << "no name dialog";
+            return;
+        }
+        proposed = d->nameEdit->text();
+        d->nameEdit->setText(QStringLiteral("Evening"));
+        d->OnOK();
+    });
     Pane()->OnEditTable();
+    EXPECT_EQ(proposed, QStringLiteral("Sequence "));
     Select(QStringLiteral("Sequence #S2"));
     platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
     Pane()->OnDeleteSequence();

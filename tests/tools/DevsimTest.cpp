@@ -85,6 +85,7 @@ TEST(DevsimInstallation, AnswersEveryKnownRequestInItsReplyLayout)
         w.Set("target", 4).Set("shortAddress", 4).Set("slave", 4).Set("count", 1).Set("register", 72).Set("table", 1);
         w.Set("deviceType", destination == MakeDeviceAddress(0, 1) ? 0xA1 : 0xA0).Set("serial", 0x000022);
         w.Set("newMaster", 9).Set("newBus", 0).Set("state", 2).Set("resource", 1);
+        w.Set("oldAddress", 4).Set("randomAddress", 0xABCDEF).Set("newAddress", 9);
         w.SetBytes("oldPassword", {'1', '2', '3', '4', '5', '6'}).SetBytes("newPassword", {'6', '5', '4', '3', '2', '1'});
         if (row.code == CMD_WRITE_GEAR_REGISTERS)
             w.AddGroup({0x00FF});
@@ -201,6 +202,24 @@ TEST(DevsimInstallation, GearSearchRunsThenListsTheGear)
     one(Request(0x0001, CMD_DALI_COMMAND, {65, 0, 0, 5}));
     EXPECT_EQ(inst.FindController(0, 0, 1)->gear[0].level, 254);
     EXPECT_EQ(inst.FindController(0, 0, 1)->gear[1].level, 0);
+}
+
+TEST(DevsimInstallation, GearAddressChangeAndLevelLog)
+{
+    Installation inst(TestScenario());
+    std::vector<std::string> levels;
+    inst.levelLog = [&](const std::string& line) { levels.push_back(line); };
+    auto one = [&](SimFrame f) { return inst.Handle(0, f, false).at(0).data; };
+    // The short address and the random address must both match.
+    EXPECT_EQ(one(Request(0x0001, CMD_CHANGE_GEAR_ADDRESS, {4, 0xAB, 0xCD, 0xEE, 12})), (std::vector<std::uint8_t>{'N'}));
+    EXPECT_EQ(one(Request(0x0001, CMD_CHANGE_GEAR_ADDRESS, {5, 0xAB, 0xCD, 0xEF, 12})), (std::vector<std::uint8_t>{'N'}));
+    EXPECT_EQ(one(Request(0x0001, CMD_CHANGE_GEAR_ADDRESS, {4, 0xAB, 0xCD, 0xEF, 12})), (std::vector<std::uint8_t>{'Y'}));
+    EXPECT_EQ(inst.FindController(0, 0, 1)->gear[0].shortAddress, 12);
+    // Each change of a level is told once; a command that changes nothing is not.
+    one(Request(0x0001, CMD_DALI_COMMAND, {12, 0, 0, 5}));
+    one(Request(0x0001, CMD_DALI_COMMAND, {12, 0, 0, 5}));
+    one(Request(0x0001, CMD_DALI_COMMAND, {80, 0, 0, 0}));
+    EXPECT_EQ(levels, (std::vector<std::string>{"B0M1A12 level 254", "B0M1A12 level 0"}));
 }
 
 // ---- over the network ---------------------------------------------------------------------

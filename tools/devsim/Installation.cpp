@@ -280,6 +280,17 @@ std::vector<GearState*> TargetGear(ControllerState& c, std::uint8_t target)
     return out;
 }
 
+void SetLevel(Context& c, GearState& g, std::uint8_t level)
+{
+    if (g.level == level)
+        return;
+    g.level = level;
+    if (c.installation.levelLog && c.controller)
+        c.installation.levelLog("B" + std::to_string(AddressBus(c.installation.ControllerAddress(c.gatewayIndex, *c.controller))) +
+                                "M" + std::to_string(c.controller->spec.address) + "A" +
+                                std::to_string(g.shortAddress) + " level " + std::to_string(level));
+}
+
 void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
 {
     if (reg == REG_GROUPS)
@@ -403,11 +414,11 @@ void DaliCommand(Context& c)
         if (reg == 0) {
             // DALI commands: 0 OFF, 5 RECALL MAX LEVEL, 6 RECALL MIN LEVEL.
             if (value == 0)
-                g->level = 0;
+                SetLevel(c, *g, 0);
             else if (value == 5)
-                g->level = g->maxLevel;
+                SetLevel(c, *g, g->maxLevel);
             else if (value == 6)
-                g->level = g->minLevel;
+                SetLevel(c, *g, g->minLevel);
         } else {
             WriteGearRegister(*g, reg, value);
         }
@@ -663,6 +674,28 @@ void ReadGearScanResults(Context& c)
     c.Reply(w.Bytes());
 }
 
+// The gear with the old short address and the random address takes the new short address.
+void ChangeGearAddress(Context& c)
+{
+    if (!c.controller)
+        return c.Refuse();
+    const auto oldAddress = static_cast<std::uint8_t>(c.Field("oldAddress"));
+    const std::uint32_t random = c.Field("randomAddress");
+    const auto newAddress = static_cast<std::uint8_t>(c.Field("newAddress"));
+    if (newAddress >= SLAVE_COUNT)
+        return c.Refuse();
+    for (GearState& g : c.controller->gear) {
+        if (!g.present || g.shortAddress != oldAddress || g.randomAddress != random)
+            continue;
+        g.shortAddress = newAddress;
+        for (std::uint8_t& a : c.controller->scanResults)
+            if (a == oldAddress)
+                a = newAddress;
+        return c.Ok();
+    }
+    c.Refuse();
+}
+
 void DeleteLink(Context& c)
 {
     LinkStore& store = c.device.linkStore;
@@ -783,7 +816,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_INPUT_PARAMETERS, InputParameters},
         {CMD_READ_INPUT_PARAMETERS, Accept},
         {CMD_READ_GEAR_SCAN_RESULTS, ReadGearScanResults},
-        {CMD_CHANGE_GEAR_ADDRESS, Accept},
+        {CMD_CHANGE_GEAR_ADDRESS, ChangeGearAddress},
         {CMD_WRITE_LINK, WriteLink},
         {CMD_DELETE_LINK, DeleteLink},
         {CMD_QUERY_LINK_STORE, QueryLinkStore},

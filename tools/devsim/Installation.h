@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace devsim {
@@ -86,6 +87,8 @@ public:
     static std::vector<std::uint8_t> StartupReportData(std::uint8_t version, std::uint8_t kind);
 
     SimClock::time_point (*now)() = &SimClock::now;  // time seam for tests
+    // Told every change of a gear's level ("B0M1A2 level 254"), when set.
+    std::function<void(const std::string&)> levelLog;
 
 private:
     std::vector<GatewayState> gateways_;

@@ -1,8 +1,9 @@
 // ovelta-devsim: the simulated installation as a program.
 //
-//   ovelta-devsim --scenario FILE.json [--port N]
+//   ovelta-devsim --scenario FILE.json [--port N] [--verbose]
 //
 // Plays the scenario's gateways on their loopback addresses until it is interrupted.
+// --verbose prints every change of a gear's level.
 #include "tools/devsim/Simulator.h"
 
 #include <csignal>
@@ -23,7 +24,7 @@ void OnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: ovelta-devsim --scenario FILE.json [--port N]\n");
+    std::fprintf(stderr, "usage: ovelta-devsim --scenario FILE.json [--port N] [--verbose]\n");
     return 2;
 }
 
@@ -33,11 +34,14 @@ int main(int argc, char** argv)
 {
     std::string scenarioPath;
     long port = 0;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--scenario") && i + 1 < argc)
             scenarioPath = argv[++i];
         else if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             port = std::strtol(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--verbose"))
+            verbose = true;
         else
             return Usage();
     }
@@ -51,6 +55,13 @@ int main(int argc, char** argv)
         return 1;
     }
     devsim::Simulator simulator(*scenario);
+    if (verbose)
+        simulator.WithInstallation([](devsim::Installation& installation) {
+            installation.levelLog = [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            };
+        });
     if (!simulator.Start(static_cast<std::uint16_t>(port), &error)) {
         std::fprintf(stderr, "ovelta-devsim: %s\n", error.c_str());
         return 1;
