@@ -664,14 +664,20 @@ std::uint32_t SenderOf(const ResourceRowTarget& t)
 
 } // namespace
 
-void CResourceListForm::SendRead(const ResourceRowTarget& t, bool colour, int kind, const QString& line) const
+// Any thread: the check worker sends from its own.
+static void SendReadRequest(int purpose, const ResourceRowTarget& t, bool colour, std::uint8_t features, int kind,
+                     const QString& line)
 {
-    const std::vector<std::uint8_t> data =
-        colour ? ColourReadData(t.slave, FeaturesOf(t)) : ValueReadData(t.slave, t.resource);
+    const std::vector<std::uint8_t> data = colour ? ColourReadData(t.slave, features) : ValueReadData(t.slave, t.resource);
     SendRequest request = MakeRequest(t.bus, SenderOf(t), colour ? CMD_READ_GEAR_REGISTERS : CMD_READ_RESOURCE_VALUE,
-                                      data, config_.purpose, g_comTimeout.load(), line.toStdString());
+                                      data, purpose, g_comTimeout.load(), line.toStdString());
     request.requestKind = kind;
     Link().Send(request);
+}
+
+void CResourceListForm::SendRead(const ResourceRowTarget& t, bool colour, int kind, const QString& line) const
+{
+    SendReadRequest(config_.purpose, t, colour, FeaturesOf(t), kind, line);
 }
 
 void CResourceListForm::OnCheck()
@@ -680,8 +686,9 @@ void CResourceListForm::OnCheck()
     manualFlight_ = {};
     QPointer<CResourceListForm> self(this);
     const bool dali = config_.daliReads;
+    const int purpose = config_.purpose;
     checkRun.store(1);
-    checkWorker.Start([self, dali](platform::WindowWorker::Run& run) {
+    checkWorker.Start([self, dali, purpose](platform::WindowWorker::Run& run) {
         const platform::RunToken token = run.Token();
         // The selected rows as the run starts, each known by its ResId.
         QVector<QPair<int, QString>> rows;
@@ -695,6 +702,7 @@ void CResourceListForm::OnCheck()
             if (!run.ShouldRun())
                 break;
             bool go = false, colour = false;
+            std::uint8_t features = 0;
             ResourceRowTarget target;
             QString line;
             run.Deliver([&] {
@@ -708,6 +716,7 @@ void CResourceListForm::OnCheck()
                     return;
                 go = true;
                 target = self->rowTarget;
+                features = FeaturesOf(target);
                 colour = dali && type == QLatin1String("AO_DALI_COLOUR");
                 self->manualFlight_ = {true, target, resId, token};
                 line = resId + QCoreApplication::translate("CFromViewList", ">Read recource volue... ");
@@ -715,9 +724,7 @@ void CResourceListForm::OnCheck()
             if (!go)
                 continue;
             token.Reset();
-            if (!self)
-                break;
-            self->SendRead(target, false, READ_KIND_MANUAL_VALUE, line);
+            SendReadRequest(purpose, target, false, features, READ_KIND_MANUAL_VALUE, line);
             token.Wait(TwoT());
             if (!colour || !run.ShouldRun())
                 continue;
@@ -733,7 +740,7 @@ void CResourceListForm::OnCheck()
             if (!again)
                 break;
             token.Reset();
-            self->SendRead(target, true, READ_KIND_MANUAL_COLOUR, line);
+            SendReadRequest(purpose, target, true, features, READ_KIND_MANUAL_COLOUR, line);
             token.Wait(TwoT());
         }
     });
@@ -742,8 +749,11 @@ void CResourceListForm::OnCheck()
 void CResourceListForm::TimedStep()
 {
     std::atomic<std::uint8_t>& pause = *config_.readPause;
-    if (pause.load() > 0)
-        pause.store(static_cast<std::uint8_t>(pause.load() - 1));
+    // The send operation may set the pause from another thread meanwhile: count down only
+    // the value read.
+    std::uint8_t p = pause.load();
+    while (p > 0 && !pause.compare_exchange_weak(p, static_cast<std::uint8_t>(p - 1))) {
+    }
     if (timedPause > 0)
         --timedPause;
     if (pause.load() == 0 && timedPause == 0 && project_call::TimedReadsEnabled())
