@@ -101,6 +101,15 @@ protected:
         return false;
     }
 
+    // The requests the simulator took, for a failure's message.
+    std::string Requests() const
+    {
+        std::string text;
+        for (const devsim::ReceivedRequest& r : simulator_->Requests())
+            text += std::to_string(r.frame.command) + " to " + std::to_string(r.frame.destination) + "; ";
+        return text;
+    }
+
     std::unique_ptr<devsim::Simulator> simulator_;
     std::unique_ptr<CAddResouce> dialog_;
 };
@@ -131,7 +140,7 @@ TEST_F(ValueReadsWalk, CheckTimedReadsAndAKeyInput)
     EXPECT_TRUE(WaitFor([&] { return HasLineEnding(QStringLiteral(
                                   "B0M0A0R0>Read recource volue... OK.Resource Status=OK; Resource values=254.")); },
                         15000))
-        << Lines().join('\n').toStdString();
+        << Lines().join('\n').toStdString() << "\n" << Requests();
     ASSERT_TRUE(WaitFor([&] { return !out.checkWorker.IsActive(); }, 15000));
     Select(out.list, 1);
     out.OnCheck();
