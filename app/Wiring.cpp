@@ -15,6 +15,7 @@
 #include "devices/DeviceShellHooks.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/slavescan/ScanSlave.h"
+#include "devices/mastscan/MasterScanHooks.h"
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
@@ -24,8 +25,16 @@
 #include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "dali/DaliControlWnd.h"
+#include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
+#include "dali/DaliShellHooks.h"
+#include "project/EditSenceName.h"
+#include "project/FromViewList.h"
+#include "project/PorjectView.h"
+#include "common/controls/XListctrl.h"
 #include "project/FileView.h"
+#include "project/FromViewList.h"
+#include "project/PorjectView.h"
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
 #include "project/ResourceEdit.h"
@@ -188,6 +197,30 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
     };
 }
 
+// ---------------------------------------------------------------- properties pane
+
+// The pane reads the device tree's selection and pushes the levels it sends to the project
+// view's output list; the scene picker is reached here once it exists (until then it answers
+// as cancelled).
+void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
+{
+    h.runScenePicker = [](const QString& title, int purpose) { return RunScenePicker(title, purpose, g_mainFrame); };
+    h.updateOutputValue = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource,
+                             int value) {
+        if (theApp.projectView && theApp.projectView->outputList)
+            theApp.projectView->outputList->UpdateResourceValue(bus, master, slave, resource, value);
+    };
+    h.deviceSelection = [] {
+        PropertiesPaneHooks::Selection s;
+        if (CClassView* tree = Tree()) {
+            s.target = tree->selection;
+            s.path = tree->selectedPath;
+            s.rootText = tree->rootText;
+        }
+        return s;
+    };
+}
+
 // ---------------------------------------------------------------- project windows
 
 // The project windows' reach into the main frame's panes, the device tree, the shell's menus
@@ -265,6 +298,68 @@ void FillProjectShellHooks(ProjectShellHooks& h)
     // The output control panel is made by the DALI windows (none yet: Control opens nothing).
 }
 
+// ---------------------------------------------------------------- DALI panes
+
+// The output list of the project view, looked up anew on every call.
+CFromViewList* OutputList()
+{
+    return theApp.projectView ? theApp.projectView->outputList : nullptr;
+}
+
+// The DALI panes' reach into the project view's output list, the project tree, the scene
+// names dialog, the rights and the Output log.
+void FillDaliShellHooks(DaliShellHooks& h)
+{
+    h.outputListExists = [] { return OutputList() && OutputList()->list; };
+    h.outputRowCount = [] { return OutputList() && OutputList()->list ? OutputList()->list->GetItemCount() : 0; };
+    h.outputRowChecked = [](int row) {
+        return OutputList() && OutputList()->list && OutputList()->list->GetCheckbox(row, 0) != 0;
+    };
+    h.outputCellText = [](int row, int column) {
+        return OutputList() && OutputList()->list ? OutputList()->list->GetItemText(row, column) : QString();
+    };
+    h.outputCheckedCount = [] { return OutputList() ? OutputList()->GetCheckedCount() : 0; };
+    h.updateResourceValue = [](int bus, int master, int slave, int resource, int value) {
+        if (CFromViewList* list = OutputList())
+            list->UpdateResourceValue(bus, master, slave, resource, value);
+    };
+    h.selectedNodeId = [] {
+        return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->GetSelectedNodeId() : -1;
+    };
+    h.editSceneNames = [] {
+        CEditSenceName dialog(g_mainFrame);
+        dialog.exec();
+    };
+    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.isAdministrator = [] { return users::IsAdministrator(); };
+    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
+    };
+}
+
+// ---------------------------------------------------------------- controller scan
+
+void FillMasterScanHooks(MasterScanHooks& h)
+{
+    h.confirmAccessCode = [] {
+        g_passwordRequest = {QString(), 320};
+        CSerialNumberPassword dialog(g_mainFrame);
+        dialog.exec();
+        const bool ok = g_passwordRequest.text == QLatin1String(PASSWORD_OK);
+        g_passwordRequest.text.clear();
+        return ok;
+    };
+    h.logEvent = [](const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
+    };
+    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (g_mainFrame)
+            g_mainFrame->LogOutput(newLine, text, back, line);
+    };
+}
+
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -330,8 +425,11 @@ void WireProgram()
         dialog.exec();
         return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
     };
+    FillMasterScanHooks(ScanHooks());
     FillProjectShellHooks(ProjectShell());
+    FillDaliShellHooks(DaliShell());
     FillTimeTreeCalls(TimeTreeWindows());
+    FillPropertiesPaneHooks(PropertiesHooks());
 }
 
 void CLightingApp::ResetDeviceModel()

@@ -205,6 +205,19 @@ QTreeWidgetItem* CClassView::InsertItem(QTreeWidgetItem* parent, const QString& 
     return item;
 }
 
+QTreeWidgetItem* CClassView::InsertFoundMaster(int bus, int master, const QString& name, std::uint8_t deviceType,
+                                               std::uint8_t version)
+{
+    const QString text = devtree::ItemText(name, QStringLiteral("M%1").arg(master));
+    auto* busItem = static_cast<QTreeWidgetItem*>(devtree::BusItem(bus));
+    QTreeWidgetItem* item = nullptr;
+    if (busItem && tree)
+        item = InsertItem(busItem, text, 2,
+                          devtree::ItemData(static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(master), 0xFF));
+    devtree::SetMasterFound(bus, master, deviceType, version, item, text);
+    return item;
+}
+
 void CClassView::FillDeviceTree()
 {
     if (!tree)

@@ -78,6 +78,11 @@ public:
     // MachineTab row, present) and then, under the model lock, status 0 and a fresh liveness
     // countdown.
     void InsertSlave(int bus, int master, int slave, const QString& name, std::uint8_t deviceType);
+    // A controller the project has just gained: its item "name#M<master>" as the last child of
+    // its bus's item (image 2, its item data) and its structural model entry. Null without a
+    // bus item (the model entry is still made).
+    QTreeWidgetItem* InsertFoundMaster(int bus, int master, const QString& name, std::uint8_t deviceType,
+                                       std::uint8_t version);
 
     // Commands of the pane's context menu and their update rules.
     void OnEditDevice();

@@ -64,6 +64,19 @@ bool SameSender(const GatewayEntry& e, const std::string& ip, int port)
     return e.configured && static_cast<int>(e.port) == port && ip == e.ip;
 }
 
+struct ScanCollector {
+    std::uint64_t id = 0;
+    int bus = 0;
+    DeviceReplyHandler handler;
+};
+std::vector<std::shared_ptr<ScanCollector>> g_scanCollectors;  // guarded by g_registryLock
+
+std::shared_ptr<ScanCollector> NewestScanCollector()
+{
+    std::lock_guard<std::mutex> lock(g_registryLock);
+    return g_scanCollectors.empty() ? nullptr : g_scanCollectors.back();
+}
+
 // Clears the pending purpose when the request it belongs to is still the one in flight.
 void ClearPendingPurpose(std::uint64_t sequence)
 {
@@ -123,6 +136,40 @@ void ClearPurposeRegistry()
     g_registry.clear();
 }
 
+ScanCollectorRegistration& ScanCollectorRegistration::operator=(ScanCollectorRegistration&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        id_ = other.id_;
+        other.id_ = 0;
+    }
+    return *this;
+}
+
+void ScanCollectorRegistration::Release()
+{
+    if (id_ == 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_registryLock);
+    for (auto c = g_scanCollectors.begin(); c != g_scanCollectors.end(); ++c)
+        if ((*c)->id == id_) {
+            g_scanCollectors.erase(c);
+            break;
+        }
+    id_ = 0;
+}
+
+ScanCollectorRegistration RegisterScanCollector(int bus, DeviceReplyHandler handler)
+{
+    auto c = std::make_shared<ScanCollector>();
+    c->bus = bus;
+    c->handler = std::move(handler);
+    std::lock_guard<std::mutex> lock(g_registryLock);
+    c->id = g_nextRegistration++;
+    g_scanCollectors.push_back(c);
+    return ScanCollectorRegistration(c->id);
+}
+
 void OnDatagramReceived(const ReceivedDatagram& datagram)
 {
     const std::string ip = Ipv4Text(datagram.address);
@@ -172,6 +219,22 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
     if (fromSourceBusGateway && (sourceDevice < MASTER_COUNT || sourceDevice == DEVICE_BUS_CONTROLLER) &&
         host->refreshLiveness)
         host->refreshLiveness(sourceBus, sourceDevice);
+
+    // Scan answers of a collecting controller scan: to the collector only.
+    if (reply.command == CMD_MASTER_SCAN && reply.length == 3) {
+        if (auto c = NewestScanCollector()) {
+            bool fromScannedBus = false;
+            if (c->bus >= 0 && c->bus < BUS_COUNT) {
+                std::lock_guard<std::mutex> lock(g_linkLock);
+                fromScannedBus = SameSender(g_gatewayTable[c->bus], senderIp, senderPort);
+            }
+            if (fromScannedBus) {
+                if (c->handler)
+                    c->handler(&reply);
+                return;
+            }
+        }
+    }
 
     // The reply: the pending command, from the pending bus's own gateway (a request to a
     // bus of 32 or more went to the broadcast address: from any configured gateway).

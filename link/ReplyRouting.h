@@ -48,6 +48,27 @@ bool PurposeReachable(int purposeId);
 // Drops every registration (tests).
 void ClearPurposeRegistry();
 
+// A controller scan's collector: while it lives, every 0x20 frame of 3 data bytes from the
+// configured gateway of its bus reaches its handler and nowhere else, so the request in flight
+// keeps its own reply and wait. The newest collector is the one reached. Move-only.
+class ScanCollectorRegistration {
+public:
+    ScanCollectorRegistration() = default;
+    explicit ScanCollectorRegistration(std::uint64_t id) : id_(id) {}
+    ~ScanCollectorRegistration() { Release(); }
+    ScanCollectorRegistration(ScanCollectorRegistration&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+    ScanCollectorRegistration& operator=(ScanCollectorRegistration&& other) noexcept;
+    ScanCollectorRegistration(const ScanCollectorRegistration&) = delete;
+    ScanCollectorRegistration& operator=(const ScanCollectorRegistration&) = delete;
+
+    void Release();
+    bool Active() const { return id_ != 0; }
+
+private:
+    std::uint64_t id_ = 0;
+};
+[[nodiscard]] ScanCollectorRegistration RegisterScanCollector(int bus, DeviceReplyHandler handler);
+
 // A datagram arrived: drops the PC's own datagrams (sender = NETIP), dispatches the rest.
 void OnDatagramReceived(const ReceivedDatagram& datagram);
 // Decodes and checks a received datagram (trailer already cut), refreshes liveness, and routes

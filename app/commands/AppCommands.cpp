@@ -11,6 +11,7 @@
 #include "app/users/UserRights.h"
 #include "devices/ClassView.h"
 #include "devices/slavescan/AddSlave.h"
+#include "devices/mastscan/AddingMaster.h"
 #include "link/Link.h"
 #include "app/commands/TestCommandMenu.h"
 #include "platform/MessageBox.h"
@@ -73,6 +74,7 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
     TreeHooks().showProperties = [this] { OnProperties(); };
     TreeHooks().showGatewayView = [this] { OnSettingManager(); };
     TreeHooks().showAddSlave = [] { RunAddSlaveDialog(g_mainFrame); };
+    TreeHooks().showAddMaster = [] { RunAddMasterDialog(); };
     UpdateLinkHost([this](LinkHost& h) { h.runPortDialog = [this] { OnSettingPort(); }; });
 
     // Tools menu (32977 and 33135 belong to the main frame).

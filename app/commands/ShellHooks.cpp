@@ -7,6 +7,7 @@
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"
 #include "devices/gateway/GatewayView.h"
+#include "devices/mastscan/ScanMaster.h"
 #include "devices/port/SetUdpPort.h"
 #include "devices/slavescan/ScanSlave.h"
 #include "link/Link.h"
@@ -69,6 +70,7 @@ QHash<int, DialogRunner> DefaultRunners()
     r.insert(ID_SETTING_MANAGER, [] { ::OnSettingManager(); });
     r.insert(ID_SETTING_PORT, [] { RunPortDialog(); });
     r.insert(ID_SCAN_SLAVE, [] { RunScanSlaveDialog(g_mainFrame); });
+    r.insert(ID_SCAN_CONTROLLER, [] { RunScanMasterDialog(); });
     r.insert(ID_CONTROLLER_UPDATE, [] { RunControllerUpdateDialog(g_mainFrame); });
     r.insert(ID_TEST_COMMAND, [] { RunTestCommandDialog(g_mainFrame); });
     return r;

@@ -15,6 +15,11 @@ void SetMainWindowRoute(MainWindowRoute route)
     Route() = std::move(route);
 }
 
+MainWindowRoute CurrentMainWindowRoute()
+{
+    return Route();
+}
+
 bool SendMainWindowCommand(int command)
 {
     return Route().command ? Route().command(command) : false;

@@ -14,3 +14,5 @@ struct MainWindowRoute {
     std::function<void()> flushLogTab;
 };
 void SetMainWindowRoute(MainWindowRoute route);
+// The route in force (tests put it back after replacing it).
+MainWindowRoute CurrentMainWindowRoute();

@@ -127,6 +127,17 @@ constexpr FieldSpec kDeleteCodesReq[] = {B("zero0", 0), B("zero1", 0), B("zero2"
 constexpr FieldSpec kAddCodeHead[] = {B("number"), B("next"), B("modeAndCount")};  // (mode << 4) | count
 constexpr FieldSpec kCodeByte[] = {B("code")};
 
+// Output control: action 255 sets the level `value`, action 1 goes to scene `value`.
+constexpr FieldSpec kOutputControlReq[] = {B("address"), B("resource"), B("action"), W("value"), B("spare")};
+// The parameter record of one input resource (address 255: an input of the controller itself).
+constexpr FieldSpec kInputRecord[] = {B("address"),    B("resource"),  B("flags"),
+                                      B("reportTimeHigh"), B("reportTime"), W("deviation"),
+                                      B("shortAction"), B("longAction")};
+constexpr FieldSpec kReadInputReq[] = {B("address"), B("resource")};
+constexpr FieldSpec kReadInputRep[] = {Ok(),          B("address"),    B("resource"),
+                                       B("flags"),    B("reportTimeHigh"), B("reportTime"),
+                                       W("deviation"), B("shortAction"), B("longAction")};
+
 constexpr FieldSpec kSetPasswordReq[] = {Txt("oldPassword", 6), Txt("newPassword", 6)};
 constexpr FieldSpec kReadPasswordReq[] = {B("key", 0xA5)};
 constexpr FieldSpec kReadPasswordRep[] = {Ok(), Txt("password", 6)};
@@ -178,7 +189,8 @@ constexpr CommandInfo kCatalogue[] = {
     NameOnly(CMD_WRITE_CALENDAR_MONTH, "CMD_WRITE_CALENDAR_MONTH", "", DEV),
     Req(CMD_TIMING_CONTROL_STATE, "CMD_TIMING_CONTROL_STATE", "", BUSC, TR::Triple,
         Fixed(kStateReq), Fixed(kStateRep)),
-    NameOnly(CMD_OUTPUT_CONTROL, "CMD_OUTPUT_CONTROL", "", DEV),
+    Req(CMD_OUTPUT_CONTROL, "CMD_OUTPUT_CONTROL", "", DEV, TR::Reply, Fixed(kOutputControlReq, true),
+        Fixed(kOk)),
     // Every controller answers from its current address with its serial number (no 'Y').
     Req(CMD_MASTER_SCAN, "CMD_MASTER_SCAN", "", ALLM, TR::None, Fixed(kZero), Fixed(kSerial)),
     Req(CMD_WRITE_SERIAL_NUMBER, "CMD_WRITE_SERIAL_NUMBER", "", ALLM, TR::Reply, Fixed(kSerial),
@@ -217,9 +229,11 @@ constexpr CommandInfo kCatalogue[] = {
     // The request for resource reports: devices answer with 0x37 and 0x3A reports.
     Req(CMD_INPUT_PARAMETERS, "CMD_INPUT_PARAMETERS", "broadcast", ALLB, TR::None,
         Fixed(kReportRequestReq), Anything()),
-    NameOnly(CMD_INPUT_PARAMETERS, "CMD_INPUT_PARAMETERS", "device", DEV),
+    Req(CMD_INPUT_PARAMETERS, "CMD_INPUT_PARAMETERS", "device", DEV, TR::Reply, Fixed(kInputRecord),
+        Fixed(kOk)),
     Report(CMD_RESOURCE_EVENT_REPORT, "CMD_RESOURCE_EVENT_REPORT", Fixed(kEventReport)),
-    NameOnly(CMD_READ_INPUT_PARAMETERS, "CMD_READ_INPUT_PARAMETERS", "", DEV),
+    Req(CMD_READ_INPUT_PARAMETERS, "CMD_READ_INPUT_PARAMETERS", "", DEV, TR::Reply, Fixed(kReadInputReq),
+        Fixed(kReadInputRep)),
     Req(CMD_READ_GEAR_SCAN_RESULTS, "CMD_READ_GEAR_SCAN_RESULTS", "", CTRL, TR::Reply,
         Fixed(kScanResultsReq), Repeated(kScanResultsHead, kScanRecord, RR::CountField, 1)),
     Req(CMD_CHANGE_GEAR_ADDRESS, "CMD_CHANGE_GEAR_ADDRESS", "", CTRL, TR::Reply,

@@ -89,7 +89,18 @@ TEST(Commands, Forms)
     ASSERT_NE(FindCommandForm(CMD_INPUT_PARAMETERS, "broadcast"), nullptr);
     ASSERT_NE(FindCommandForm(CMD_INPUT_PARAMETERS, "device"), nullptr);
     EXPECT_TRUE(FindCommandForm(CMD_INPUT_PARAMETERS, "broadcast")->layoutsKnown);
-    EXPECT_FALSE(FindCommandForm(CMD_INPUT_PARAMETERS, "device")->layoutsKnown);
+    EXPECT_TRUE(FindCommandForm(CMD_INPUT_PARAMETERS, "device")->layoutsKnown);
+    // The two forms tell apart by their data: the report request and one input's record.
+    const std::uint8_t reportRequest[] = {0xFF, 0xFF, 0, 0, 0, 0, 0};
+    const std::uint8_t record[] = {255, 2, 0xC1, 0, 10, 0x11, 0x70, 1, 2};
+    EXPECT_TRUE(LayoutMatches(FindCommandForm(CMD_INPUT_PARAMETERS, "broadcast")->request, reportRequest, 7));
+    EXPECT_FALSE(LayoutMatches(FindCommandForm(CMD_INPUT_PARAMETERS, "device")->request, reportRequest, 7));
+    EXPECT_TRUE(LayoutMatches(FindCommandForm(CMD_INPUT_PARAMETERS, "device")->request, record, 9));
+    EXPECT_FALSE(LayoutMatches(FindCommandForm(CMD_INPUT_PARAMETERS, "broadcast")->request, record, 9));
+    // The read's reply: 'Y' and the record; shorter is no reply of this layout.
+    const std::uint8_t read[] = {'Y', 255, 2, 0xC1, 0, 10, 0x11, 0x70, 1, 2};
+    EXPECT_TRUE(LayoutMatches(FindCommand(CMD_READ_INPUT_PARAMETERS)->reply, read, 10));
+    EXPECT_FALSE(LayoutMatches(FindCommand(CMD_READ_INPUT_PARAMETERS)->reply, read, 9));
     ASSERT_NE(FindCommandForm(CMD_DELETE_LINK, "clear"), nullptr);
     ASSERT_NE(FindCommandForm(CMD_DELETE_LINK, "delete"), nullptr);
     ASSERT_NE(FindCommandForm(CMD_MODBUS_MASTER_CODES, "delete all"), nullptr);

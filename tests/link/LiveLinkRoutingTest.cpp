@@ -130,6 +130,50 @@ TEST_F(RoutingTest, PendingPurposeAfterTheReply)
     EXPECT_EQ(PendingRequestNow().purposeId, 0);
 }
 
+TEST_F(RoutingTest, ScanCollectorTakesScanAnswersOfItsBusAndLeavesTheRequestInFlight)
+{
+    int collected = 0;
+    int resourceReplies = 0;
+    PurposeRegistration list = RegisterPurpose(PURPOSE_DEVICE_LIST, [&](ReplyRecord*) { ++resourceReplies; });
+    ScanCollectorRegistration collector = RegisterScanCollector(1, [&](ReplyRecord* r) {
+        EXPECT_EQ(r->command, CMD_MASTER_SCAN);
+        ++collected;
+    });
+    // A request of another window waits for its reply while answers keep coming.
+    SetPending(PURPOSE_DEVICE_LIST, CMD_MASTER_SCAN, CMD_MASTER_SCAN, 1);
+    const std::uint64_t sequence = PendingRequestNow().sequence;
+    struct Case {
+        const char* what;
+        const char* ip;
+        std::vector<std::uint8_t> data;
+        int collected;
+        int routed;
+    } cases[] = {
+        {"an answer from the scanned bus's gateway", "127.0.0.3", {1, 2, 3}, 1, 0},
+        {"from another bus's gateway: routed as usual", "127.0.0.2", {1, 2, 3}, 0, 0},
+        {"another length: routed as usual", "127.0.0.3", {1, 2}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = collected;
+        const int routedBefore = resourceReplies;
+        g_replyEvent.Reset();
+        Dispatch(c.ip, 51168, Kept(0x0105, CMD_MASTER_SCAN, c.data));
+        EXPECT_EQ(collected - before, c.collected);
+        EXPECT_EQ(resourceReplies - routedBefore, c.routed);
+        if (c.collected) {
+            EXPECT_FALSE(g_replyEvent.Wait(0));  // the waiting request keeps its wait
+            EXPECT_EQ(PendingRequestNow().purposeId, PURPOSE_DEVICE_LIST);
+            EXPECT_EQ(PendingRequestNow().sequence, sequence);
+        }
+    }
+    collector.Release();
+    SetPending(PURPOSE_DEVICE_LIST, CMD_MASTER_SCAN, CMD_MASTER_SCAN, 1);
+    Dispatch("127.0.0.3", 51168, Kept(0x0105, CMD_MASTER_SCAN, {1, 2, 3}));
+    EXPECT_EQ(collected, 1);
+    EXPECT_EQ(resourceReplies, 2);  // without a collector the frame is the reply again
+}
+
 TEST_F(RoutingTest, PurposeWithoutReachableWindowIsConsumed)
 {
     int calls = 0;

@@ -44,7 +44,12 @@ TEST(DemoProject, EntersTheScenariosDevices)
         mac[all.GetString("CtrId")] = all.GetString("CtrlMAC");
         all.MoveNext();
     }
-    EXPECT_EQ(mac.size(), 12u);  // 2 gateways, 4 controllers, 6 gear
+    EXPECT_EQ(mac.size(), 14u);  // 2 gateways, 6 controllers, 6 gear
+    // Bus 1: the controller answering at 5 is entered under 3, the one not in the project is not.
+    EXPECT_EQ(mac[QStringLiteral("B1M3")], QStringLiteral("2A0005"));
+    EXPECT_EQ(mac.count(QStringLiteral("B1M5")), 0u);
+    EXPECT_EQ(mac.count(QStringLiteral("B1M9")), 0u);
+    EXPECT_EQ(mac[QStringLiteral("B1M4")], QStringLiteral("2A0007"));  // the analogue input controller
     EXPECT_EQ(mac[QStringLiteral("B0")], QStringLiteral("127.0.0.2"));
     EXPECT_EQ(mac[QStringLiteral("B1")], QStringLiteral("127.0.0.3"));
     EXPECT_EQ(mac[QStringLiteral("B0M0")], QStringLiteral("2A0001"));

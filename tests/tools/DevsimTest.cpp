@@ -562,3 +562,59 @@ TEST(DevsimInstallation, ValueReadsAnswerFromLevelsResourcesAndSentReports)
 }
 
 } // namespace
+
+TEST(DevsimInstallation, GearRegistersOfTheOutputControl)
+{
+    const char* scenario = R"({"name": "registers", "gateways": [{"address": "127.0.0.2", "bus": 0,
+      "controllers": [{"address": 1, "deviceType": "0xA1", "gear": [
+        {"shortAddress": 4, "groups": "0x0001", "level": 100},
+        {"shortAddress": 5, "groups": "0x0002", "level": 100}]}]}]})";
+    std::string error;
+    auto s = ParseScenario(scenario, &error);
+    ASSERT_TRUE(s) << error;
+    Installation inst(*s);
+    auto one = [&](std::uint8_t command, std::vector<std::uint8_t> data) {
+        return inst.Handle(0, Request(0x0001, command, std::move(data)), false).at(0).data;
+    };
+    auto gear = [&](int i) { return inst.Gateways()[0].controllers[0].gear[static_cast<size_t>(i)]; };
+    auto reg = [&](std::uint8_t target, std::uint8_t r) {
+        const auto d = one(CMD_READ_GEAR_REGISTERS, {target, r, 0, 1});
+        return d.size() >= 4 ? (d[2] << 8 | d[3]) : -1;
+    };
+    // Limits as registers 46 and 48; UP and DOWN one step within them.
+    EXPECT_EQ(one(CMD_DALI_COMMAND, {4, 46, 0, 101}), (std::vector<std::uint8_t>{'Y'}));
+    EXPECT_EQ(one(CMD_DALI_COMMAND, {4, 48, 0, 99})[0], 'Y');
+    EXPECT_EQ(reg(4, 46), 101);
+    EXPECT_EQ(reg(4, 48), 99);
+    one(CMD_DALI_COMMAND, {4, 0, 0, 1});
+    one(CMD_DALI_COMMAND, {4, 0, 0, 1});
+    EXPECT_EQ(gear(0).level, 101) << "UP stops at the maximum";
+    for (int i = 0; i < 4; ++i)
+        one(CMD_DALI_COMMAND, {4, 0, 0, 2});
+    EXPECT_EQ(gear(0).level, 99) << "DOWN stops at the minimum";
+    // ADD TO and REMOVE FROM GROUP.
+    one(CMD_DALI_COMMAND, {4, 0, 0, 0x63});
+    one(CMD_DALI_COMMAND, {4, 0, 0, 0x70});
+    EXPECT_EQ(gear(0).groups, 0x0008);
+    // Store the actual level as scene 2 on broadcast; remove gear 5 from it with 256.
+    one(CMD_DALI_COMMAND, {80, 4, 0, 2});
+    EXPECT_EQ(reg(4, 16), 99);
+    EXPECT_EQ(reg(5, 16), 100);
+    one(CMD_DALI_COMMAND, {5, 16, 0x01, 0x00});
+    EXPECT_EQ(reg(5, 16), 255);
+    // 0x16: a level to group 1 (gear 5 only), then scene 2 recalled on all.
+    EXPECT_EQ(one(CMD_OUTPUT_CONTROL, {65, 2, 255, 0, 50, 0}), (std::vector<std::uint8_t>{'Y'}));
+    EXPECT_EQ(gear(1).level, 50);
+    EXPECT_EQ(gear(0).level, 99);
+    one(CMD_OUTPUT_CONTROL, {80, 2, 1, 0, 2, 0});
+    EXPECT_EQ(gear(1).level, 50) << "not in the scene: unchanged";
+    one(CMD_OUTPUT_CONTROL, {4, 2, 255, 0, 7, 0});
+    one(CMD_OUTPUT_CONTROL, {80, 2, 1, 0, 2, 0});
+    EXPECT_EQ(gear(0).level, 99);
+    // A controller resource of group 0 (resource 3) reaches the group's gear.
+    one(CMD_OUTPUT_CONTROL, {255, 3, 255, 0, 0, 0});
+    EXPECT_EQ(gear(0).level, 99) << "gear 4 left group 0";
+    one(CMD_DALI_COMMAND, {4, 0, 0, 0x60});
+    one(CMD_OUTPUT_CONTROL, {255, 3, 255, 0, 0, 0});
+    EXPECT_EQ(gear(0).level, 0);
+}

@@ -100,6 +100,12 @@ constexpr std::uint8_t REG_RANDOM_LOW = 76;   // high byte: random low, low byte
 constexpr std::uint8_t REG_RANDOM_HIGH = 78;  // low byte: random high
 constexpr std::uint8_t REG_SEARCH = 0x5C;
 constexpr std::uint8_t REFUSED = 'N';
+// The DALI registers the gear keep as their own state.
+constexpr std::uint8_t REG_STORE_SCENE = 4;
+constexpr std::uint8_t REG_SCENE_FIRST = 12;  // 12 + 2n: level of scene n
+constexpr std::uint8_t REG_SCENE_LAST = 42;
+constexpr std::uint8_t REG_MAX_LEVEL = 46;
+constexpr std::uint8_t REG_MIN_LEVEL = 48;
 
 } // namespace
 
@@ -114,8 +120,16 @@ std::uint16_t GearState::Register(std::uint8_t number) const
         return static_cast<std::uint16_t>(((randomAddress & 0xFF) << 8) | ((randomAddress >> 8) & 0xFF));
     case REG_RANDOM_HIGH:
         return static_cast<std::uint16_t>((randomAddress >> 16) & 0xFF);
+    case REG_MAX_LEVEL:
+        return maxLevel;
+    case REG_MIN_LEVEL:
+        return minLevel;
     default:
         break;
+    }
+    if (number >= REG_SCENE_FIRST && number <= REG_SCENE_LAST && (number - REG_SCENE_FIRST) % 2 == 0) {
+        const std::size_t n = (number - REG_SCENE_FIRST) / 2;
+        return n < scenes.size() ? scenes[n] : 255;
     }
     auto it = registers.find(number);
     if (it != registers.end())
@@ -293,10 +307,43 @@ void SetLevel(Context& c, GearState& g, std::uint8_t level)
 
 void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
 {
+    if (g.scenes.size() < 16)
+        g.scenes.resize(16, 255);
     if (reg == REG_GROUPS)
         g.groups = value;
+    else if (reg == REG_MAX_LEVEL)
+        g.maxLevel = static_cast<std::uint8_t>(value & 0xFF);
+    else if (reg == REG_MIN_LEVEL)
+        g.minLevel = static_cast<std::uint8_t>(value & 0xFF);
+    else if (reg >= REG_SCENE_FIRST && reg <= REG_SCENE_LAST && (reg - REG_SCENE_FIRST) % 2 == 0)
+        // 256 (outside the level range) takes the gear out of the scene.
+        g.scenes[(reg - REG_SCENE_FIRST) / 2] = value > 254 ? 255 : static_cast<std::uint8_t>(value);
+    else if (reg == REG_STORE_SCENE)
+        g.scenes[value & 0x0F] = g.level;
     else
         g.registers[reg] = value;
+}
+
+// Register 0: the DALI command numbers the gear carry out.
+void GearCommand(Context& c, GearState& g, std::uint16_t command)
+{
+    if (command == 0) {
+        SetLevel(c, g, 0);
+    } else if (command == 1) {  // UP: one step, within min..max
+        if (g.level > 0 && g.level < g.maxLevel)
+            SetLevel(c, g, static_cast<std::uint8_t>(g.level + 1));
+    } else if (command == 2) {  // DOWN: one step, within min..max
+        if (g.level > g.minLevel)
+            SetLevel(c, g, static_cast<std::uint8_t>(g.level - 1));
+    } else if (command == 5) {
+        SetLevel(c, g, g.maxLevel);
+    } else if (command == 6) {
+        SetLevel(c, g, g.minLevel);
+    } else if (command >= 0x60 && command < 0x70) {
+        g.groups = static_cast<std::uint16_t>(g.groups | (1u << (command - 0x60)));
+    } else if (command >= 0x70 && command < 0x80) {
+        g.groups = static_cast<std::uint16_t>(g.groups & ~(1u << (command - 0x70)));
+    }
 }
 
 std::vector<std::uint8_t> ClockNow(const GatewayState& gw, SimClock::time_point now)
@@ -412,18 +459,52 @@ void DaliCommand(Context& c)
     auto gear = TargetGear(ctl, target);
     for (GearState* g : gear) {
         if (reg == 0) {
-            // DALI commands: 0 OFF, 5 RECALL MAX LEVEL, 6 RECALL MIN LEVEL.
-            if (value == 0)
-                SetLevel(c, *g, 0);
-            else if (value == 5)
-                SetLevel(c, *g, g->maxLevel);
-            else if (value == 6)
-                SetLevel(c, *g, g->minLevel);
+            GearCommand(c, *g, value);
         } else {
             WriteGearRegister(*g, reg, value);
         }
     }
     c.Ok();
+}
+
+// 0x16 [slave, resource, action, value high, value low, 0]: action 255 sets the level, action 1
+// recalls scene value (gear not in the scene keep their level); other actions are only
+// accepted. Slave 0..63 one gear, 64..80 a group or all gear; 255 a resource of the device
+// itself: action 255 stores its value, and on a controller resources 3..18 are its groups
+// 0..15, any other all its gear.
+void OutputControl(Context& c)
+{
+    std::uint8_t target = c.Byte(0);
+    const std::uint8_t resource = c.Byte(1);
+    const std::uint8_t action = c.Byte(2);
+    const int value = (c.Byte(3) << 8) | c.Byte(4);
+    if (target == 255 && action == 255) {
+        auto it = std::find_if(c.device.resources.begin(), c.device.resources.end(),
+                               [resource](const ResourceValue& r) { return r.number == resource; });
+        if (it == c.device.resources.end())
+            c.device.resources.push_back({resource, static_cast<std::uint16_t>(value), -1});
+        else
+            it->value = static_cast<std::uint16_t>(value);
+    }
+    if (!c.controller) {
+        if (target == 255)
+            return c.Reply({REPLY_OK});
+        return c.Refuse();
+    }
+    if (target == 255)
+        target = resource >= 3 && resource <= 18 ? static_cast<std::uint8_t>(DALI_GROUP_BASE + resource - 3)
+                                                 : DALI_BROADCAST;
+    for (GearState* g : TargetGear(*c.controller, target)) {
+        if (action == 255 && value <= 254) {
+            SetLevel(c, *g, static_cast<std::uint8_t>(value));
+        } else if (action == 1 && value < 16) {
+            if (g->scenes.size() < 16)
+                g->scenes.resize(16, 255);
+            if (g->scenes[static_cast<std::size_t>(value)] != 255)
+                SetLevel(c, *g, g->scenes[static_cast<std::size_t>(value)]);
+        }
+    }
+    c.Reply({REPLY_OK});
 }
 
 void WriteGearRegisters(Context& c)
@@ -471,7 +552,8 @@ void MasterScan(Context& c)
 {
     if (!c.controller || c.reach != Reach::AllMasters)
         return;
-    c.Send(LayoutWriter(c.info->reply).Set("serial", c.device.serial).Bytes(), c.Self());
+    c.Send(LayoutWriter(c.info->reply).Set("serial", c.device.serial).Bytes(), c.Self(),
+           static_cast<int>(c.controller->spec.scanAnswerMs));
 }
 
 void WriteSerialNumber(Context& c)
@@ -610,8 +692,12 @@ void StatusPoll(Context& c)
 
 void InputParameters(Context& c)
 {
-    if (c.reach != Reach::AllBuses)
-        return c.Ok();  // the device form: parameters of one input resource
+    if (c.reach != Reach::AllBuses) {
+        // The device form: the parameter record of one input resource, kept as it came.
+        if (c.frame.data.size() == 9)
+            c.device.inputParameters[{c.Byte(0), c.Byte(1)}] = c.frame.data;
+        return c.Ok();
+    }
     // The request for resource reports: the device's own resources (target 64) and the gear
     // levels (target = short address, resource 0) as 0x37, then one 0x3A per event resource.
     const ::DataLayout& values = FindCommand(CMD_RESOURCE_VALUES_REPORT)->request;
@@ -657,6 +743,22 @@ void ReadResourceValue(Context& c)
                 value = r.value;
     }
     c.Reply(LayoutWriter(c.info->reply).Set("status", 0).Set("value", value).Bytes());
+}
+
+void ReadInputParameters(Context& c)
+{
+    const std::uint8_t address = c.Byte(0);
+    const std::uint8_t resource = c.Byte(1);
+    std::vector<std::uint8_t> data = {REPLY_OK};
+    auto it = c.device.inputParameters.find({address, resource});
+    if (it != c.device.inputParameters.end()) {
+        data.insert(data.end(), it->second.begin(), it->second.end());
+    } else {
+        data.push_back(address);
+        data.push_back(resource);
+        data.insert(data.end(), c.device.inputParameterDefault.begin(), c.device.inputParameterDefault.end());
+    }
+    c.Reply(std::move(data));
 }
 
 void ReadGearScanResults(Context& c)
@@ -795,7 +897,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_QUERY_TABLE, QueryTable},
         {CMD_WRITE_CALENDAR_MONTH, Accept},
         {CMD_TIMING_CONTROL_STATE, TimingControlState},
-        {CMD_OUTPUT_CONTROL, Accept},
+        {CMD_OUTPUT_CONTROL, OutputControl},
         {CMD_MASTER_SCAN, MasterScan},
         {CMD_WRITE_SERIAL_NUMBER, WriteSerialNumber},
         {CMD_SET_ADDRESS_BY_SERIAL, SetAddressBySerial},
@@ -814,7 +916,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_STATUS_POLL, StatusPoll},
         {CMD_READ_RESOURCE_VALUE, ReadResourceValue},
         {CMD_INPUT_PARAMETERS, InputParameters},
-        {CMD_READ_INPUT_PARAMETERS, Accept},
+        {CMD_READ_INPUT_PARAMETERS, ReadInputParameters},
         {CMD_READ_GEAR_SCAN_RESULTS, ReadGearScanResults},
         {CMD_CHANGE_GEAR_ADDRESS, ChangeGearAddress},
         {CMD_WRITE_LINK, WriteLink},

@@ -126,6 +126,11 @@ DeviceCommon Device(const json& j, std::uint8_t defaultType)
                 Num<std::uint8_t>(m, "baudRate", 3), Num<std::uint8_t>(m, "dataBits", 1),
                 Num<std::uint8_t>(m, "parity", 0), Num<std::uint8_t>(m, "stopBits", 0)};
     d.upgradeVersion = Num<std::uint8_t>(j, "upgradeVersion", 0);
+    if (j.contains("inputParameterDefault")) {
+        d.inputParameterDefault = Bytes(j, "inputParameterDefault");
+        if (d.inputParameterDefault.size() != 7)
+            throw std::runtime_error("inputParameterDefault needs 7 bytes");
+    }
     return d;
 }
 
@@ -211,6 +216,10 @@ std::optional<Scenario> ParseScenario(const std::string& text, std::string* erro
                     cs.configPin = Bool(c, "configPin", false);
                     cs.device = Device(c, 0xA1);
                     cs.gearScanMs = Num<std::uint32_t>(c, "gearScanMs", 300);
+                    cs.scanAnswerMs = Num<std::uint32_t>(c, "scanAnswerMs", 0);
+                    cs.inProject = Bool(c, "inProject", true);
+                    if (c.contains("projectAddress"))
+                        cs.projectAddress = Num<std::uint8_t>(c, "projectAddress", 0);
                     if (auto gi = c.find("gear"); gi != c.end())
                         for (const json& gear : *gi)
                             cs.gear.push_back(Gear(gear));

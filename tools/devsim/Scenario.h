@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devsim {
@@ -52,6 +53,11 @@ struct DeviceCommon {
     std::vector<ResourceValue> resources;
     std::map<std::uint8_t, ModbusSerial> modbus;  // by resource number
     std::uint8_t upgradeVersion = 0;  // version after a firmware upgrade (0: version + 1)
+    // The parameter records of the input resources (0x39 stores, 0x3B reads), by (address,
+    // resource), each the 9 bytes of the record; a record never stored reads as the default:
+    // flags, 0, report time, deviation high and low, short and long action.
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::vector<std::uint8_t>> inputParameters;
+    std::vector<std::uint8_t> inputParameterDefault = {0x01, 0, 0, 0, 25, 0, 0};
 };
 
 struct GearSpec {
@@ -77,6 +83,10 @@ struct ControllerSpec {
     DeviceCommon device;
     std::vector<GearSpec> gear;
     std::uint32_t gearScanMs = 300;            // how long a gear search runs
+    std::uint32_t scanAnswerMs = 0;            // delay of its answer to a controller scan (0x20)
+    // For the demo project only: whether the project knows the controller, and under which number.
+    bool inProject = true;                     // false: not entered (a scan finds it new)
+    std::optional<std::uint8_t> projectAddress;  // entered under this number (default: address)
 };
 
 struct GatewaySpec {

@@ -95,11 +95,14 @@ std::vector<Row> RowsOf(const devsim::Scenario& s)
                         QStringLiteral("Gateway %1").arg(g), QString::fromStdString(gw.address),
                         QStringLiteral("Demo"), {}});
         for (const devsim::ControllerSpec& c : gw.controllers) {
+            if (!c.inProject)
+                continue;  // found as a new controller by a controller scan
             const int cbus = c.bus.value_or(gw.bus);
+            const int number = c.projectAddress.value_or(c.address);
             const std::uint32_t sn = c.device.serial;
-            rows.push_back({cbus, c.address, 255, QStringLiteral("B%1M%2").arg(cbus).arg(c.address),
+            rows.push_back({cbus, number, 255, QStringLiteral("B%1M%2").arg(cbus).arg(number),
                             Hex2(c.device.deviceType), QStringLiteral("%1").arg(c.device.version, 2, 10, QLatin1Char('0')),
-                            2, QStringLiteral("Controller %1-%2").arg(cbus).arg(c.address),
+                            2, QStringLiteral("Controller %1-%2").arg(cbus).arg(number),
                             Hex2(sn >> 16) + Hex2(sn >> 8) + Hex2(sn), QStringLiteral("Demo"), {}});
             for (const devsim::GearSpec& gear : c.gear) {
                 if (gear.shortAddress > 63)

@@ -1,4 +1,4 @@
-#include "app/options/PropertySheet.h"
+#include "common/controls/PropertySheet.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -38,6 +38,10 @@ CPropertySheet::CPropertySheet(const QString& title, QWidget* parent) : QDialog(
     connect(ok_, &QPushButton::clicked, this, &CPropertySheet::accept);
     connect(cancel_, &QPushButton::clicked, this, &CPropertySheet::reject);
     connect(apply_, &QPushButton::clicked, this, &CPropertySheet::OnApplyNow);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (shown_)
+            InitPage(index);
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -75,12 +79,20 @@ void CPropertySheet::SetPageCaption(CPropertyPage* page, const QString& caption)
         tabs_->setTabText(index, caption);
 }
 
+void CPropertySheet::InitPage(int index)
+{
+    auto* page = qobject_cast<CPropertyPage*>(tabs_->widget(index));
+    if (!page || page->initialised_)
+        return;
+    page->initialised_ = true;
+    page->OnInitDialog();
+}
+
 void CPropertySheet::showEvent(QShowEvent* event)
 {
-    if (!pagesInitialised_) {
-        pagesInitialised_ = true;
-        for (CPropertyPage* page : pages_)
-            page->OnInitDialog();
+    if (!shown_) {
+        shown_ = true;
+        InitPage(tabs_->currentIndex());
     }
     QDialog::showEvent(event);
 }
@@ -98,6 +110,8 @@ void CPropertySheet::OnApplyNow()
     if (CPropertyPage* active = ActivePage(); active && !active->OnKillActive())
         return;
     for (CPropertyPage* page : pages_) {
+        if (!page->initialised_)
+            continue;
         if (!page->OnApply())
             return;
         page->modified_ = false;
@@ -110,7 +124,7 @@ void CPropertySheet::accept()
     if (CPropertyPage* active = ActivePage(); active && !active->OnKillActive())
         return;
     for (CPropertyPage* page : pages_)
-        if (!page->OnApply())
+        if (page->initialised_ && !page->OnApply())
             return;
     QDialog::accept();
 }
@@ -118,6 +132,7 @@ void CPropertySheet::accept()
 void CPropertySheet::reject()
 {
     for (CPropertyPage* page : pages_)
-        page->OnCancel();
+        if (page->initialised_)
+            page->OnCancel();
     QDialog::reject();
 }

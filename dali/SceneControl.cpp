@@ -1,0 +1,71 @@
+#include "dali/SceneControl.h"
+
+#include "common/AppSettings.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+DialogRequest g_sceneRequest;
+
+namespace {
+
+// Dialog units of template 405 (font 9) to pixels.
+int Dx(int du) { return du * 3 / 2; }
+int Dy(int du) { return du * 13 / 8; }
+
+} // namespace
+
+CSceneControl::CSceneControl(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("sceneControl"));
+    setFixedSize(Dx(244), Dy(117));
+    prompt = new QLabel(this);
+    prompt->setObjectName(QStringLiteral("scenePrompt"));
+    prompt->setGeometry(Dx(13), Dy(10), Dx(206), Dy(11));
+    static constexpr int rows[] = {30, 52, 74, 96};
+    static constexpr int cols[] = {7, 67, 127, 187};
+    for (int n = 0; n < 16; ++n) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("sceneButton%1").arg(n));
+        b->setGeometry(Dx(cols[n % 4]), Dy(rows[n / 4]), Dx(50), Dy(14));
+        b->setAutoDefault(false);
+        b->setText(QStringLiteral("场景%1").arg(n));  // the template's captions
+        connect(b, &QPushButton::clicked, this, [this, n] { OnScene(n); });
+        buttons[static_cast<size_t>(n)] = b;
+    }
+    OnInitDialog();
+}
+
+QString CSceneControl::PromptFor(int purpose)
+{
+    switch (purpose) {
+    case SCENE_PURPOSE_STORE: return tr("Select the scene number in the following:", "store the actual level");
+    case SCENE_PURPOSE_DELETE: return tr("Select the scene number in the following:", "delete a scene");
+    default: return tr("Select the scene number in the following:", "go to a scene");
+    }
+}
+
+void CSceneControl::OnInitDialog()
+{
+    setWindowTitle(g_sceneRequest.text);
+    if (!g_chineseUi.load())
+        for (int n = 0; n < 16; ++n)
+            buttons[static_cast<size_t>(n)]->setText(QStringLiteral("Scene %1").arg(n));
+    prompt->setText(PromptFor(g_sceneRequest.purpose));
+    g_sceneRequest.text.clear();
+}
+
+void CSceneControl::OnScene(int n)
+{
+    g_sceneRequest.text = QString::number(n);
+    accept();
+}
+
+QString RunScenePicker(const QString& title, int purpose, QWidget* parent)
+{
+    g_sceneRequest.purpose = purpose;
+    g_sceneRequest.text = title;
+    CSceneControl picker(parent);
+    picker.exec();
+    return g_sceneRequest.text;
+}

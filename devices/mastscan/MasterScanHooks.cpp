@@ -1,0 +1,7 @@
+#include "devices/mastscan/MasterScanHooks.h"
+
+MasterScanHooks& ScanHooks()
+{
+    static MasterScanHooks hooks;
+    return hooks;
+}

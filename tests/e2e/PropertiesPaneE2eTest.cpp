@@ -1,0 +1,178 @@
+// The properties pane as a new user meets it on the demo installation: a controller's
+// resources, hand switching of a light, the input parameters of an analogue input read and
+// saved, and a resource without settings.
+#include "app/LightingApp.h"
+#include "app/commands/TestSeam.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/output/OutputWnd.h"
+#include "common/controls/PropertySheet.h"
+#include "common/controls/ViewTree.h"
+#include "common/controls/XListctrl.h"
+#include "common/output/XListBox.h"
+#include "devices/ClassView.h"
+#include "link/Link.h"
+#include "platform/MessageBox.h"
+#include "project/InputParameterPages.h"
+#include "project/PropertiesWnd.h"
+#include "project/ResourceEdit.h"
+#include "tools/devsim/Scenario.h"
+#include "tools/devsim/Simulator.h"
+
+#include "ProgramFolderFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace e2e;
+
+class PropertiesWalkTest : public ProgramFolderFixture {
+protected:
+    void BeforeCleanUp() override
+    {
+        PropertiesHooks().runSheet = nullptr;
+        if (simulator_)
+            simulator_->Stop();
+    }
+
+    void StartDemo()
+    {
+        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
+        std::string error;
+        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
+        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
+                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
+            << error;
+        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
+        ASSERT_TRUE(scenario) << error;
+        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
+        const int port = RandomPort();
+        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
+        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
+        WriteSetting("SRCPORT", std::to_string(port + 1));
+    }
+
+    static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
+    static CPropertiesWnd* Pane() { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; }
+
+    static void Select(const QString& text)
+    {
+        const auto items = Tree()->tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << text.toStdString();
+        Tree()->tree->setCurrentItem(items.first());
+        QCoreApplication::processEvents();
+    }
+    // The row whose column `column` reads `text`, made the anchor row; -1 when none.
+    static int Anchor(int column, const QString& text)
+    {
+        CXListctrl* list = Pane()->resourceList;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            if (list->GetItemText(row, column) == text) {
+                list->SetSelectionMark(row);
+                return row;
+            }
+        return -1;
+    }
+    // Chooses a command of the pane's context menu as the user does.
+    static void Choose(int command)
+    {
+        std::unique_ptr<QMenu> menu(Pane()->MakeContextMenu());
+        ASSERT_TRUE(menu);
+        QAction* action = menu->findChild<QAction*>(QStringLiteral("resourceCommand%1").arg(command));
+        ASSERT_TRUE(action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    }
+    static bool OutputHas(const QString& line)
+    {
+        CXListBox* output = g_mainFrame->outputWnd->outputList;
+        for (int i = 0; i < output->GetCount(); ++i)
+            if (output->GetLineText(i).endsWith(line))
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<devsim::Simulator> simulator_;
+};
+
+TEST_F(PropertiesWalkTest, ResourcesSwitchingAndInputParameters)
+{
+    StartDemo();
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
+    ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
+    ASSERT_NE(Pane(), nullptr);
+    ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
+
+    // A controller's resources under its path.
+    Select(QStringLiteral("Controller 0-1#M1"));
+    EXPECT_EQ(Pane()->GetCaption(), QStringLiteral("Resources -B0M1"));
+    EXPECT_EQ(Pane()->resourceList->GetItemCount(), 24);
+    EXPECT_EQ(Pane()->resourceList->GetItemText(3, 0), QStringLiteral("B0M1R3"));
+    EXPECT_EQ(Pane()->resourceList->GetItemText(3, 2), QStringLiteral("DALI_GROUP0"));
+
+    // One renamed in the name dialog.
+    ASSERT_GE(Anchor(0, QStringLiteral("B0M1R3")), 0);
+    bool renamed = false;
+    QTimer::singleShot(0, [&renamed] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<CResourceEdit*>(w); dialog && dialog->isVisible()) {
+                dialog->nameEdit->setText(QStringLiteral("Hall lights"));
+                dialog->okButton->click();
+                renamed = true;
+            }
+    });
+    Choose(32845);
+    EXPECT_TRUE(renamed);
+    const int hall = Anchor(0, QStringLiteral("B0M1R3"));
+    ASSERT_GE(hall, 0);
+    EXPECT_EQ(Pane()->resourceList->GetItemText(hall, 2), QStringLiteral("Hall lights"));
+
+    // A light to its maximum.
+    Select(QStringLiteral("Light 0-0-0#A0"));
+    ASSERT_GE(Anchor(0, QStringLiteral("B0M0A0R0")), 0);
+    Choose(32918);
+    EXPECT_TRUE(WaitFor([] { return OutputHas(QStringLiteral("B0M0A0R0> Setting output 254 ...OK.")); }, 10000));
+
+    // The analogue input of controller 1-4: Read, then Save.
+    Select(QStringLiteral("Controller 1-4#M4"));
+    ASSERT_GE(Anchor(4, QStringLiteral("AI_0-10V")), 0);
+    bool ran = false;
+    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+        sheet.show();
+        auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
+        if (!page)
+            return 0;
+        ran = true;
+        page->readButton->click();
+        EXPECT_TRUE(WaitFor([] { return OutputHas(QStringLiteral("B1M4R0>Read Variables ... OK.")); }, 10000));
+        page->saveButton->click();
+        EXPECT_TRUE(WaitFor([] { return OutputHas(QStringLiteral("B1M4R0>Set Variables ... OK.")); }, 10000));
+        sheet.accept();
+        return 1;
+    };
+    Choose(32844);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(Pane()->openPages.AllNull());
+
+    // A resource without settings.
+    Select(QStringLiteral("Controller 0-0#M0"));
+    ASSERT_GE(Anchor(4, QStringLiteral("AO_CONTROL")), 0);
+    platform::TakeShownMessageBoxes();
+    Choose(32844);
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("The resources are not parameters can be set."));
+}
+
+} // namespace

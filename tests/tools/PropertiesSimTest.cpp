@@ -1,0 +1,237 @@
+// The properties pane's output commands and the input parameter page over the live link
+// against the simulated installation.
+#include "link/LiveLinkFixture.h"
+
+#include "common/Login.h"
+#include "common/controls/PropertySheet.h"
+#include "common/controls/XListctrl.h"
+#include "link/DeviceLink.h"
+#include "link/core/Commands.h"
+#include "project/InputParameterPages.h"
+#include "project/PropertiesWnd.h"
+#include "project/ResourcePages.h"
+#include "tools/devsim/Simulator.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace {
+
+const char* const kScenario = R"({
+  "name": "properties pane",
+  "paceMs": 12,
+  "gateways": [
+    {"address": "127.0.0.2", "bus": 0, "deviceType": "0xA0", "resources": [{"number": 0, "value": 0}],
+     "controllers": [
+       {"address": 3, "deviceType": "0xA1", "resources": [{"number": 5, "value": 200}],
+        "gear": [{"shortAddress": 2, "deviceType": 6, "level": 0,
+                  "scenes": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 77, 0, 0, 0, 0, 0]}]},
+       {"address": 4, "deviceType": "0xA3", "inputParameterDefault": [1, 0, 10, 0, 25, 0, 0]}
+     ]}
+  ]
+})";
+
+constexpr int T = 400;
+
+class PropertiesSimTest : public LinkFolderTest {
+protected:
+    void SetUp() override
+    {
+        LinkFolderTest::SetUp();
+        std::string error;
+        auto scenario = devsim::ParseScenario(kScenario, &error);
+        ASSERT_TRUE(scenario) << error;
+        sim_ = std::make_unique<devsim::Simulator>(*scenario);
+        ASSERT_TRUE(sim_->Start(0, &error)) << error;
+        WriteLoopbackSettings(FreeLoopbackPort(), sim_->Port());
+        SetGateway(0, sim_->Port(), "127.0.0.2");
+        StartSenderThread();
+        ASSERT_EQ(OpenPort(0), 1);
+        host_.Clear();
+        SetDeviceLink(&LiveDeviceLink());
+        g_comTimeout = T;
+        Login().userRights = 0;
+        platform::SetMessageBoxScripted(true);
+        PropertiesHooks() = PropertiesPaneHooks{};
+        PropertiesHooks().updateOutputValue = [this](std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, int v) {
+            pushed.push_back({v, static_cast<int>(host_.Output().size())});
+        };
+        ResetResourcePages();
+        pane = std::make_unique<CPropertiesWnd>();
+        pane->Create();
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        PropertiesHooks() = PropertiesPaneHooks{};
+        SetDeviceLink(nullptr);
+        Login().userRights = 255;
+        LinkFolderTest::TearDown();
+        sim_->Stop();
+    }
+    // The pane as filled for a device: its target and one row.
+    void Row(std::uint8_t bus, std::uint8_t master, std::uint8_t address, const QString& id, int n,
+             const QString& io, const QString& type)
+    {
+        pane->sheetTarget.bus = bus;
+        pane->sheetTarget.master = master;
+        pane->sheetTarget.address = address;
+        CXListctrl* l = pane->resourceList;
+        l->DeleteAllItems();
+        l->InsertItem(0, id);
+        l->SetItemText(0, 1, QStringLiteral("R%1").arg(n));
+        l->SetItemText(0, 2, QStringLiteral("Name"));
+        l->SetItemText(0, 3, io);
+        l->SetItemText(0, 4, type);
+        l->SetSelectionMark(0);
+    }
+    bool Idle()
+    {
+        return PumpUntil([] {
+            std::lock_guard<std::mutex> lock(g_linkLock);
+            return g_sendQueue.count == 0 && g_pendingRequest.purposeId == 0;
+        }, 20 * T);
+    }
+    std::vector<std::uint8_t> Last(std::uint8_t command)
+    {
+        std::vector<std::uint8_t> out;
+        for (const auto& r : sim_->Requests())
+            if (r.frame.command == command)
+                out = r.frame.data;
+        return out;
+    }
+
+    struct Pushed {
+        int value;
+        int outputLinesThen;
+    };
+    std::unique_ptr<devsim::Simulator> sim_;
+    std::unique_ptr<CPropertiesWnd> pane;
+    std::vector<Pushed> pushed;
+};
+
+TEST_F(PropertiesSimTest, OffOnAControllersOwnOutput)
+{
+    Row(0, 3, 255, QStringLiteral("B0M3R5"), 5, QStringLiteral("AO"), QStringLiteral("AO_DALI_GROUP"));
+    pane->OnOff();
+    // The output list had the level before anything was answered or even logged.
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].value, 0);
+    EXPECT_EQ(pushed[0].outputLinesThen, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !host_.Output().empty() && host_.Output()[0].text.endsWith(QStringLiteral("OK.")); }, 20 * T));
+    EXPECT_EQ(host_.Output()[0].text, QStringLiteral("B0M3R5> Setting output 0 ...OK."));
+    const auto requests = sim_->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].frame.destination, 0x0003);
+    EXPECT_EQ(requests[0].frame.data, (std::vector<std::uint8_t>{255, 5, 255, 0, 0, 0}));
+    int value = -1;
+    sim_->WithInstallation([&](devsim::Installation& inst) {
+        value = inst.FindController(0, 0, 3)->spec.device.resources[0].value;
+    });
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(PropertiesSimTest, MaxOnABusControllerIsOnlySent)
+{
+    Row(0, DEVICE_BUS_CONTROLLER, 255, QStringLiteral("B0R0"), 0, QStringLiteral("AO"), QStringLiteral("AO_DALI_GROUP"));
+    pane->OnRecallMaxLevel();
+    ASSERT_TRUE(PumpUntil([&] { return !sim_->Requests().empty(); }, 20 * T));
+    ASSERT_TRUE(Idle());
+    Pump(3 * T);  // the device's answer, had it been awaited
+    ASSERT_EQ(host_.Output().size(), 1u);
+    EXPECT_EQ(host_.Output()[0].text.toStdString(), "B0R0> Setting output 254 ... Send OK.");
+    EXPECT_EQ(sim_->Requests()[0].frame.destination, 0x007E);
+}
+
+TEST_F(PropertiesSimTest, GotoSceneRecallsTheGearsScene)
+{
+    Row(0, 3, 2, QStringLiteral("B0M3A2R0"), 0, QStringLiteral("AO"), QStringLiteral("AO_DALI_LIGHTING"));
+    QString answer;
+    PropertiesHooks().runScenePicker = [&](const QString&, int) { return answer; };
+    pane->OnGotoScene();  // cancelled
+    answer = QStringLiteral("10");
+    pane->OnGotoScene();
+    ASSERT_TRUE(PumpUntil([&] { return !host_.Output().empty() && host_.Output()[0].text.endsWith(QStringLiteral("OK.")); }, 20 * T));
+    EXPECT_EQ(host_.Output()[0].text, QStringLiteral("B0M3A2R0> Goto sence10 ... OK."));
+    ASSERT_EQ(sim_->Requests().size(), 1u);
+    EXPECT_EQ(Last(CMD_OUTPUT_CONTROL), (std::vector<std::uint8_t>{2, 0, 1, 0, 10, 0}));
+    EXPECT_TRUE(pushed.empty());
+    int level = -1;
+    sim_->WithInstallation([&](devsim::Installation& inst) { level = inst.FindController(0, 0, 3)->gear[0].level; });
+    EXPECT_EQ(level, 77);
+}
+
+TEST_F(PropertiesSimTest, AReplyFromAnotherControllerAppendsNothing)
+{
+    devsim::FaultSpec f;
+    f.command = CMD_OUTPUT_CONTROL;
+    f.mode = devsim::FaultMode::WrongSource;
+    f.source = 0x0004;
+    sim_->AddFault(f);
+    Row(0, 3, 255, QStringLiteral("B0M3R5"), 5, QStringLiteral("AO"), QStringLiteral("AO_DALI_GROUP"));
+    pane->OnRecallMinLevel();
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(host_.Output().size(), 1u);
+    EXPECT_FALSE(host_.Output()[0].text.contains(QStringLiteral("OK.")));
+    EXPECT_FALSE(host_.Output()[0].text.contains(QStringLiteral("Failure.")));
+}
+
+TEST_F(PropertiesSimTest, InputPageReadsAndSavesTheRecord)
+{
+    Row(0, 4, 255, QStringLiteral("B0M4R1"), 1, QStringLiteral("AI"), QStringLiteral("AI_0-10V"));
+    bool ran = false;
+    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+        sheet.show();
+        auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
+        if (!page)
+            return 0;
+        ran = true;
+        page->readButton->click();
+        EXPECT_TRUE(PumpUntil([&] { return host_.Output().size() == 1 && host_.Output()[0].text.endsWith(QStringLiteral("OK.")); }, 20 * T));
+        EXPECT_EQ(host_.Output()[0].text, QStringLiteral("B0M4R1>Read Variables ... OK."));
+        EXPECT_TRUE(page->radioAi->isChecked());  // flags 1: analogue, "Enable"
+        EXPECT_EQ(page->reportTimeEdit->text(), QStringLiteral("10"));
+        page->radioDi->click();
+        page->saveButton->click();
+        EXPECT_TRUE(PumpUntil([&] { return host_.Output().size() == 2 && host_.Output()[1].text.endsWith(QStringLiteral("OK.")); }, 20 * T));
+        EXPECT_EQ(host_.Output()[1].text, QStringLiteral("B0M4R1>Set Variables ... OK."));
+        EXPECT_EQ(Last(CMD_INPUT_PARAMETERS), (std::vector<std::uint8_t>{255, 1, 0x81, 0, 10, 0, 25, 0, 0}));
+        // Read again: what was saved.
+        page->radioAi->click();
+        page->readButton->click();
+        EXPECT_TRUE(PumpUntil([&] { return host_.Output().size() == 3 && host_.Output()[2].text.endsWith(QStringLiteral("OK.")); }, 20 * T));
+        EXPECT_TRUE(page->radioDi->isChecked());
+        sheet.accept();
+        return 1;
+    };
+    pane->OnSettingResource();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(PropertiesSimTest, AShortReadReplyIsAFailure)
+{
+    devsim::FaultSpec f;
+    f.command = CMD_READ_INPUT_PARAMETERS;
+    f.mode = devsim::FaultMode::WrongLength;
+    f.length = 9;
+    sim_->AddFault(f);
+    Row(0, 4, 255, QStringLiteral("B0M4R0"), 0, QStringLiteral("AI"), QStringLiteral("AI_0-10V"));
+    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+        sheet.show();
+        auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
+        if (!page)
+            return 0;
+        page->readButton->click();
+        EXPECT_TRUE(PumpUntil([&] { return host_.Output().size() == 1 && host_.Output()[0].text.endsWith(QStringLiteral("Failure.")); }, 20 * T));
+        EXPECT_EQ(page->reportTimeEdit->text(), QStringLiteral("0"));
+        EXPECT_TRUE(page->radioDi->isChecked());
+        sheet.reject();
+        return 0;
+    };
+    pane->OnSettingResource();
+}
+
+} // namespace
