@@ -20,7 +20,7 @@ std::vector<std::uint8_t> ValueReadData(std::uint8_t slave, std::uint8_t resourc
 
 std::vector<std::uint8_t> ColourReadData(std::uint8_t slave, std::uint8_t features)
 {
-    return {slave, GEAR_REG_COLOUR_BLOCK, 0, ColourReadCount(features)};
+    return {slave, dali::REG_COLOUR_TYPE, 0, ColourReadCount(features)};
 }
 
 bool IsDaliReadType(const QString& type)

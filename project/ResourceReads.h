@@ -1,6 +1,8 @@
 #pragma once
 // The value reads of the resource lists as plain decisions: the request kinds, the request
 // data, the colour answer of DT8 gear and which case a reply is.
+#include "link/core/DaliRegisters.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,9 +14,6 @@ inline constexpr int READ_KIND_MANUAL_VALUE = 56;
 inline constexpr int READ_KIND_TIMED_COLOUR = 113;
 inline constexpr int READ_KIND_MANUAL_COLOUR = 114;
 
-// First register of a DT8 gear's colour block: the features word, then the colour
-// temperature (mirek) or the red, green, blue and white channels, one word each.
-inline constexpr std::uint8_t GEAR_REG_COLOUR_BLOCK = 114;
 // Features bits that make a gear colour gear: colour temperature (bit 1), RGBWAF channels
 // (bits 5 to 7).
 inline constexpr std::uint8_t DT8_FEATURE_TC = 0x02;

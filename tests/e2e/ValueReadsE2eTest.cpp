@@ -61,7 +61,7 @@ protected:
 
     void Add(int purpose, const QString& device, const QString& resId)
     {
-        g_addResourceRequest = {QStringLiteral("2"), purpose};
+        g_addResourceRequest = {QStringLiteral("20"), purpose};
         dialog_ = std::make_unique<CAddResouce>();
         ASSERT_TRUE(dialog_->OnInitDialog());
         ASSERT_TRUE(WaitFor([&] { return dialog_->rootItem != nullptr; }, 5000));
@@ -121,11 +121,11 @@ TEST_F(ValueReadsWalk, CheckTimedReadsAndAKeyInput)
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
     ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
     ASSERT_TRUE(g_connection.Execute(
-        QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('2','Room 2','0')")));
+        QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('20','Room 2','0')")));
     theApp.OnProjectViewOpen();
     CPorjectView* view = Windows().projectView;
     ASSERT_NE(view, nullptr);
-    view->SetNode(2);
+    view->SetNode(20);
     CFromViewList& out = *view->outputList;
     CInputViewList& in = *view->inputList;
     g_mainFrame->logTimedReads = 0;
