@@ -13,6 +13,7 @@
 #include "project/ProjectShellHooks.h"
 #include "project/ResourceListForm.h"
 
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -434,8 +435,10 @@ TEST_F(ListLinkDlgTest, AProviderErrorRecordsNoNumber)
 {
     Open();
     Prepare(2, 4);
-    ASSERT_TRUE(g_connection.Execute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON LinkTab BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    // a description of its own, so that no earlier box of the same text holds this one back
+    const QString refusal = QStringLiteral("refused %1").arg(QDateTime::currentMSecsSinceEpoch());
+    ASSERT_TRUE(g_connection.Execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LinkTab BEGIN SELECT RAISE(ABORT, '%1'); END").arg(refusal)));
     dlg->OnAdd();
     EXPECT_EQ(Count(QStringLiteral("LinkTab")), 0);
     EXPECT_EQ(Count(QStringLiteral("LinkNumTab")), 0);
