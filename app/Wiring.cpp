@@ -33,6 +33,8 @@
 #include "project/PorjectView.h"
 #include "common/controls/XListctrl.h"
 #include "project/FileView.h"
+#include "project/LinkView.h"
+#include "project/ListLinkDlg.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShellHooks.h"
@@ -462,6 +464,7 @@ void WireProgram()
     };
     FillMasterScanHooks(ScanHooks());
     FillProjectShellHooks(ProjectShell());
+    CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
     FillDaliShellHooks(DaliShell());
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
