@@ -328,6 +328,12 @@ void FillDaliShellHooks(DaliShellHooks& h)
         if (CFromViewList* list = OutputList())
             list->UpdateResourceValue(bus, master, slave, resource, value);
     };
+    h.openControlPanel = [](int bus, int master, int slave, int resource, int level) {
+        if (CFromViewList* list = OutputList())
+            list->OpenControlPanel(static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(master),
+                                   static_cast<std::uint8_t>(slave), static_cast<std::uint8_t>(resource),
+                                   static_cast<std::uint8_t>(level));
+    };
     h.selectedNodeId = [] {
         return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->GetSelectedNodeId() : -1;
     };
