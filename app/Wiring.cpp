@@ -28,6 +28,7 @@
 #include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliShellHooks.h"
+#include "dali/DT8Tc.h"
 #include "project/EditSenceName.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
@@ -426,10 +427,27 @@ static void WireSharedLayer()
     });
 }
 
-// The entry editor opened from the entry list; its colour dialogs are not made yet (their
-// runners stay empty: no dialog, nothing handed back).
+// The entry editor opened from the entry list, with its colour dialogs run modally.
 static void WireTimeEntryEditor()
 {
+    TimeEntryWindows().runTcDialog = [](TimeEntryTcCall& call) {
+        TcDialogParams& p = g_tcDialogParams;
+        p.bus = call.bus;
+        p.master = call.master;
+        p.gear = call.gear;
+        p.resourceName = call.resourceName;
+        p.resourceType = call.resourceType;
+        p.callerId = call.callerId;
+        p.arcLevel = call.level;
+        p.mirek = call.mirek;
+        CDT8Tc dialog;
+        dialog.exec();
+        if (!dialog.ValuesHandedBack())
+            return false;
+        call.mirek = p.mirek;
+        call.level = p.arcLevel;
+        return true;
+    };
     TimeEntryWindows().deviceTreeItemCount = [] {
         return ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
     };
