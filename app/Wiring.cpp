@@ -29,6 +29,9 @@
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliShellHooks.h"
 #include "dali/DT8Tc.h"
+#include "dali/SlaveSliderPanel.h"
+#include "project/ResourceListLogic.h"
+#include "dali/ColorPickerDlg.h"
 #include "project/EditSenceName.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
@@ -448,12 +451,55 @@ static void WireTimeEntryEditor()
         call.level = p.arcLevel;
         return true;
     };
+    TimeEntryWindows().runRgbwDialog = [](TimeEntryRgbwCall& call) {
+        RgbwDialogParams& p = g_rgbwDialogParams;
+        p.bus = call.bus;
+        p.master = call.master;
+        p.address = call.gear;
+        p.resourceName = call.resourceName;
+        p.resourceType = call.resourceType;
+        p.callerId = call.callerId;
+        p.level = call.level;
+        p.red = call.red;
+        p.green = call.green;
+        p.blue = call.blue;
+        p.white = call.white;
+        p.control = call.control;
+        CColorPickerDlg dialog(call.initialColour);
+        dialog.exec();
+        if (!dialog.ValuesHandedBack())
+            return false;
+        call.level = p.level;
+        call.red = p.red;
+        call.green = p.green;
+        call.blue = p.blue;
+        call.white = p.white;
+        call.control = p.control;
+        return true;
+    };
     TimeEntryWindows().deviceTreeItemCount = [] {
         return ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
     };
     TimeListWindows().runEntryEditor = [] {
         CAddTime editor;
         editor.exec();
+    };
+}
+
+// The output control panels: made for the output list's panel target, their slots freed
+// when they close.
+static void WireOutputPanels()
+{
+    ProjectShell().createPanel = []() -> CSlaveSliderCon* {
+        CFromViewList* list = OutputList();
+        if (!list)
+            return nullptr;
+        const ResourceRowTarget& t = list->panelTarget;
+        return new CDaliSlaveSliderCon(OutputPanelTarget{t.bus, t.master, t.slave, t.resource, t.level});
+    };
+    DaliShell().freePanelSlot = [](int slot) {
+        if (slot >= 0 && slot < PANEL_SLOT_COUNT)
+            g_panelSlots[slot].used = 0;
     };
 }
 
@@ -479,6 +525,7 @@ void WireProgram()
     FillPropertiesPaneHooks(PropertiesHooks());
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
+    WireOutputPanels();
 }
 
 void CLightingApp::ResetDeviceModel()
