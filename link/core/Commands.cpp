@@ -63,6 +63,15 @@ constexpr FieldSpec kQueryTableEntry[] = {B("space"), B("available"), B("state")
 constexpr FieldSpec kClearTableReq[] = {B("table")};
 constexpr FieldSpec kClearTableRep[] = {Ok(), B("maximum")};
 
+// 0x12: up to four 14-byte entry records into table n (or slot n); the reply has the same
+// length whether the records were written ('Y') or refused.
+constexpr FieldSpec kWriteEntriesHead[] = {B("table"), B("count")};
+constexpr FieldSpec kWriteEntriesRecord[] = {Raw("record", 14)};
+constexpr FieldSpec kWriteEntriesRep[] = {B("status"), B("written"), B("available")};
+
+// 0x14: one calendar month, the timing table number 0..7 of each of its 31 days.
+constexpr FieldSpec kCalendarMonthReq[] = {B("month"), Raw("days", 31)};
+
 constexpr FieldSpec kStateReq[] = {B("state")};  // 0 off, 1 on, 2 query
 constexpr FieldSpec kStateRep[] = {Ok(), B("state")};
 
@@ -96,6 +105,10 @@ constexpr FieldSpec kValuesGroup[] = {B("target"), B("resource"), B("unused"), W
 constexpr FieldSpec kReportRequestReq[] = {B("all0", 0xFF), B("all1", 0xFF), B("zero0", 0),
                                            B("zero1", 0),   B("zero2", 0),   B("zero3", 0),
                                            B("zero4", 0)};
+// The value read: the gear's short address (SLAVE_NONE for the device's own resource) and
+// the resource number; data[1] is the resource's status (255: failed), then its value.
+constexpr FieldSpec kReadValueReq[] = {B("slave"), B("resource")};
+constexpr FieldSpec kReadValueRep[] = {Ok(), B("status"), W("value")};
 constexpr FieldSpec kEventReport[] = {B("target"), B("resource"), B("event"), W("value")};
 
 constexpr FieldSpec kScanResultsReq[] = {B("zero", 0), B("first"), B("count", 16)};
@@ -183,10 +196,13 @@ constexpr CommandInfo kCatalogue[] = {
     Req(CMD_WRITE_GEAR_REGISTERS, "CMD_WRITE_GEAR_REGISTERS", "", CTRL, TR::Reply,
         Repeated(kWriteRegistersReq, kRegisterValue, RR::CountField, 3), Fixed(kOk)),
     Req(CMD_CLEAR_TABLE, "CMD_CLEAR_TABLE", "", DEV, TR::Reply, Fixed(kClearTableReq), Fixed(kClearTableRep)),
-    NameOnly(CMD_WRITE_TABLE_ENTRIES, "CMD_WRITE_TABLE_ENTRIES", "", DEV),
+    Req(CMD_WRITE_TABLE_ENTRIES, "CMD_WRITE_TABLE_ENTRIES", "", DEV, TR::Reply,
+        Repeated(kWriteEntriesHead, kWriteEntriesRecord, RR::CountField, 1, 1, 4),
+        Fixed(kWriteEntriesRep)),
     Req(CMD_QUERY_TABLE, "CMD_QUERY_TABLE", "", DEV, TR::Triple, Fixed(kQueryTableReq),
         Repeated(kOk, kQueryTableEntry, RR::ToEnd, 0, 1, 0, true)),
-    NameOnly(CMD_WRITE_CALENDAR_MONTH, "CMD_WRITE_CALENDAR_MONTH", "", DEV),
+    Req(CMD_WRITE_CALENDAR_MONTH, "CMD_WRITE_CALENDAR_MONTH", "", DEV, TR::Reply,
+        Fixed(kCalendarMonthReq), Fixed(kOk)),
     Req(CMD_TIMING_CONTROL_STATE, "CMD_TIMING_CONTROL_STATE", "", BUSC, TR::Triple,
         Fixed(kStateReq), Fixed(kStateRep)),
     Req(CMD_OUTPUT_CONTROL, "CMD_OUTPUT_CONTROL", "", DEV, TR::Reply, Fixed(kOutputControlReq, true),
@@ -224,7 +240,8 @@ constexpr CommandInfo kCatalogue[] = {
     Req(CMD_STATUS_POLL, "CMD_STATUS_POLL", "", ALLB, TR::None, Fixed(kStatusPollReq), Anything()),
     Report(CMD_RESOURCE_VALUES_REPORT, "CMD_RESOURCE_VALUES_REPORT",
            Repeated({}, kValuesGroup, RR::ToEnd, 0, 0, 0, true)),
-    NameOnly(CMD_READ_RESOURCE_VALUE, "CMD_READ_RESOURCE_VALUE", "", DEV),
+    Req(CMD_READ_RESOURCE_VALUE, "CMD_READ_RESOURCE_VALUE", "", DEV, TR::Reply, Fixed(kReadValueReq),
+        Fixed(kReadValueRep)),
     // The request for resource reports: devices answer with 0x37 and 0x3A reports.
     Req(CMD_INPUT_PARAMETERS, "CMD_INPUT_PARAMETERS", "broadcast", ALLB, TR::None,
         Fixed(kReportRequestReq), Anything()),

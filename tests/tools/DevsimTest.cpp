@@ -29,6 +29,7 @@ const char* const kScenario = R"({
      "controllers": [
        {"address": 1, "deviceType": "0xA1", "version": 5, "serial": "0x030201", "gearScanMs": 50,
         "tables": [{"space": 16, "available": 16, "state": 0}],
+        "sequences": [{"space": 16, "available": 16, "state": 0}],
         "linkStore": {"maximum": 100, "used": 7},
         "gear": [{"shortAddress": 4, "randomAddress": "0xABCDEF", "groups": "0x0102", "deviceType": 6,
                   "gearInfo": [1, 2, 3, 4, 5, 6, 7]},
@@ -82,13 +83,15 @@ TEST(DevsimInstallation, AnswersEveryKnownRequestInItsReplyLayout)
             destination = MakeDeviceAddress(0, DEVICE_BUS_CONTROLLER);
         }
         // Values that make the request one the device accepts.
-        w.Set("target", 4).Set("shortAddress", 4).Set("count", 1).Set("register", 72).Set("table", 1);
+        w.Set("target", 4).Set("shortAddress", 4).Set("slave", 4).Set("count", 1).Set("register", 72).Set("table", 1);
         w.Set("deviceType", destination == MakeDeviceAddress(0, 1) ? 0xA1 : 0xA0).Set("serial", 0x000022);
-        w.Set("newMaster", 9).Set("newBus", 0).Set("state", 2).Set("resource", 1);
+        w.Set("newMaster", 9).Set("newBus", 0).Set("state", 2).Set("resource", 1).Set("month", 1);
         w.Set("oldAddress", 4).Set("randomAddress", 0xABCDEF).Set("newAddress", 9);
         w.SetBytes("oldPassword", {'1', '2', '3', '4', '5', '6'}).SetBytes("newPassword", {'6', '5', '4', '3', '2', '1'});
         if (row.code == CMD_WRITE_GEAR_REGISTERS)
             w.AddGroup({0x00FF});
+        if (row.code == CMD_WRITE_TABLE_ENTRIES)
+            w.AddGroup({0});
         if (row.code == CMD_MODBUS_MASTER_CODES && std::string(row.form) == "add")
             w.AddGroup({0x11});
         const std::vector<std::uint8_t> data = w.Bytes();
@@ -177,6 +180,63 @@ TEST(DevsimInstallation, AnswersFromItsState)
     ASSERT_EQ(clock.size(), 8u);
     EXPECT_EQ(clock[1], 24);
     EXPECT_TRUE((clock[2] == 2 && clock[3] == 29) || (clock[2] == 3 && clock[3] == 1));
+}
+
+// Tables, sequence slots and calendar months keep what is written to them.
+TEST(DevsimInstallation, TablesSlotsAndMonthsKeepWhatIsWritten)
+{
+    Installation inst(TestScenario());
+    auto one = [&](std::uint16_t to, std::uint8_t command, std::vector<std::uint8_t> data) {
+        auto a = inst.Handle(0, Request(to, command, std::move(data)), false);
+        return a.empty() ? std::vector<std::uint8_t>{} : a[0].data;
+    };
+    using B = std::vector<std::uint8_t>;
+    const std::uint16_t busController = MakeDeviceAddress(0, DEVICE_BUS_CONTROLLER);
+    const B record = {0x07, 0x1E, 0, 0, 1, 5, 3, 0, 0, 0x28, 0, 0, 0, 0};
+    auto frame = [&](std::uint8_t table, int k) {
+        B f{table, static_cast<std::uint8_t>(k)};
+        for (int i = 0; i < k; ++i)
+            f.insert(f.end(), record.begin(), record.end());
+        return f;
+    };
+    const TableSlot& t1 = inst.Gateways()[0].spec.device.tables[0];
+
+    // Clearing table 1 of the bus controller answers its maximum and frees its space.
+    EXPECT_EQ(one(busController, CMD_CLEAR_TABLE, {1}), (B{'Y', 32}));
+    EXPECT_EQ(one(busController, CMD_QUERY_TABLE, {1}), (B{'Y', 32, 32, 0}));
+    EXPECT_EQ(one(busController, CMD_WRITE_TABLE_ENTRIES, frame(1, 4)), (B{'Y', 4, 28}));
+    ASSERT_EQ(t1.entries.size(), 4u);
+    EXPECT_EQ(t1.entries[0].Hour(), 7);
+    EXPECT_EQ(t1.entries[0].Minute(), 30);
+    EXPECT_EQ(t1.entries[0].master, 1);
+    EXPECT_EQ(t1.entries[0].slave, 5);
+    EXPECT_EQ(t1.entries[0].resource, 3);
+    EXPECT_EQ(t1.entries[0].parameters[1], 0x28);
+    EXPECT_EQ(one(busController, CMD_QUERY_TABLE, {1}), (B{'Y', 32, 28, 0}));
+    // A table it does not have is refused.
+    EXPECT_EQ(one(busController, CMD_CLEAR_TABLE, {2}), B{'N'});
+    EXPECT_EQ(one(busController, CMD_WRITE_TABLE_ENTRIES, frame(2, 1)), (B{'N', 0, 0}));
+
+    // A controller's slot: only what fits is kept; a full slot refuses in the same length.
+    const TableSlot& s1 = inst.FindController(0, 0, 1)->spec.device.sequences[0];
+    EXPECT_EQ(one(0x0001, CMD_CLEAR_TABLE, {1}), (B{'Y', 16}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(one(0x0001, CMD_WRITE_TABLE_ENTRIES, frame(1, 4)), (B{'Y', 4, static_cast<std::uint8_t>(12 - 4 * i)}));
+    EXPECT_EQ(one(0x0001, CMD_WRITE_TABLE_ENTRIES, frame(1, 4)), (B{'Y', 4, 0}));
+    EXPECT_EQ(one(0x0001, CMD_WRITE_TABLE_ENTRIES, frame(1, 1)), (B{'N', 0, 0}));
+    EXPECT_EQ(s1.entries.size(), 16u);
+    EXPECT_EQ(one(0x0001, CMD_QUERY_TABLE, {1}), (B{'Y', 16, 0, 0}));
+    EXPECT_EQ(one(0x0001, CMD_CLEAR_TABLE, {1}), (B{'Y', 16}));
+    EXPECT_TRUE(s1.entries.empty());
+
+    // Months: the bus controller keeps them.
+    B month(32, 3);
+    month[0] = 5;
+    EXPECT_EQ(one(busController, CMD_WRITE_CALENDAR_MONTH, month), B{'Y'});
+    EXPECT_EQ(inst.Gateways()[0].spec.device.calendar[4][30], 3);
+    EXPECT_EQ(inst.Gateways()[0].spec.device.calendar[3][0], 0);
+    month[0] = 13;
+    EXPECT_EQ(one(busController, CMD_WRITE_CALENDAR_MONTH, month), B{'N'});
 }
 
 TEST(DevsimInstallation, GearSearchRunsThenListsTheGear)
@@ -524,6 +584,41 @@ TEST(DevsimProgram, RunsTheDemoScenario)
     EXPECT_EQ(got[0].from, "127.0.0.3");
     EXPECT_EQ(got[0].data, (std::vector<std::uint8_t>{'Y', 12}));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+namespace {
+
+// The value read: a gear's level for resource 0, a device's own resources, 0 for one it does
+// not list; a resource event report sent changes what the device answers.
+TEST(DevsimInstallation, ValueReadsAnswerFromLevelsResourcesAndSentReports)
+{
+    Scenario s = TestScenario();
+    s.gateways[0].controllers[0].gear[0].level = 200;
+    s.gateways[0].controllers[0].device.resources = {{20, 7, -1}};
+    devsim::Installation inst(s);
+    auto one = [&](std::uint16_t to, std::vector<std::uint8_t> data) {
+        auto a = inst.Handle(0, Request(to, CMD_READ_RESOURCE_VALUE, std::move(data)), false);
+        return a.empty() ? std::vector<std::uint8_t>{} : a[0].data;
+    };
+    struct Case {
+        std::vector<std::uint8_t> request;
+        std::vector<std::uint8_t> answer;
+    };
+    const Case cases[] = {
+        {{4, 0}, {'Y', 0, 0, 200}},    // gear 4, resource 0: its level
+        {{4, 3}, {'Y', 0, 0, 0}},      // another resource of the gear
+        {{9, 0}, {'N'}},               // no gear 9
+        {{255, 20}, {'Y', 0, 0, 7}},   // the controller's own resource
+        {{255, 21}, {'Y', 0, 0, 0}},   // one it does not list
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(one(0x0001, c.request), c.answer) << int(c.request[0]) << "/" << int(c.request[1]);
+    inst.NoteReport(0, 0x0001, CMD_RESOURCE_EVENT_REPORT, {64, 20, 1, 0x01, 0x02});
+    EXPECT_EQ(one(0x0001, {255, 20}), (std::vector<std::uint8_t>{'Y', 0, 0x01, 0x02}));
+    inst.NoteReport(0, 0x0001, CMD_RESOURCE_EVENT_REPORT, {64, 22, 1, 0, 5});
+    EXPECT_EQ(one(0x0001, {255, 22}), (std::vector<std::uint8_t>{'Y', 0, 0, 5}));
 }
 
 } // namespace
