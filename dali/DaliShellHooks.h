@@ -18,6 +18,8 @@ struct DaliShellHooks {
     std::function<void(int bus, int master, int slave, int resource, int value)> updateResourceValue;
     // Frees an output control panel's cascade slot when the panel closes.
     std::function<void(int slot)> freePanelSlot;
+    // CFromViewList::OpenControlPanel: the output control panel of one resource.
+    std::function<void(int bus, int master, int slave, int resource, int level)> openControlPanel;
 
     // ---- the project tree
     // CFileView::GetSelectedNodeId (-1: none).
