@@ -28,6 +28,10 @@
 #include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliShellHooks.h"
+#include "dali/DT8Tc.h"
+#include "dali/SlaveSliderPanel.h"
+#include "project/ResourceListLogic.h"
+#include "dali/ColorPickerDlg.h"
 #include "project/EditSenceName.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
@@ -440,16 +444,76 @@ static void WireSharedLayer()
     });
 }
 
-// The entry editor opened from the entry list; its colour dialogs are not made yet (their
-// runners stay empty: no dialog, nothing handed back).
+// The entry editor opened from the entry list, with its colour dialogs run modally.
 static void WireTimeEntryEditor()
 {
+    TimeEntryWindows().runTcDialog = [](TimeEntryTcCall& call) {
+        TcDialogParams& p = g_tcDialogParams;
+        p.bus = call.bus;
+        p.master = call.master;
+        p.gear = call.gear;
+        p.resourceName = call.resourceName;
+        p.resourceType = call.resourceType;
+        p.callerId = call.callerId;
+        p.arcLevel = call.level;
+        p.mirek = call.mirek;
+        CDT8Tc dialog;
+        dialog.exec();
+        if (!dialog.ValuesHandedBack())
+            return false;
+        call.mirek = p.mirek;
+        call.level = p.arcLevel;
+        return true;
+    };
+    TimeEntryWindows().runRgbwDialog = [](TimeEntryRgbwCall& call) {
+        RgbwDialogParams& p = g_rgbwDialogParams;
+        p.bus = call.bus;
+        p.master = call.master;
+        p.address = call.gear;
+        p.resourceName = call.resourceName;
+        p.resourceType = call.resourceType;
+        p.callerId = call.callerId;
+        p.level = call.level;
+        p.red = call.red;
+        p.green = call.green;
+        p.blue = call.blue;
+        p.white = call.white;
+        p.control = call.control;
+        CColorPickerDlg dialog(call.initialColour);
+        dialog.exec();
+        if (!dialog.ValuesHandedBack())
+            return false;
+        call.level = p.level;
+        call.red = p.red;
+        call.green = p.green;
+        call.blue = p.blue;
+        call.white = p.white;
+        call.control = p.control;
+        return true;
+    };
     TimeEntryWindows().deviceTreeItemCount = [] {
         return ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
     };
     TimeListWindows().runEntryEditor = [] {
         CAddTime editor;
         editor.exec();
+    };
+}
+
+// The output control panels: made for the output list's panel target, their slots freed
+// when they close.
+static void WireOutputPanels()
+{
+    ProjectShell().createPanel = []() -> CSlaveSliderCon* {
+        CFromViewList* list = OutputList();
+        if (!list)
+            return nullptr;
+        const ResourceRowTarget& t = list->panelTarget;
+        return new CDaliSlaveSliderCon(OutputPanelTarget{t.bus, t.master, t.slave, t.resource, t.level});
+    };
+    DaliShell().freePanelSlot = [](int slot) {
+        if (slot >= 0 && slot < PANEL_SLOT_COUNT)
+            g_panelSlots[slot].used = 0;
     };
 }
 
@@ -476,6 +540,7 @@ void WireProgram()
     FillPropertiesPaneHooks(PropertiesHooks());
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
+    WireOutputPanels();
 }
 
 void CLightingApp::ResetDeviceModel()

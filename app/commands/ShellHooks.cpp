@@ -4,6 +4,7 @@
 #include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
 #include "project/PorjectView.h"
+#include "dali/SlaveSliderPanel.h"
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"
 #include "devices/gateway/GatewayView.h"
@@ -60,7 +61,7 @@ ShellHooks Defaults()
         if (theApp.projectView)
             theApp.projectView->SetNode(node);
     };
-    h.closeControlDialogs = [] {};
+    h.closeControlDialogs = [] { CloseAllOutputPanels(); };
     return h;
 }
 

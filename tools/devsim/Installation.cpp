@@ -106,6 +106,10 @@ constexpr std::uint8_t REG_SCENE_FIRST = 12;  // 12 + 2n: level of scene n
 constexpr std::uint8_t REG_SCENE_LAST = 42;
 constexpr std::uint8_t REG_MAX_LEVEL = 46;
 constexpr std::uint8_t REG_MIN_LEVEL = 48;
+constexpr std::uint8_t REG_COLOUR_FIRST = 112;  // RGBWAF control .. the last colour value (126)
+constexpr std::uint8_t REG_COLOUR_LAST = 126;
+constexpr std::uint8_t REG_DT8_COMMAND = 128;
+constexpr std::uint16_t DT8_ACTIVATE = 0xE2;
 
 } // namespace
 
@@ -320,7 +324,15 @@ void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
         g.scenes[(reg - REG_SCENE_FIRST) / 2] = value > 254 ? 255 : static_cast<std::uint8_t>(value);
     else if (reg == REG_STORE_SCENE)
         g.scenes[value & 0x0F] = g.level;
-    else
+    else if (reg >= REG_COLOUR_FIRST && reg <= REG_COLOUR_LAST)
+        g.pendingColour[reg] = value;
+    else if (reg == REG_DT8_COMMAND && value == DT8_ACTIVATE) {
+        // The written type and values become the gear's colour.
+        for (const auto& [r, v] : g.pendingColour)
+            g.registers[r] = v;
+        g.pendingColour.clear();
+        g.registers[reg] = value;
+    } else
         g.registers[reg] = value;
 }
 
