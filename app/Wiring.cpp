@@ -353,6 +353,12 @@ void FillProjectShellHooks(ProjectShellHooks& h)
         if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
             g_mainFrame->daliControlWnd->outCtrl->StopControlThread();
     };
+    h.timedReadsEnabled = [] { return g_mainFrame ? g_mainFrame->timedReadsEnabled : CurrentCommOptions().timedReadsEnabled; };
+    h.logTimedReads = [] { return g_mainFrame ? g_mainFrame->logTimedReads : CurrentCommOptions().logTimedReads; };
+    h.debugTrace = [](const QString& text) {
+        if (g_mainFrame)
+            g_mainFrame->DebugTrace(text);
+    };
     // The output control panel is made by the DALI windows (none yet: Control opens nothing).
 }
 

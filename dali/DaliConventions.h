@@ -3,6 +3,7 @@
 // numbers, the register commands 3, 6 and 16, the two colour blocks, the colour reads, the
 // forwarded frames and the display of levels and colours. Plain functions, no window.
 #include "link/core/Address.h"
+#include "link/core/DaliRegisters.h"
 #include "link/core/Records.h"
 
 #include <cstdint>
@@ -14,27 +15,6 @@
 namespace dali {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// ---- registers (the low byte of a register address; 16-bit values, two numbers apart)
-inline constexpr std::uint8_t REG_COMMAND = 0;        // DALI command to the target
-inline constexpr std::uint8_t REG_STORE_SCENE = 4;    // store the actual level as scene n
-inline constexpr std::uint8_t REG_SCENE_0 = 12;       // 12 + 2n: level of scene n
-inline constexpr std::uint8_t REG_MAX_LEVEL = 46;
-inline constexpr std::uint8_t REG_MIN_LEVEL = 48;
-inline constexpr std::uint8_t REG_POWER_ON_LEVEL = 50;
-inline constexpr std::uint8_t REG_FAILURE_LEVEL = 52;
-inline constexpr std::uint8_t REG_FADE_TIME = 54;
-inline constexpr std::uint8_t REG_FADE_RATE = 56;
-inline constexpr std::uint8_t REG_VERSION = 68;
-inline constexpr std::uint8_t REG_GROUPS = 72;
-inline constexpr std::uint8_t REG_STATUS = 74;
-inline constexpr std::uint8_t REG_GEAR_SCAN = 92;
-inline constexpr std::uint8_t REG_RGBWAF_CONTROL = 112;
-inline constexpr std::uint8_t REG_COLOUR_TYPE = 114;
-inline constexpr std::uint8_t REG_COLOUR_VALUE = 116;  // mirek or red; 118.. green, blue, white
-inline constexpr std::uint8_t REG_DT8_COMMAND = 128;
-inline constexpr std::uint8_t REG_DT8_SELECT = 0x84;
-inline constexpr std::uint8_t REG_DT8_VALUE = 0x86;
 
 constexpr std::uint8_t SceneRegister(unsigned scene) { return static_cast<std::uint8_t>(REG_SCENE_0 + 2 * (scene & 0x0F)); }
 

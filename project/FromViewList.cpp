@@ -4,6 +4,7 @@
 #include "common/controls/SlaveSliderCon.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/MainWindow.h"
+#include "common/frame/OpenWindows.h"
 #include "link/Purposes.h"
 #include "link/LinkState.h"
 #include "link/ReplyEvents.h"
@@ -11,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "project/AddResouce.h"
 #include "project/FileView.h"
+#include "project/PorjectView.h"
 #include "project/ProjectShellHooks.h"
 
 #include <QApplication>
@@ -32,6 +34,7 @@ ResourceListConfig OutputConfig()
     c.readPause = &g_outputReadPause;
     c.purpose = PURPOSE_OUTPUT_RESOURCES;
     c.checkBoxes = true;
+    c.daliReads = true;
     return c;
 }
 
@@ -160,23 +163,14 @@ void CFromViewList::AfterValueUpdated()
         ProjectShell().startGroupRefresh();
 }
 
-void CFromViewList::TimedStep()
+bool CFromViewList::IsViewList() const
 {
-    // The timed round robin of value reads belongs to the value reads.
+    return Windows().projectView && Windows().projectView->outputList == this;
 }
 
-void CFromViewList::OnCheck()
+QString CFromViewList::TimedValueLine() const
 {
-    // The manual value reads of the selected rows belong to the value reads.
-}
-
-void CFromViewList::OnDeviceReply(const ReplyRecord* reply)
-{
-    (void)reply;  // the value reads read their replies here
-}
-
-void CFromViewList::OnDeviceTimeout()
-{
+    return tr(">Time to read output recource volue... ");
 }
 
 void CFromViewList::OnAdd()

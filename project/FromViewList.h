@@ -28,11 +28,6 @@ public:
     // Places a new panel: the lowest free cascade slot.
     int AllocatePanelSlot(const class CSlaveSliderCon& panel);
     void ShowGroupOfSelection();
-    // Manual reads of the selected rows (the value reads fill this in).
-    void OnCheck() override;
-    // Replies and time-outs of the list's reads (purpose 338).
-    void OnDeviceReply(const struct ReplyRecord* reply);
-    void OnDeviceTimeout();
 
     bool IsCommandEnabled(int id) const override;
     void RunCommand(int id) override;
@@ -46,7 +41,8 @@ protected:
     QString ValueHeading() const override;
     void BeforeRowsDeleted() override;
     void AfterValueUpdated() override;
-    void TimedStep() override;
+    bool IsViewList() const override;
+    QString TimedValueLine() const override;
     void OnListClick() override { ShowGroupOfSelection(); }
     void OnListDoubleClick() override;
 

@@ -1,6 +1,7 @@
 #include "project/ProjectShellHooks.h"
 
 #include "common/Login.h"
+#include "link/UdpPort.h"
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,26 @@ void LoadSceneNames()
 {
     if (ProjectShell().loadSceneNames)
         ProjectShell().loadSceneNames();
+}
+
+bool TimedReadsEnabled()
+{
+    if (ProjectShell().timedReadsEnabled)
+        return ProjectShell().timedReadsEnabled() != 0;
+    return CurrentCommOptions().timedReadsEnabled != 0;
+}
+
+bool LogTimedReads()
+{
+    if (ProjectShell().logTimedReads)
+        return ProjectShell().logTimedReads() != 0;
+    return CurrentCommOptions().logTimedReads != 0;
+}
+
+void DebugTrace(const QString& text)
+{
+    if (ProjectShell().debugTrace)
+        ProjectShell().debugTrace(text);
 }
 
 } // namespace project_call

@@ -70,6 +70,13 @@ struct ProjectShellHooks {
     // Stops the pane's control worker when the pane has a window.
     std::function<void()> stopControlThread;
 
+    // ---- the main frame's timed-read options and its diagnostics ----
+    // CMainFrame::timedReadsEnabled / logTimedReads; empty: the link options as last read.
+    std::function<int()> timedReadsEnabled;
+    std::function<int()> logTimedReads;
+    // CMainFrame::DebugTrace.
+    std::function<void(const QString& text)> debugTrace;
+
     // ---- output control panels ----
     // A new panel with its window made, or null when it could not be made.
     std::function<CSlaveSliderCon*()> createPanel;
@@ -87,4 +94,7 @@ bool CheckAdministrator();
 bool IsAdministrator();
 bool HiColourIcons();
 void LoadSceneNames();
+bool TimedReadsEnabled();
+bool LogTimedReads();
+void DebugTrace(const QString& text);
 } // namespace project_call

@@ -7,11 +7,16 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "common/frame/OpenWindows.h"
+#include "link/LinkHost.h"
+#include "link/LinkState.h"
+#include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "project/PorjectView.h"
+#include "project/ProjectShellHooks.h"
+#include "project/ResourceReads.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,6 +37,7 @@ int CResourceListForm::refreshPauseMs = 10;
 int CResourceListForm::timedTickMs = 500;
 std::function<QString(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)> CResourceListForm::resourceNameSource;
 std::function<void()> CResourceListForm::refreshPassStarted;
+std::function<int()> CResourceListForm::randomSource;
 
 namespace {
 
@@ -140,6 +146,19 @@ CResourceListForm::CResourceListForm(ResourceListConfig config, QWidget* parent)
             [this](int bus, int device, int slave, int resource, int value) {
                 UpdateResourceValue(bus, device, slave, resource, value);
             });
+    // Replies of the list's reads, while it is the project view's list of its kind.
+    QPointer<CResourceListForm> self(this);
+    readRegistration_ = Link().RegisterPurpose(
+        config_.purpose,
+        [self](ReplyRecord* reply) {
+            if (self)
+                self->OnDeviceReply(reply);
+        },
+        [self] {
+            if (self)
+                self->OnDeviceTimeout();
+        },
+        [self] { return self && Windows().projectView && self->IsViewList(); });
 }
 
 CResourceListForm::~CResourceListForm()
@@ -605,4 +624,368 @@ void CResourceListForm::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (list)
         list->setGeometry(0, buttonStripHeight_, width(), std::max(0, height() - buttonStripHeight_));
+}
+
+// ---------------------------------------------------------------- value reads
+
+namespace {
+
+int Random()
+{
+    return CResourceListForm::randomSource ? CResourceListForm::randomSource() : std::rand();
+}
+
+void AppendLog(bool raise, int back, const QString& text)
+{
+    const std::shared_ptr<const LinkHost> host = CurrentLinkHost();
+    if (!host)
+        return;
+    const auto& log = raise ? host->logOutput : host->addOutputLine;
+    if (log)
+        log(0, 0, back, text);
+}
+
+constexpr int BACK_RESULT = 1;
+constexpr int BACK_ODD_STATUS = 15;
+constexpr int BACK_FAILURE = 12;
+constexpr int BACK_TIMEOUT = 10;
+
+std::uint8_t FeaturesOf(const ResourceRowTarget& t)
+{
+    if (t.bus >= BUS_COUNT || t.master >= MASTER_COUNT || t.slave >= SLAVE_COUNT)
+        return 0;
+    return g_deviceModel.buses[t.bus].masters[t.master].slaves[t.slave].dt8Features;
+}
+
+std::uint32_t SenderOf(const ResourceRowTarget& t)
+{
+    return (static_cast<std::uint32_t>(t.bus) << 8) | t.master;
+}
+
+} // namespace
+
+// Any thread: the check worker sends from its own.
+static void SendReadRequest(int purpose, const ResourceRowTarget& t, bool colour, std::uint8_t features, int kind,
+                     const QString& line)
+{
+    const std::vector<std::uint8_t> data = colour ? ColourReadData(t.slave, features) : ValueReadData(t.slave, t.resource);
+    SendRequest request = MakeRequest(t.bus, SenderOf(t), colour ? CMD_READ_GEAR_REGISTERS : CMD_READ_RESOURCE_VALUE,
+                                      data, purpose, g_comTimeout.load(), line.toStdString());
+    request.requestKind = kind;
+    Link().Send(request);
+}
+
+void CResourceListForm::SendRead(const ResourceRowTarget& t, bool colour, int kind, const QString& line) const
+{
+    SendReadRequest(config_.purpose, t, colour, FeaturesOf(t), kind, line);
+}
+
+void CResourceListForm::OnCheck()
+{
+    StopOne(checkWorker, checkRun, platform::WAIT_WITHOUT_LIMIT_MS, false);
+    manualFlight_ = {};
+    QPointer<CResourceListForm> self(this);
+    const bool dali = config_.daliReads;
+    const int purpose = config_.purpose;
+    checkRun.store(1);
+    checkWorker.Start([self, dali, purpose](platform::WindowWorker::Run& run) {
+        const platform::RunToken token = run.Token();
+        // The selected rows as the run starts, each known by its ResId.
+        QVector<QPair<int, QString>> rows;
+        run.Deliver([&] {
+            if (!self)
+                return;
+            for (int row : self->list->GetSelectedRows())
+                rows.push_back({row, self->list->GetItemText(row, COL_RES_ID)});
+        });
+        for (const auto& [row, resId] : rows) {
+            if (!run.ShouldRun())
+                break;
+            bool go = false, colour = false;
+            std::uint8_t features = 0;
+            ResourceRowTarget target;
+            QString line;
+            run.Deliver([&] {
+                if (!self || row >= self->list->GetItemCount() || self->list->GetItemText(row, COL_RES_ID) != resId)
+                    return;
+                const QString type = self->list->GetItemText(row, COL_TYPE);
+                if (dali && !IsDaliReadType(type))
+                    return;
+                self->ReadRowAddress(row);
+                if (dali && self->rowTarget.slave > 63)
+                    return;
+                go = true;
+                target = self->rowTarget;
+                features = FeaturesOf(target);
+                colour = dali && type == QLatin1String("AO_DALI_COLOUR");
+                self->manualFlight_ = {true, target, resId, token};
+                line = resId + QCoreApplication::translate("CFromViewList", ">Read recource volue... ");
+            });
+            if (!go)
+                continue;
+            token.Reset();
+            SendReadRequest(purpose, target, false, features, READ_KIND_MANUAL_VALUE, line);
+            token.Wait(TwoT());
+            if (!colour || !run.ShouldRun())
+                continue;
+            bool again = false;
+            run.Deliver([&] {
+                if (!self)
+                    return;
+                again = true;
+                self->rowTarget = target;
+                self->manualFlight_ = {true, target, resId, token};
+                line = resId + QCoreApplication::translate("CFromViewList", ">Read recource colour... ");
+            });
+            if (!again)
+                break;
+            token.Reset();
+            SendReadRequest(purpose, target, true, features, READ_KIND_MANUAL_COLOUR, line);
+            token.Wait(TwoT());
+        }
+    });
+}
+
+void CResourceListForm::TimedStep()
+{
+    std::atomic<std::uint8_t>& pause = *config_.readPause;
+    // The send operation may set the pause from another thread meanwhile: count down only
+    // the value read.
+    std::uint8_t p = pause.load();
+    while (p > 0 && !pause.compare_exchange_weak(p, static_cast<std::uint8_t>(p - 1))) {
+    }
+    if (timedPause > 0)
+        --timedPause;
+    if (pause.load() == 0 && timedPause == 0 && project_call::TimedReadsEnabled())
+        TimedValueRead();
+}
+
+bool CResourceListForm::FindTimedRow(ResourceRowTarget* target, QString* resId)
+{
+    if (Windows().updateDialog || IsReadBusy())
+        return false;
+    const int count = list->GetItemCount();
+    if (count == 0)
+        return false;
+    if (timedRow >= count)
+        timedRow = 0;
+    if (config_.daliReads) {
+        while (!IsDaliReadType(list->GetItemText(timedRow, COL_TYPE))) {
+            ++timedRow;
+            if (timedRow >= count) {
+                timedRow = 0;
+                timedPause = static_cast<std::uint8_t>(TimedPassPause(Random()));
+                return false;
+            }
+        }
+    }
+    const int row = timedRow;
+    target->bus = static_cast<std::uint8_t>(list->GetItemText(row, COL_BID).toInt());
+    target->master = static_cast<std::uint8_t>(list->GetItemText(row, COL_MID).toInt());
+    target->slave = static_cast<std::uint8_t>(list->GetItemText(row, COL_SID).toInt());
+    target->resource = static_cast<std::uint8_t>(list->GetItemText(row, COL_RID).toInt());
+    target->level = static_cast<std::uint8_t>(list->GetItemText(row, COL_TREE).toInt());
+    *resId = list->GetItemText(row, COL_RES_ID);
+    return true;
+}
+
+void CResourceListForm::TimedValueRead()
+{
+    ResourceRowTarget t;
+    QString resId;
+    if (!FindTimedRow(&t, &resId))
+        return;
+    timedFlight_ = {true, t, resId, {}};
+    SendRead(t, false, READ_KIND_TIMED_VALUE, project_call::LogTimedReads() ? resId + TimedValueLine() : QString());
+    timedPause = TIMED_REQUEST_PAUSE;
+}
+
+void CResourceListForm::TimedColourRead()
+{
+    ResourceRowTarget t;
+    QString resId;
+    if (!FindTimedRow(&t, &resId))
+        return;
+    if (list->GetItemText(timedRow, COL_TYPE) != QLatin1String("AO_DALI_COLOUR")) {
+        MoveRoundRobinOn();
+        return;
+    }
+    timedFlight_ = {true, t, resId, {}};
+    SendRead(t, true, READ_KIND_TIMED_COLOUR,
+             resId + QCoreApplication::translate("CFromViewList", ">Time to read output recource colour... "));
+    timedPause = TIMED_REQUEST_PAUSE;
+}
+
+void CResourceListForm::SetTimedRowValue(int value)
+{
+    // The value belongs to the resource the request went to; the row is redrawn only while
+    // it still shows that resource.
+    const ResourceRowTarget& t = timedFlight_.target;
+    if (!timedFlight_.active)
+        return;
+    UpdateModelValue(t.bus, t.master, t.slave, t.resource, value);
+    if (timedRow < list->GetItemCount() && list->GetItemText(timedRow, COL_RES_ID) == timedFlight_.resId)
+        RefreshRow(timedRow);
+    AfterValueUpdated();
+}
+
+void CResourceListForm::MoveRoundRobinOn()
+{
+    timedFlight_.active = false;
+    ++timedRow;
+    timedFailures = 0;
+    timedPause = 1;
+    const int count = list->GetItemCount();
+    if (count > 0 && timedRow >= count)
+        timedPause = static_cast<std::uint8_t>(TimedPassPause(Random()));
+}
+
+void CResourceListForm::FailedTimedRead()
+{
+    ++timedFailures;
+    if (timedFailures >= 2) {
+        SetTimedRowValue(0);
+        ++timedRow;
+        timedFailures = 0;
+    }
+    timedFlight_.active = false;
+    timedPause = 1;
+    const int count = list->GetItemCount();
+    if (count > 0 && timedRow >= count)
+        timedPause = static_cast<std::uint8_t>(TimedPassPause(Random()));
+}
+
+void CResourceListForm::StoreColour(const ResourceRowTarget& t, const ColourAnswer& a, int* level) const
+{
+    *level = 0;
+    if (t.bus >= BUS_COUNT || t.master >= MASTER_COUNT || t.slave >= SLAVE_COUNT || t.resource >= SLAVE_RESOURCES)
+        return;
+    ResourceState& r = g_deviceModel.buses[t.bus].masters[t.master].slaves[t.slave].resources[t.resource];
+    if (a.temperature)
+        r.colourTemperature.store(a.mirek);
+    if (a.channels) {
+        r.red.store(static_cast<std::uint8_t>(a.red & 0xFF));
+        r.green.store(static_cast<std::uint8_t>(a.green & 0xFF));
+        r.blue.store(static_cast<std::uint8_t>(a.blue & 0xFF));
+        if (a.white)
+            r.white.store(static_cast<std::uint8_t>(a.whiteValue & 0xFF));
+    }
+    *level = r.level.load();
+}
+
+void CResourceListForm::ReleaseManual(bool store, int value)
+{
+    if (manualFlight_.active && store) {
+        const ResourceRowTarget& t = manualFlight_.target;
+        UpdateResourceValue(t.bus, t.master, t.slave, t.resource, value);
+    }
+    const platform::RunToken token = manualFlight_.token;
+    manualFlight_.active = false;
+    // A reply to a stopped run holds that run's token, which sets nothing any more.
+    token.Set();
+}
+
+void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
+{
+    if (!r)
+        return;
+    if (r->bus >= BUS_COUNT) {
+        project_call::DebugTrace(QStringLiteral("BusNun>=BUS_MAX"));
+        return;
+    }
+    const bool colourReads = config_.daliReads;
+    const bool timed = IsTimedRead(colourReads, r->requestKind, r->command);
+    const ResourceReadFlight& flight = timed ? timedFlight_ : manualFlight_;
+    const ResourceRowTarget target = flight.active ? flight.target : rowTarget;
+    const std::uint32_t expected = SenderOf(target);
+    if (r->source != expected) {
+        project_call::DebugTrace(QString::asprintf("rbuf.SrcID %d!=desID %d", static_cast<int>(r->source),
+                                                   static_cast<int>(expected)));
+        return;
+    }
+    const QString ctx = colourReads ? QStringLiteral("CFromViewList") : QStringLiteral("CInputViewList");
+    const auto tr = [&ctx](const char* text) { return QCoreApplication::translate(ctx.toLatin1().constData(), text); };
+    const std::uint8_t features = target.slave < SLAVE_COUNT ? FeaturesOf(target) : 0;
+    const ReadReply kind = ClassifyReadReply(colourReads, r->requestKind, r->command, r->length, r->data, features);
+    const auto valueLine = [&](bool manualWords) {
+        const int value = r->data[2] * 256 + r->data[3];
+        const bool failed = r->data[1] == 255;
+        QString text = tr("OK.");
+        if (manualWords)
+            text += (failed ? tr("Resource Status=Failure; ") : tr("Resource Status=OK; ")) +
+                    tr("Resource values=%1.").arg(value);
+        else
+            text += (failed ? tr("Status=Failure; ") : tr("Status=OK; ")) + tr("Values=%1.").arg(value);
+        return std::make_pair(value, std::make_pair(failed ? BACK_ODD_STATUS : BACK_RESULT, text));
+    };
+    switch (kind) {
+    case ReadReply::TimedValue: {
+        if (!timedFlight_.active)
+            return;
+        const auto [value, line] = valueLine(!colourReads);
+        SetTimedRowValue(value);
+        if (project_call::LogTimedReads())
+            AppendLog(true, line.first, line.second);
+        if (colourReads && target.slave < SLAVE_COUNT && (features & DT8_COLOUR_FEATURES))
+            TimedColourRead();
+        else
+            MoveRoundRobinOn();
+        break;
+    }
+    case ReadReply::TimedColour: {
+        if (!timedFlight_.active)
+            return;
+        const ColourAnswer a = ParseColourAnswer(features, r->data, r->length);
+        int level = 0;
+        StoreColour(target, a, &level);
+        AppendLog(true, BACK_RESULT, tr("OK.") + tr("Resource colour=") + a.text);
+        SetTimedRowValue(level);
+        MoveRoundRobinOn();
+        break;
+    }
+    case ReadReply::ManualColour: {
+        const ColourAnswer a = ParseColourAnswer(features, r->data, r->length);
+        int level = 0;
+        StoreColour(target, a, &level);
+        AppendLog(true, BACK_RESULT, tr("OK.") + tr("Resource colour=") + a.text);
+        ReleaseManual(true, level);
+        break;
+    }
+    case ReadReply::ManualValue: {
+        const auto [value, line] = valueLine(true);
+        AppendLog(true, line.first, line.second);
+        ReleaseManual(true, value);
+        break;
+    }
+    case ReadReply::TimedFailure:
+        if (!timedFlight_.active)
+            return;
+        if (project_call::LogTimedReads())
+            AppendLog(false, BACK_FAILURE, tr("Failure."));
+        FailedTimedRead();
+        break;
+    case ReadReply::OtherFailure:
+        AppendLog(true, BACK_FAILURE, tr("Failure."));
+        ReleaseManual(true, 0);
+        break;
+    }
+}
+
+void CResourceListForm::OnDeviceTimeout()
+{
+    const PendingRequest p = PendingRequestNow();
+    const QString ctx = config_.daliReads ? QStringLiteral("CFromViewList") : QStringLiteral("CInputViewList");
+    const QString text = QCoreApplication::translate(ctx.toLatin1().constData(), "Timeout.");
+    const bool timed = p.requestKind == READ_KIND_TIMED_VALUE ||
+                       (config_.daliReads && p.requestKind == READ_KIND_TIMED_COLOUR);
+    if (timed) {
+        if (timedFlight_.active)
+            FailedTimedRead();
+        if (project_call::LogTimedReads())
+            AppendLog(false, BACK_TIMEOUT, text);
+        return;
+    }
+    AppendLog(true, BACK_TIMEOUT, text);
+    if (p.command == CMD_READ_RESOURCE_VALUE)
+        ReleaseManual(true, 0);
 }

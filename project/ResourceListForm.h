@@ -7,6 +7,7 @@
 // Workers touch the list only through the dispatcher (Run::Deliver) and hold no plain
 // pointer to it: a call for a list that is gone is dropped. A name is written only while its
 // row's column 0 still holds the ResId the worker read.
+#include "link/DeviceLink.h"
 #include "link/core/Address.h"
 #include "platform/WindowWorker.h"
 #include "project/ResourceListLogic.h"
@@ -56,6 +57,16 @@ struct ResourceListConfig {
     std::atomic<std::uint8_t>* readPause = nullptr;   // the main frame's pause byte of the timed reads
     int purpose = 0;
     bool checkBoxes = false;  // column 0 carries the rows' check boxes
+    // The output list's reads: only DALI gear rows, with their colour reads.
+    bool daliReads = false;
+};
+
+// A read in flight: where it went and which row it was for.
+struct ResourceReadFlight {
+    bool active = false;
+    ResourceRowTarget target;
+    QString resId;
+    platform::RunToken token;  // the check run that waits for it (manual reads)
 };
 
 class CResourceListForm : public QWidget {
@@ -79,6 +90,20 @@ public:
     void UpdateResourceValue(int bus, int master, int slave, int resource, int value);
 
     bool IsReadBusy() const;
+
+    // ---- value reads
+    // Manual reads of the selected rows on the check worker (restarts it).
+    virtual void OnCheck();
+    // Timer 5's step: the pauses counted down, then one timed read when they are over.
+    void TimedStep();
+    void TimedValueRead();
+    void TimedColourRead();
+    void SetTimedRowValue(int value);
+    // Replies and time-outs of the list's purpose (user-interface thread).
+    void OnDeviceReply(const ReplyRecord* reply);
+    void OnDeviceTimeout();
+    const ResourceReadFlight& TimedFlight() const { return timedFlight_; }
+    const ResourceReadFlight& ManualFlight() const { return manualFlight_; }
     void StopWorkers();
     void StartNamesWorker();
     void StartRefreshThread();
@@ -122,6 +147,8 @@ public:
     static std::function<QString(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)> resourceNameSource;
     // Called on the refresh worker as each pass begins (tests).
     static std::function<void()> refreshPassStarted;
+    // The random source of the rest after a pass (tests); empty: rand().
+    static std::function<int()> randomSource;
 
 protected:
     // The value cell of a new row (column 2 and column 18).
@@ -133,10 +160,11 @@ protected:
     virtual void BeforeRowsDeleted() {}
     // After UpdateResourceValue armed the refresh (list's thread).
     virtual void AfterValueUpdated() {}
-    // Timer 5's step (the timed reads).
-    virtual void TimedStep() {}
     virtual void OnAdd() = 0;
-    virtual void OnCheck() {}
+    // True while this list is the project view's list of its kind (its replies reach it).
+    virtual bool IsViewList() const = 0;
+    // Log texts of the requests.
+    virtual QString TimedValueLine() const = 0;
     // A click and a double-click in the list.
     virtual void OnListClick() {}
     virtual void OnListDoubleClick() { OnCheck(); }
@@ -149,10 +177,20 @@ protected:
 
     int buttonStripHeight_ = 34;
 
+    void MoveRoundRobinOn();
+    void FailedTimedRead();
+    bool FindTimedRow(ResourceRowTarget* target, QString* resId);
+    void SendRead(const ResourceRowTarget& t, bool colour, int kind, const QString& line) const;
+    void StoreColour(const ResourceRowTarget& t, const struct ColourAnswer& a, int* level) const;
+    void ReleaseManual(bool store, int value);
+
 private:
     ResourceListConfig config_;
     QTimer* timer1_ = nullptr;
     QTimer* timer4_ = nullptr;
     QTimer* timer5_ = nullptr;
     bool destroyed_ = false;
+    ResourceReadFlight timedFlight_;
+    ResourceReadFlight manualFlight_;
+    LinkRegistration readRegistration_;
 };

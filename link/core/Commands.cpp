@@ -96,6 +96,10 @@ constexpr FieldSpec kValuesGroup[] = {B("target"), B("resource"), B("unused"), W
 constexpr FieldSpec kReportRequestReq[] = {B("all0", 0xFF), B("all1", 0xFF), B("zero0", 0),
                                            B("zero1", 0),   B("zero2", 0),   B("zero3", 0),
                                            B("zero4", 0)};
+// The value read: the gear's short address (SLAVE_NONE for the device's own resource) and
+// the resource number; data[1] is the resource's status (255: failed), then its value.
+constexpr FieldSpec kReadValueReq[] = {B("slave"), B("resource")};
+constexpr FieldSpec kReadValueRep[] = {Ok(), B("status"), W("value")};
 constexpr FieldSpec kEventReport[] = {B("target"), B("resource"), B("event"), W("value")};
 
 constexpr FieldSpec kScanResultsReq[] = {B("zero", 0), B("first"), B("count", 16)};
@@ -224,7 +228,8 @@ constexpr CommandInfo kCatalogue[] = {
     Req(CMD_STATUS_POLL, "CMD_STATUS_POLL", "", ALLB, TR::None, Fixed(kStatusPollReq), Anything()),
     Report(CMD_RESOURCE_VALUES_REPORT, "CMD_RESOURCE_VALUES_REPORT",
            Repeated({}, kValuesGroup, RR::ToEnd, 0, 0, 0, true)),
-    NameOnly(CMD_READ_RESOURCE_VALUE, "CMD_READ_RESOURCE_VALUE", "", DEV),
+    Req(CMD_READ_RESOURCE_VALUE, "CMD_READ_RESOURCE_VALUE", "", DEV, TR::Reply, Fixed(kReadValueReq),
+        Fixed(kReadValueRep)),
     // The request for resource reports: devices answer with 0x37 and 0x3A reports.
     Req(CMD_INPUT_PARAMETERS, "CMD_INPUT_PARAMETERS", "broadcast", ALLB, TR::None,
         Fixed(kReportRequestReq), Anything()),

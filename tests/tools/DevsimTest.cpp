@@ -82,7 +82,7 @@ TEST(DevsimInstallation, AnswersEveryKnownRequestInItsReplyLayout)
             destination = MakeDeviceAddress(0, DEVICE_BUS_CONTROLLER);
         }
         // Values that make the request one the device accepts.
-        w.Set("target", 4).Set("shortAddress", 4).Set("count", 1).Set("register", 72).Set("table", 1);
+        w.Set("target", 4).Set("shortAddress", 4).Set("slave", 4).Set("count", 1).Set("register", 72).Set("table", 1);
         w.Set("deviceType", destination == MakeDeviceAddress(0, 1) ? 0xA1 : 0xA0).Set("serial", 0x000022);
         w.Set("newMaster", 9).Set("newBus", 0).Set("state", 2).Set("resource", 1);
         w.Set("oldAddress", 4).Set("randomAddress", 0xABCDEF).Set("newAddress", 9);
@@ -524,6 +524,41 @@ TEST(DevsimProgram, RunsTheDemoScenario)
     EXPECT_EQ(got[0].from, "127.0.0.3");
     EXPECT_EQ(got[0].data, (std::vector<std::uint8_t>{'Y', 12}));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+namespace {
+
+// The value read: a gear's level for resource 0, a device's own resources, 0 for one it does
+// not list; a resource event report sent changes what the device answers.
+TEST(DevsimInstallation, ValueReadsAnswerFromLevelsResourcesAndSentReports)
+{
+    Scenario s = TestScenario();
+    s.gateways[0].controllers[0].gear[0].level = 200;
+    s.gateways[0].controllers[0].device.resources = {{20, 7, -1}};
+    devsim::Installation inst(s);
+    auto one = [&](std::uint16_t to, std::vector<std::uint8_t> data) {
+        auto a = inst.Handle(0, Request(to, CMD_READ_RESOURCE_VALUE, std::move(data)), false);
+        return a.empty() ? std::vector<std::uint8_t>{} : a[0].data;
+    };
+    struct Case {
+        std::vector<std::uint8_t> request;
+        std::vector<std::uint8_t> answer;
+    };
+    const Case cases[] = {
+        {{4, 0}, {'Y', 0, 0, 200}},    // gear 4, resource 0: its level
+        {{4, 3}, {'Y', 0, 0, 0}},      // another resource of the gear
+        {{9, 0}, {'N'}},               // no gear 9
+        {{255, 20}, {'Y', 0, 0, 7}},   // the controller's own resource
+        {{255, 21}, {'Y', 0, 0, 0}},   // one it does not list
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(one(0x0001, c.request), c.answer) << int(c.request[0]) << "/" << int(c.request[1]);
+    inst.NoteReport(0, 0x0001, CMD_RESOURCE_EVENT_REPORT, {64, 20, 1, 0x01, 0x02});
+    EXPECT_EQ(one(0x0001, {255, 20}), (std::vector<std::uint8_t>{'Y', 0, 0x01, 0x02}));
+    inst.NoteReport(0, 0x0001, CMD_RESOURCE_EVENT_REPORT, {64, 22, 1, 0, 5});
+    EXPECT_EQ(one(0x0001, {255, 22}), (std::vector<std::uint8_t>{'Y', 0, 0, 5}));
 }
 
 } // namespace

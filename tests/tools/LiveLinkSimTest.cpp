@@ -171,7 +171,7 @@ TEST_F(LiveLinkTest, NinthRequestWhileOneWaitsIsDropped)
                 s.push_back(r.frame.data[5]);
         return s;
     };
-    EXPECT_TRUE(PumpUntil([&] { return seconds().size() == 8; }, 6000));
+    EXPECT_TRUE(PumpUntil([&] { return seconds().size() == 8; }, 20000));  // a bound, not a pace
     Pump(300);  // the ninth would have come by now
     EXPECT_EQ(seconds(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }

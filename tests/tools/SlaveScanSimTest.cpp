@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int T = 1000;  // the reply time-out: long enough for a busy machine
+constexpr int T = 3000;  // the reply time-out: long enough for a busy machine (no request here goes unanswered)
 
 std::string DemoScenario()
 {

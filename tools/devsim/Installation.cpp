@@ -160,6 +160,27 @@ Installation::Installation(const Scenario& scenario)
     }
 }
 
+void Installation::NoteReport(int gateway, std::uint16_t source, std::uint8_t command,
+                              const std::vector<std::uint8_t>& data)
+{
+    if (command != CMD_RESOURCE_EVENT_REPORT || data.size() < 5 || data[0] < SLAVE_COUNT || gateway < 0 ||
+        gateway >= static_cast<int>(gateways_.size()))
+        return;
+    GatewayState& gw = gateways_[static_cast<std::size_t>(gateway)];
+    const auto device = static_cast<std::uint8_t>(source & 0xFF);
+    ControllerState* controller = FindController(gateway, static_cast<std::uint8_t>(source >> 8), device);
+    DeviceCommon& d = controller ? controller->spec.device : gw.spec.device;
+    if (!controller && device != DEVICE_BUS_CONTROLLER)
+        return;
+    const auto value = static_cast<std::uint16_t>((data[3] << 8) | data[4]);
+    for (ResourceValue& r : d.resources)
+        if (r.number == data[1]) {
+            r.value = value;
+            return;
+        }
+    d.resources.push_back({data[1], value, -1});
+}
+
 std::uint16_t Installation::BusControllerAddress(int gateway) const
 {
     return MakeDeviceAddress(gateways_[gateway].bus, DEVICE_BUS_CONTROLLER);
@@ -712,6 +733,28 @@ void InputParameters(Context& c)
                      0);
 }
 
+// A gear answers its arc level for resource 0; a device the value of its own resource (0 for
+// one it does not list).
+void ReadResourceValue(Context& c)
+{
+    const auto slave = static_cast<std::uint8_t>(c.Field("slave"));
+    const auto resource = static_cast<std::uint8_t>(c.Field("resource"));
+    std::uint32_t value = 0;
+    if (slave < SLAVE_COUNT) {
+        if (!c.controller)
+            return c.Refuse();
+        auto gear = TargetGear(*c.controller, slave);
+        if (gear.empty())
+            return c.Refuse();
+        value = resource == 0 ? gear.front()->level : 0;
+    } else {
+        for (const ResourceValue& r : c.device.resources)
+            if (r.number == resource)
+                value = r.value;
+    }
+    c.Reply(LayoutWriter(c.info->reply).Set("status", 0).Set("value", value).Bytes());
+}
+
 void ReadInputParameters(Context& c)
 {
     const std::uint8_t address = c.Byte(0);
@@ -911,7 +954,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_UPGRADE_CHECK, UpgradeCheck},
         {CMD_UPGRADE_REBOOT, UpgradeReboot},
         {CMD_STATUS_POLL, StatusPoll},
-        {CMD_READ_RESOURCE_VALUE, Accept},
+        {CMD_READ_RESOURCE_VALUE, ReadResourceValue},
         {CMD_INPUT_PARAMETERS, InputParameters},
         {CMD_READ_INPUT_PARAMETERS, ReadInputParameters},
         {CMD_READ_GEAR_SCAN_RESULTS, ReadGearScanResults},

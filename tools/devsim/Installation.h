@@ -77,6 +77,9 @@ public:
     const std::vector<GatewayState>& Gateways() const { return gateways_; }
     // The controller with this bus number and address on the gateway's line, or null.
     ControllerState* FindController(int gateway, std::uint8_t bus, std::uint8_t address);
+    // A scheduled report sent: a resource event report (0x3A) of a device's own resource
+    // changes the value that device answers for it.
+    void NoteReport(int gateway, std::uint16_t source, std::uint8_t command, const std::vector<std::uint8_t>& data);
     std::uint16_t BusControllerAddress(int gateway) const;
     std::uint16_t ControllerAddress(int gateway, const ControllerState& c) const;
 

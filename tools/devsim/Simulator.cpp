@@ -297,6 +297,7 @@ bool Simulator::SendReport(int gateway, std::uint16_t source, std::uint8_t comma
     out.socket = GatewaySocket(gateway, pcSpokeTo_[static_cast<std::size_t>(gateway)]);
     out.datagram = Datagram(ADDRESS_PC, source, command, data, scenario_.gateways[static_cast<std::size_t>(gateway)].mac);
     queue_.push_back(std::move(out));
+    installation_->NoteReport(gateway, source, command, data);
     Wake();
     return true;
 }
@@ -527,6 +528,7 @@ void Simulator::SendDue(SimClock::time_point now)
             out.datagram = Datagram(ADDRESS_PC, r.spec.source, r.spec.command, r.spec.data,
                                     scenario_.gateways[static_cast<std::size_t>(r.spec.gateway)].mac);
             queue_.push_back(std::move(out));
+            installation_->NoteReport(r.spec.gateway, r.spec.source, r.spec.command, r.spec.data);
         } else {
             r.due = now + std::chrono::milliseconds(100);  // no PC heard yet: try again
             continue;
