@@ -4,12 +4,15 @@
 
 #include "devices/DeviceShellHooks.h"
 #include "devices/modbus/ModbusPages.h"
+#include "devices/wifi/WifiMacControl.h"
 #include "devices/wifi/WifiSetting.h"
+#include "link/model/DeviceModel.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "tools/devsim/Simulator.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -117,4 +120,30 @@ TEST_F(WifiModbusSimTest, SerialSettingsSaveAndReadBack)
     EXPECT_EQ(LastLine(), QStringLiteral(">Read baudrate ... OK."));
     EXPECT_EQ(page.baudCombo->currentText(), QStringLiteral("1152000"));
     EXPECT_EQ(page.parityCombo->currentText(), QStringLiteral("Odd"));
+}
+
+TEST_F(WifiModbusSimTest, FilterDownloadOfABusSilentAfterTheClearFrame)
+{
+    g_deviceModel.buses[0].flags.store(FLAG_PRESENT);
+    devsim::FaultSpec silentClear;
+    silentClear.command = CMD_WIFI_MAC_FILTER;
+    silentClear.mode = devsim::FaultMode::Silent;
+    silentClear.leadingData = {0x00};
+    sim_->AddFault(silentClear);
+    {
+        CWifiMacControl dialog;
+        dialog.filterCheck->setChecked(true);
+        g_wifiMacFilterOn = 1;
+        dialog.OnSend();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.Sending(); }, 20 * T));
+    }
+    g_deviceModel.buses[0].flags.store(0);
+    bool filterOn = false;
+    sim_->WithInstallation([&](devsim::Installation& i) { filterOn = i.Gateways()[0].wifiFilterOn; });
+    EXPECT_TRUE(filterOn);
+    const auto out = host_.Output();
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[out.size() - 2].text, QStringLiteral("B0 >Set mac filter...OK."));
+    EXPECT_TRUE(out.back().text.startsWith(QStringLiteral("B0 >Clear mac ..."))) << out.back().text.toStdString();
+    EXPECT_FALSE(out.back().text.contains(QStringLiteral("OK.")));
 }
