@@ -63,6 +63,15 @@ constexpr FieldSpec kQueryTableEntry[] = {B("space"), B("available"), B("state")
 constexpr FieldSpec kClearTableReq[] = {B("table")};
 constexpr FieldSpec kClearTableRep[] = {Ok(), B("maximum")};
 
+// 0x12: up to four 14-byte entry records into table n (or slot n); the reply has the same
+// length whether the records were written ('Y') or refused.
+constexpr FieldSpec kWriteEntriesHead[] = {B("table"), B("count")};
+constexpr FieldSpec kWriteEntriesRecord[] = {Raw("record", 14)};
+constexpr FieldSpec kWriteEntriesRep[] = {B("status"), B("written"), B("available")};
+
+// 0x14: one calendar month, the timing table number 0..7 of each of its 31 days.
+constexpr FieldSpec kCalendarMonthReq[] = {B("month"), Raw("days", 31)};
+
 constexpr FieldSpec kStateReq[] = {B("state")};  // 0 off, 1 on, 2 query
 constexpr FieldSpec kStateRep[] = {Ok(), B("state")};
 
@@ -187,10 +196,13 @@ constexpr CommandInfo kCatalogue[] = {
     Req(CMD_WRITE_GEAR_REGISTERS, "CMD_WRITE_GEAR_REGISTERS", "", CTRL, TR::Reply,
         Repeated(kWriteRegistersReq, kRegisterValue, RR::CountField, 3), Fixed(kOk)),
     Req(CMD_CLEAR_TABLE, "CMD_CLEAR_TABLE", "", DEV, TR::Reply, Fixed(kClearTableReq), Fixed(kClearTableRep)),
-    NameOnly(CMD_WRITE_TABLE_ENTRIES, "CMD_WRITE_TABLE_ENTRIES", "", DEV),
+    Req(CMD_WRITE_TABLE_ENTRIES, "CMD_WRITE_TABLE_ENTRIES", "", DEV, TR::Reply,
+        Repeated(kWriteEntriesHead, kWriteEntriesRecord, RR::CountField, 1, 1, 4),
+        Fixed(kWriteEntriesRep)),
     Req(CMD_QUERY_TABLE, "CMD_QUERY_TABLE", "", DEV, TR::Triple, Fixed(kQueryTableReq),
         Repeated(kOk, kQueryTableEntry, RR::ToEnd, 0, 1, 0, true)),
-    NameOnly(CMD_WRITE_CALENDAR_MONTH, "CMD_WRITE_CALENDAR_MONTH", "", DEV),
+    Req(CMD_WRITE_CALENDAR_MONTH, "CMD_WRITE_CALENDAR_MONTH", "", DEV, TR::Reply,
+        Fixed(kCalendarMonthReq), Fixed(kOk)),
     Req(CMD_TIMING_CONTROL_STATE, "CMD_TIMING_CONTROL_STATE", "", BUSC, TR::Triple,
         Fixed(kStateReq), Fixed(kStateRep)),
     Req(CMD_OUTPUT_CONTROL, "CMD_OUTPUT_CONTROL", "", DEV, TR::Reply, Fixed(kOutputControlReq, true),

@@ -137,7 +137,7 @@ TEST(Commands, FixedLengths)
         {0x31, "", 35, 4}, {0x32, "", 5, 1},  {0x33, "", 0, 1},  {0x36, "", 2, 0},
         {0x39, "broadcast", 7, 0}, {0x40, "", 3, 2}, {0x51, "clear", 4, 1}, {0x52, "", 0, 3},
         {0x58, "", 5, 1},  {0x59, "", 1, 6},  {0x5A, "delete all", 3, 1}, {0x65, "", 12, 1},
-        {0x66, "", 1, 7},
+        {0x66, "", 1, 7},  {0x11, "", 1, 2},  {0x14, "", 32, 1},
     };
     for (const Case& c : cases) {
         const CommandInfo* info = FindCommandForm(c.code, c.form);
@@ -159,6 +159,11 @@ TEST(Commands, ReplyShapes)
     };
     auto request = [](std::uint8_t code, const char* form = "") {
         return FindCommandForm(code, form)->request;
+    };
+    auto entries = [](int count, int records) {
+        Bytes frame{2, static_cast<std::uint8_t>(count)};
+        frame.resize(2 + 14 * records, 0x11);
+        return frame;
     };
     struct Case {
         const char* what;
@@ -192,6 +197,17 @@ TEST(Commands, ReplyShapes)
         {"add code of 16 bytes", request(0x5A, "add"), Bytes(19, 1), false},
         {"values report with remainder", FindCommand(0x37)->request, Bytes(12, 0), true},
         {"presence report", FindCommand(0x35)->request, {0, 2, 1, 1, 1, 0xFF, 0xFF, 0xFF}, true},
+        {"entries, one record", request(0x12), entries(1, 1), true},
+        {"entries, four records", request(0x12), entries(4, 4), true},
+        {"entries, none", request(0x12), entries(0, 0), false},
+        {"entries, five records", request(0x12), entries(5, 5), false},
+        {"entries, count beyond the data", request(0x12), entries(3, 2), false},
+        {"entries written", reply(0x12), {'Y', 4, 96}, true},
+        {"entries refused, same length", reply(0x12), {'N', 0, 0}, true},
+        {"entries reply short", reply(0x12), {'Y', 4}, false},
+        {"calendar month", request(0x14), Bytes(32, 1), true},
+        {"calendar month short", request(0x14), Bytes(31, 1), false},
+        {"calendar month refused", reply(0x14), {'N'}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LayoutMatches(c.layout, c.data.data(), c.data.size()), c.matches) << c.what;

@@ -29,6 +29,7 @@ const char* const kScenario = R"({
      "controllers": [
        {"address": 1, "deviceType": "0xA1", "version": 5, "serial": "0x030201", "gearScanMs": 50,
         "tables": [{"space": 16, "available": 16, "state": 0}],
+        "sequences": [{"space": 16, "available": 16, "state": 0}],
         "linkStore": {"maximum": 100, "used": 7},
         "gear": [{"shortAddress": 4, "randomAddress": "0xABCDEF", "groups": "0x0102", "deviceType": 6,
                   "gearInfo": [1, 2, 3, 4, 5, 6, 7]},
@@ -84,11 +85,13 @@ TEST(DevsimInstallation, AnswersEveryKnownRequestInItsReplyLayout)
         // Values that make the request one the device accepts.
         w.Set("target", 4).Set("shortAddress", 4).Set("slave", 4).Set("count", 1).Set("register", 72).Set("table", 1);
         w.Set("deviceType", destination == MakeDeviceAddress(0, 1) ? 0xA1 : 0xA0).Set("serial", 0x000022);
-        w.Set("newMaster", 9).Set("newBus", 0).Set("state", 2).Set("resource", 1);
+        w.Set("newMaster", 9).Set("newBus", 0).Set("state", 2).Set("resource", 1).Set("month", 1);
         w.Set("oldAddress", 4).Set("randomAddress", 0xABCDEF).Set("newAddress", 9);
         w.SetBytes("oldPassword", {'1', '2', '3', '4', '5', '6'}).SetBytes("newPassword", {'6', '5', '4', '3', '2', '1'});
         if (row.code == CMD_WRITE_GEAR_REGISTERS)
             w.AddGroup({0x00FF});
+        if (row.code == CMD_WRITE_TABLE_ENTRIES)
+            w.AddGroup({0});
         if (row.code == CMD_MODBUS_MASTER_CODES && std::string(row.form) == "add")
             w.Set("number", 1).Set("modeAndCount", 1).AddGroup({0x11});
         const std::vector<std::uint8_t> data = w.Bytes();
@@ -177,6 +180,63 @@ TEST(DevsimInstallation, AnswersFromItsState)
     ASSERT_EQ(clock.size(), 8u);
     EXPECT_EQ(clock[1], 24);
     EXPECT_TRUE((clock[2] == 2 && clock[3] == 29) || (clock[2] == 3 && clock[3] == 1));
+}
+
+// Tables, sequence slots and calendar months keep what is written to them.
+TEST(DevsimInstallation, TablesSlotsAndMonthsKeepWhatIsWritten)
+{
+    Installation inst(TestScenario());
+    auto one = [&](std::uint16_t to, std::uint8_t command, std::vector<std::uint8_t> data) {
+        auto a = inst.Handle(0, Request(to, command, std::move(data)), false);
+        return a.empty() ? std::vector<std::uint8_t>{} : a[0].data;
+    };
+    using B = std::vector<std::uint8_t>;
+    const std::uint16_t busController = MakeDeviceAddress(0, DEVICE_BUS_CONTROLLER);
+    const B record = {0x07, 0x1E, 0, 0, 1, 5, 3, 0, 0, 0x28, 0, 0, 0, 0};
+    auto frame = [&](std::uint8_t table, int k) {
+        B f{table, static_cast<std::uint8_t>(k)};
+        for (int i = 0; i < k; ++i)
+            f.insert(f.end(), record.begin(), record.end());
+        return f;
+    };
+    const TableSlot& t1 = inst.Gateways()[0].spec.device.tables[0];
+
+    // Clearing table 1 of the bus controller answers its maximum and frees its space.
+    EXPECT_EQ(one(busController, CMD_CLEAR_TABLE, {1}), (B{'Y', 32}));
+    EXPECT_EQ(one(busController, CMD_QUERY_TABLE, {1}), (B{'Y', 32, 32, 0}));
+    EXPECT_EQ(one(busController, CMD_WRITE_TABLE_ENTRIES, frame(1, 4)), (B{'Y', 4, 28}));
+    ASSERT_EQ(t1.entries.size(), 4u);
+    EXPECT_EQ(t1.entries[0].Hour(), 7);
+    EXPECT_EQ(t1.entries[0].Minute(), 30);
+    EXPECT_EQ(t1.entries[0].master, 1);
+    EXPECT_EQ(t1.entries[0].slave, 5);
+    EXPECT_EQ(t1.entries[0].resource, 3);
+    EXPECT_EQ(t1.entries[0].parameters[1], 0x28);
+    EXPECT_EQ(one(busController, CMD_QUERY_TABLE, {1}), (B{'Y', 32, 28, 0}));
+    // A table it does not have is refused.
+    EXPECT_EQ(one(busController, CMD_CLEAR_TABLE, {2}), B{'N'});
+    EXPECT_EQ(one(busController, CMD_WRITE_TABLE_ENTRIES, frame(2, 1)), (B{'N', 0, 0}));
+
+    // A controller's slot: only what fits is kept; a full slot refuses in the same length.
+    const TableSlot& s1 = inst.FindController(0, 0, 1)->spec.device.sequences[0];
+    EXPECT_EQ(one(0x0001, CMD_CLEAR_TABLE, {1}), (B{'Y', 16}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(one(0x0001, CMD_WRITE_TABLE_ENTRIES, frame(1, 4)), (B{'Y', 4, static_cast<std::uint8_t>(12 - 4 * i)}));
+    EXPECT_EQ(one(0x0001, CMD_WRITE_TABLE_ENTRIES, frame(1, 4)), (B{'Y', 4, 0}));
+    EXPECT_EQ(one(0x0001, CMD_WRITE_TABLE_ENTRIES, frame(1, 1)), (B{'N', 0, 0}));
+    EXPECT_EQ(s1.entries.size(), 16u);
+    EXPECT_EQ(one(0x0001, CMD_QUERY_TABLE, {1}), (B{'Y', 16, 0, 0}));
+    EXPECT_EQ(one(0x0001, CMD_CLEAR_TABLE, {1}), (B{'Y', 16}));
+    EXPECT_TRUE(s1.entries.empty());
+
+    // Months: the bus controller keeps them.
+    B month(32, 3);
+    month[0] = 5;
+    EXPECT_EQ(one(busController, CMD_WRITE_CALENDAR_MONTH, month), B{'Y'});
+    EXPECT_EQ(inst.Gateways()[0].spec.device.calendar[4][30], 3);
+    EXPECT_EQ(inst.Gateways()[0].spec.device.calendar[3][0], 0);
+    month[0] = 13;
+    EXPECT_EQ(one(busController, CMD_WRITE_CALENDAR_MONTH, month), B{'N'});
 }
 
 TEST(DevsimInstallation, GearSearchRunsThenListsTheGear)

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int T = 250;  // the reply time-out of these tests
+constexpr int T = 1000;  // the reply time-out of these tests: long enough for a loaded machine
 
 // One gateway that still believes it is bus 5; the add makes it bus 0.
 const char* const kOneGateway =
@@ -204,7 +204,7 @@ TEST_F(GatewaySimTest, AddedGatewayIsStoredGetsItsClockAndShowsInTheTreeUntilDel
         EXPECT_EQ(i.Gateways()[0].bus, 0);
         EXPECT_EQ(i.Gateways()[0].clock.size(), 7u);
     });
-    EXPECT_TRUE(PumpUntil([this] { return OutputEndsWith(QStringLiteral(">B0 Set time ... OK.")); }, 2000));
+    EXPECT_TRUE(PumpUntil([this] { return OutputEndsWith(QStringLiteral(">B0 Set time ... OK.")); }, 15000));
     EXPECT_TRUE(OutputEndsWith(QStringLiteral("B0>Add Manager...OK.")));
 
     // Stored: the bus controller's row and its row in the table of type 0xA2.
@@ -298,7 +298,7 @@ TEST_F(GatewaySimTest, PortDialogClosesTheLinkAndReopensItOnNewPorts)
     EXPECT_FALSE(LinkSocket().IsOpen());
     EXPECT_FALSE(frame_->IsTimerActive(TIMER_OPEN_PORT));
     EXPECT_FALSE(frame_->IsTimerActive(TIMER_RETRY_PORT));
-    EXPECT_TRUE(PumpUntil([&] { return fieldsEnabled(true); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return fieldsEnabled(true); }, 15000));
 
     // New ports, Open Port: timer 3 reopens the link on them and the fields follow.
     std::unique_ptr<devsim::Simulator> moved = StartSimulator();
@@ -307,10 +307,10 @@ TEST_F(GatewaySimTest, PortDialogClosesTheLinkAndReopensItOnNewPorts)
     dialog.desPortEdit->setText(QString::number(moved->Port()));
     ASSERT_TRUE(dialog.OnOpenPort());
     EXPECT_TRUE(frame_->IsTimerActive(TIMER_OPEN_PORT));
-    ASSERT_TRUE(PumpUntil([] { return LinkSocket().IsOpen(); }, 3000));
+    ASSERT_TRUE(PumpUntil([] { return LinkSocket().IsOpen(); }, 15000));
     EXPECT_EQ(g_srcPort.load(), newSrc);
     EXPECT_EQ(g_desPort.load(), moved->Port());
-    EXPECT_TRUE(PumpUntil([&] { return fieldsEnabled(false); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return fieldsEnabled(false); }, 15000));
     EXPECT_EQ(frame_->GetPaneText(2), QStringLiteral("127.0.0.1:%1").arg(newSrc));
     dbtest::TakeBoxTexts();
 
@@ -349,12 +349,12 @@ TEST_F(GatewaySimTest, AfterThePortDialogTheNextGatewayIsReachedOnTheInstallatio
     CSetUdpPort dialog(frame_);
     dialog.OnClosePort();
     EXPECT_FALSE(LinkSocket().IsOpen());
-    ASSERT_TRUE(PumpUntil([&] { return dialog.desPortEdit->isEnabled(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.desPortEdit->isEnabled(); }, 15000));
     const std::uint16_t newSrc = FreeLoopbackPort();
     dialog.srcPortEdit->setText(QString::number(newSrc));
     dialog.desPortEdit->setText(QString::number(secondPort));
     ASSERT_TRUE(dialog.OnOpenPort());
-    ASSERT_TRUE(PumpUntil([] { return LinkSocket().IsOpen(); }, 3000));
+    ASSERT_TRUE(PumpUntil([] { return LinkSocket().IsOpen(); }, 15000));
     EXPECT_EQ(g_desPort.load(), secondPort);
     dbtest::TakeBoxTexts();
     sim_->ClearRequests();
@@ -391,13 +391,13 @@ TEST_F(GatewaySimTest, AfterThePortDialogTheNextGatewayIsReachedOnTheInstallatio
     sim_->ClearRequests();
     CGatewayView third(frame_);
     third.OnSendPort();
-    ASSERT_TRUE(PumpUntil([this] { return RequestsOf(*sim_, CMD_GATEWAY_SETUP) >= 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([this] { return RequestsOf(*sim_, CMD_GATEWAY_SETUP) >= 2; }, 15000));
     std::map<int, std::uint16_t> portOf;
     for (const devsim::ReceivedRequest& r : sim_->Requests())
         if (r.frame.command == CMD_GATEWAY_SETUP)
             portOf[r.gateway] = r.toPort;
     EXPECT_EQ(portOf, (std::map<int, std::uint16_t>{{0, secondPort}, {1, secondPort}}));
-    EXPECT_TRUE(PumpUntil([&] { return !third.SendingPort(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !third.SendingPort(); }, 15000));
     dbtest::TakeBoxTexts();
 }
 

@@ -532,6 +532,13 @@ void WriteGearRegisters(Context& c)
     c.Ok();
 }
 
+// Table n of a request: a bus controller's timing table n, a controller's sequence slot n.
+TableSlot* TableOf(Context& c, std::uint32_t n)
+{
+    std::vector<TableSlot>& slots = c.controller ? c.device.sequences : c.device.tables;
+    return n >= 1 && n <= slots.size() ? &slots[n - 1] : nullptr;
+}
+
 void QueryTable(Context& c)
 {
     const std::uint32_t table = c.Field("table");
@@ -541,13 +548,50 @@ void QueryTable(Context& c)
             w.AddGroup({s.space, s.available, s.state});
         if (c.device.sequences.empty())
             w.AddGroup({0, 0, 0});
-    } else if (table <= c.device.tables.size()) {
-        const TableSlot& s = c.device.tables[table - 1];
-        w.AddGroup({s.space, s.available, s.state});
+    } else if (const TableSlot* s = TableOf(c, table)) {
+        w.AddGroup({s->space, s->available, s->state});
     } else {
         return c.Refuse();
     }
     c.Reply(w.Bytes());
+}
+
+// 0x12 [n, k, k records]: the records that fit are kept; none fitting is refused in the
+// reply's own length.
+void WriteTableEntries(Context& c)
+{
+    TableSlot* slot = TableOf(c, c.Byte(0));
+    const std::size_t k = c.Byte(1);
+    if (!slot || slot->available == 0 || k == 0)
+        return c.Reply({REFUSED, 0, static_cast<std::uint8_t>(slot ? slot->available : 0)});
+    const std::size_t written = std::min<std::size_t>(k, slot->available);
+    for (std::size_t i = 0; i < written; ++i) {
+        const std::size_t at = 2 + 14 * i;
+        TableEntry e;
+        e.key = (static_cast<std::uint32_t>(c.Byte(at)) << 16) | (c.Byte(at + 1) << 8) | c.Byte(at + 2);
+        e.bus = c.Byte(at + 3);
+        e.master = c.Byte(at + 4);
+        e.slave = c.Byte(at + 5);
+        e.resource = c.Byte(at + 6);
+        e.action = c.Byte(at + 7);
+        for (std::size_t p = 0; p < e.parameters.size(); ++p)
+            e.parameters[p] = c.Byte(at + 8 + p);
+        slot->entries.push_back(e);
+    }
+    slot->available = static_cast<std::uint8_t>(slot->available - written);
+    c.Reply({REPLY_OK, static_cast<std::uint8_t>(written), slot->available});
+}
+
+// 0x14 [month, 31 days]: a bus controller keeps the month; a controller only acknowledges.
+void WriteCalendarMonth(Context& c)
+{
+    const std::uint8_t month = c.Byte(0);
+    if (month < 1 || month > 12)
+        return c.Refuse();
+    if (!c.controller)
+        for (std::size_t d = 0; d < 31; ++d)
+            c.device.calendar[month - 1][d] = c.Byte(1 + d);
+    c.Ok();
 }
 
 void TimingControlState(Context& c)
@@ -599,9 +643,9 @@ void RestoreDefaults(Context& c)
     c.device.linkStore.used = 0;
     c.device.linkStore.records.clear();
     for (TableSlot& s : c.device.tables)
-        s = {s.space, s.space, 0};
+        s = {s.space, s.space, 0, {}};
     for (TableSlot& s : c.device.sequences)
-        s = {s.space, s.space, 0};
+        s = {s.space, s.space, 0, {}};
     c.device.timingState = 0;
     c.Ok();
 }
@@ -910,15 +954,25 @@ void ModbusMasterCodes(Context& c)
 }
 
 // 0x11 [0]: every sequence slot cleared (stopped, all its space free); the answer carries the
-// device's maximum.
+// device's maximum. 0x11 [n]: table n (slot n at a controller) emptied; the answer carries its
+// maximum.
 void ClearTable(Context& c)
 {
-    if (c.Byte(0) == 0)
+    if (c.Byte(0) == 0) {
         for (TableSlot& s : c.device.sequences) {
             s.state = 0;
             s.available = s.space;
+            s.entries.clear();
         }
-    c.Reply({REPLY_OK, c.device.sequenceMaximum});
+        return c.Reply({REPLY_OK, c.device.sequenceMaximum});
+    }
+    TableSlot* slot = TableOf(c, c.Byte(0));
+    if (!slot)
+        return c.Refuse();
+    slot->state = 0;
+    slot->available = slot->space;
+    slot->entries.clear();
+    c.Reply({REPLY_OK, slot->space});
 }
 
 using Handler = void (*)(Context&);
@@ -933,9 +987,9 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_DALI_COMMAND, DaliCommand},
         {CMD_WRITE_GEAR_REGISTERS, WriteGearRegisters},
         {CMD_CLEAR_TABLE, ClearTable},
-        {CMD_WRITE_TABLE_ENTRIES, Accept},
+        {CMD_WRITE_TABLE_ENTRIES, WriteTableEntries},
         {CMD_QUERY_TABLE, QueryTable},
-        {CMD_WRITE_CALENDAR_MONTH, Accept},
+        {CMD_WRITE_CALENDAR_MONTH, WriteCalendarMonth},
         {CMD_TIMING_CONTROL_STATE, TimingControlState},
         {CMD_OUTPUT_CONTROL, OutputControl},
         {CMD_MASTER_SCAN, MasterScan},

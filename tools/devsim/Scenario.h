@@ -3,6 +3,7 @@
 // the controllers on each gateway's line and the DALI gear behind each controller, with the
 // per-command faults and the scheduled reports. Read from a JSON file; numbers may be written
 // as JSON numbers or as text ("0x3A", "42").
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,10 +13,23 @@
 
 namespace devsim {
 
+// One entry a table holds, decoded from the 14 bytes written with 0x12: the time key (hour,
+// minute and third byte; a sequence's 24-bit key), the target and the action with its six
+// parameter bytes.
+struct TableEntry {
+    std::uint32_t key = 0;  // bytes 0..2, high first
+    std::uint8_t bus = 0, master = 0, slave = 0, resource = 0, action = 0;
+    std::array<std::uint8_t, 6> parameters{};
+
+    std::uint8_t Hour() const { return static_cast<std::uint8_t>(key >> 16); }
+    std::uint8_t Minute() const { return static_cast<std::uint8_t>(key >> 8); }
+};
+
 struct TableSlot {
     std::uint8_t space = 0;      // entries the slot holds
     std::uint8_t available = 0;  // entries still free
     std::uint8_t state = 0;      // non-zero: on
+    std::vector<TableEntry> entries;  // written since the start or the last clear
 };
 
 // The links a device keeps: `used` is the scenario's starting count (links of its own that the
@@ -50,6 +64,9 @@ struct DeviceCommon {
     LinkStore linkStore;
     std::vector<TableSlot> tables;     // timing tables 1..n (0x13 with the table number)
     std::vector<TableSlot> sequences;  // sequence slots (0x13 with 0)
+    // The yearly calendar of a bus controller (0x14): month 1..12, day 1..31, the timing
+    // table of the day (0 none).
+    std::array<std::array<std::uint8_t, 31>, 12> calendar{};
     std::uint8_t sequenceMaximum = 0;  // what 0x11 answers after the clear
     std::vector<ResourceValue> resources;
     std::map<std::uint8_t, ModbusSerial> modbus;  // by resource number
