@@ -43,6 +43,9 @@
 #include "project/PorjectView.h"
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
+#include "project/ResourcePages.h"
+#include "devices/modbus/ModbusPages.h"
+#include "devices/wifi/WifiSetting.h"
 #include "project/ResourceEdit.h"
 #include "app/commands/ContextMenus.h"
 #include "timecontrol/AddTime.h"
@@ -207,6 +210,64 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
 }
 
 // ---------------------------------------------------------------- properties pane
+
+namespace {
+// The pane's target and anchor row, as the devices' pages take them.
+ResourcePageTarget PageTarget(CPropertiesWnd& pane)
+{
+    ResourcePageTarget t;
+    t.bus = pane.sheetTarget.bus;
+    t.master = pane.sheetTarget.master;
+    t.address = pane.sheetTarget.address;
+    t.resource = pane.sheetTarget.resource;
+    t.idText = pane.AnchorText(0);
+    return t;
+}
+template <typename Page>
+Page* As(CPropertyPage* page)
+{
+    return qobject_cast<Page*>(page);
+}
+} // namespace
+
+void RegisterDevicePagesInRegistry()
+{
+    ResourcePageKind wifi;
+    wifi.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CWifiSetting(PageTarget(pane)); };
+    wifi.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CWifiSetting>(p))
+            page->OnDeviceReply(r);
+    };
+    RegisterResourcePage(589, wifi);
+
+    ResourcePageKind codes;
+    codes.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CModbusMasterCode(PageTarget(pane)); };
+    codes.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CModbusMasterCode>(p))
+            page->OnDeviceReply(r);
+    };
+    codes.timeout = [](CPropertyPage* p) {
+        if (auto* page = As<CModbusMasterCode>(p))
+            page->OnDeviceTimeout();
+    };
+    codes.closing = [](CPropertyPage* p) {
+        if (auto* page = As<CModbusMasterCode>(p))
+            page->StopSendThread();
+    };
+    RegisterResourcePage(591, codes);
+
+    ResourcePageKind baud;
+    baud.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CModbusBaudrate(PageTarget(pane)); };
+    baud.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CModbusBaudrate>(p))
+            page->OnDeviceReply(r);
+    };
+    baud.timeout = [](CPropertyPage* p) {
+        if (auto* page = As<CModbusBaudrate>(p))
+            page->OnDeviceTimeout();
+    };
+    RegisterResourcePage(592, baud);
+}
 
 // The pane reads the device tree's selection and pushes the levels it sends to the project
 // view's output list; the scene picker is reached here once it exists (until then it answers
@@ -538,6 +599,7 @@ void WireProgram()
     FillDaliShellHooks(DaliShell());
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
+    RegisterDevicePagesInRegistry();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
     WireOutputPanels();
@@ -597,4 +659,9 @@ void DetachLinkFromFrame(CMainFrame* frame)
         h.showPortClosed = nullptr;
         h.commOptionsLoaded = nullptr;
     });
+}
+
+void RegisterDeviceResourcePages()
+{
+    RegisterDevicePagesInRegistry();
 }

@@ -11,6 +11,7 @@
 #include "devices/mastscan/ScanMaster.h"
 #include "devices/port/SetUdpPort.h"
 #include "devices/slavescan/ScanSlave.h"
+#include "devices/wifi/WifiMacControl.h"
 #include "link/Link.h"
 #include "link/LinkThreads.h"
 #include "app/commands/TestCommandMenu.h"
@@ -74,6 +75,7 @@ QHash<int, DialogRunner> DefaultRunners()
     r.insert(ID_SCAN_CONTROLLER, [] { RunScanMasterDialog(); });
     r.insert(ID_CONTROLLER_UPDATE, [] { RunControllerUpdateDialog(g_mainFrame); });
     r.insert(ID_TEST_COMMAND, [] { RunTestCommandDialog(g_mainFrame); });
+    r.insert(ID_WIFI_MANAGEMENT, [] { RunWifiMacDialog(g_mainFrame); });
     return r;
 }
 

@@ -947,6 +947,24 @@ void Accept(Context& c)
     c.Reply({REPLY_OK});
 }
 
+// 0x5A [0, 0, 0]: all codes deleted; [number, next, (mode << 4) | count, bytes ...]: one code
+// added. An add whose count does not match its bytes or exceeds 15 is refused.
+void ModbusMasterCodes(Context& c)
+{
+    const std::vector<std::uint8_t>& d = c.frame.data;
+    if (d.size() < 3)
+        return c.Refuse();
+    if (d.size() == 3 && d[0] == 0 && d[1] == 0 && d[2] == 0) {
+        c.device.modbusCodes.clear();
+        return c.Reply({REPLY_OK});
+    }
+    const std::size_t count = d[2] & 0x0F;
+    if (d.size() != 3 + count)
+        return c.Refuse();
+    c.device.modbusCodes.push_back(d);
+    c.Reply({REPLY_OK});
+}
+
 // 0x11 [0]: every sequence slot cleared (stopped, all its space free); the answer carries the
 // device's maximum. 0x11 [n]: table n (slot n at a controller) emptied; the answer carries its
 // maximum.
@@ -1012,7 +1030,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_QUERY_LINK_STORE, QueryLinkStore},
         {CMD_WRITE_MODBUS_SERIAL, WriteModbusSerial},
         {CMD_READ_MODBUS_SERIAL, ReadModbusSerial},
-        {CMD_MODBUS_MASTER_CODES, Accept},
+        {CMD_MODBUS_MASTER_CODES, ModbusMasterCodes},
         {CMD_SET_REMOTE_PASSWORD, SetRemotePassword},
         {CMD_READ_REMOTE_PASSWORD, ReadRemotePassword},
     };
