@@ -505,6 +505,55 @@ static void WireSharedLayer()
     });
 }
 
+// The link editor's colour dialogs, run modally without a parent (caller 408).
+static void WireLinkEditorColours()
+{
+    LinkColourDialogsHook().runTemperature = [](LinkColourBlock& block) {
+        TcDialogParams& p = g_tcDialogParams;
+        p.bus = block.bus;
+        p.master = block.master;
+        p.gear = block.gear;
+        p.resourceName = block.resourceName;
+        p.resourceType = block.resourceType;
+        p.callerId = block.callerId;
+        p.arcLevel = block.level;
+        p.mirek = block.mirek;
+        CDT8Tc dialog;
+        dialog.exec();
+        // The level and mirek come back whatever the dialog ended with (unchanged when it
+        // handed nothing back).
+        block.level = p.arcLevel;
+        block.mirek = p.mirek;
+        return dialog.ValuesHandedBack();
+    };
+    LinkColourDialogsHook().runRgbw = [](LinkColourBlock& block, std::uint32_t initialColour) {
+        RgbwDialogParams& p = g_rgbwDialogParams;
+        p.bus = block.bus;
+        p.master = block.master;
+        p.address = block.gear;
+        p.resourceName = block.resourceName;
+        p.resourceType = block.resourceType;
+        p.callerId = block.callerId;
+        p.level = block.level;
+        p.red = block.red;
+        p.green = block.green;
+        p.blue = block.blue;
+        p.white = block.white;
+        p.control = block.control;
+        CColorPickerDlg dialog(initialColour);
+        dialog.exec();
+        if (!dialog.ValuesHandedBack())
+            return false;
+        block.level = p.level;
+        block.red = p.red;
+        block.green = p.green;
+        block.blue = p.blue;
+        block.white = p.white;
+        block.control = p.control;
+        return true;
+    };
+}
+
 // The entry editor opened from the entry list, with its colour dialogs run modally.
 static void WireTimeEntryEditor()
 {
@@ -602,6 +651,7 @@ void WireProgram()
     RegisterDevicePagesInRegistry();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
+    WireLinkEditorColours();
     WireOutputPanels();
 }
 

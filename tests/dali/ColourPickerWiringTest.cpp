@@ -2,6 +2,7 @@
 // and the call gets values only when the close box handed them back.
 #include "dali/ColorPickerDlg.h"
 #include "dali/DT8Tc.h"
+#include "project/ListLinkDlg.h"
 #include "timecontrol/AddTime.h"
 #include "support/FakeLink.h"
 
@@ -51,6 +52,33 @@ TEST(TimeEntryColourRunners, TheCloseBoxHandsBackAndEscNothing)
     EXPECT_TRUE(TimeEntryWindows().runRgbwDialog(rgbw));
     EXPECT_EQ(rgbw.red, 228) << "the close box hands back the arc level";
     EXPECT_TRUE(link.Sent().empty()) << "the time entry callers never send";
+}
+
+TEST(LinkEditorColourRunners, TheCloseBoxHandsBackAndEscNothing)
+{
+    if (!LinkColourDialogsHook().runTemperature || !LinkColourDialogsHook().runRgbw)
+        GTEST_SKIP() << "not a wired test program";
+    testlink::FakeLink link;
+    LinkColourBlock tc;
+    tc.level = 254;
+    tc.mirek = 250;
+    EndWhenShown<CDT8Tc>(false);
+    EXPECT_FALSE(LinkColourDialogsHook().runTemperature(tc));
+    EXPECT_EQ(tc.mirek, 250u);
+    EndWhenShown<CDT8Tc>(true);
+    EXPECT_TRUE(LinkColourDialogsHook().runTemperature(tc));
+    EXPECT_EQ(tc.mirek, 250u);
+    EXPECT_EQ(tc.level, 254);
+
+    LinkColourBlock rgbw;
+    rgbw.red = 127;
+    EndWhenShown<CColorPickerDlg>(false);
+    EXPECT_FALSE(LinkColourDialogsHook().runRgbw(rgbw, 127));
+    EXPECT_EQ(rgbw.red, 127) << "Esc leaves the colour it was given";
+    EndWhenShown<CColorPickerDlg>(true);
+    EXPECT_TRUE(LinkColourDialogsHook().runRgbw(rgbw, 127));
+    EXPECT_EQ(rgbw.red, 228) << "the close box hands back the arc level";
+    EXPECT_TRUE(link.Sent().empty()) << "the link editor's dialogs never send";
 }
 
 }  // namespace
