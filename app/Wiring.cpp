@@ -33,6 +33,8 @@
 #include "project/PorjectView.h"
 #include "common/controls/XListctrl.h"
 #include "project/FileView.h"
+#include "project/LinkView.h"
+#include "project/ListLinkDlg.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShellHooks.h"
@@ -326,6 +328,12 @@ void FillDaliShellHooks(DaliShellHooks& h)
         if (CFromViewList* list = OutputList())
             list->UpdateResourceValue(bus, master, slave, resource, value);
     };
+    h.openControlPanel = [](int bus, int master, int slave, int resource, int level) {
+        if (CFromViewList* list = OutputList())
+            list->OpenControlPanel(static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(master),
+                                   static_cast<std::uint8_t>(slave), static_cast<std::uint8_t>(resource),
+                                   static_cast<std::uint8_t>(level));
+    };
     h.selectedNodeId = [] {
         return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->GetSelectedNodeId() : -1;
     };
@@ -462,6 +470,7 @@ void WireProgram()
     };
     FillMasterScanHooks(ScanHooks());
     FillProjectShellHooks(ProjectShell());
+    CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
     FillDaliShellHooks(DaliShell());
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());

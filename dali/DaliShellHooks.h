@@ -16,6 +16,8 @@ struct DaliShellHooks {
     std::function<QString(int row, int column)> outputCellText;
     std::function<int()> outputCheckedCount;
     std::function<void(int bus, int master, int slave, int resource, int value)> updateResourceValue;
+    // CFromViewList::OpenControlPanel: the output control panel of one resource.
+    std::function<void(int bus, int master, int slave, int resource, int level)> openControlPanel;
 
     // ---- the project tree
     // CFileView::GetSelectedNodeId (-1: none).

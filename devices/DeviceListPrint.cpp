@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTreeWidget>
 
+#include "common/print/ListPrintPage.h"
 #include "common/print/PrintInfo.h"
 #include "common/print/PrintRegistry.h"
 #include "platform/MessageBox.h"
@@ -92,12 +93,6 @@ QVector<int> RowsOfPage(int page, int itemCount)
 int DrawPage(QPainter& p, const PageLayout& layout, const QString& title, const QString& groupHeading,
              const QVector<PrintedRow>& rows, const QString& dateText, const QString& pageText)
 {
-    auto x = [&](double mm) { return int(mm * layout.unitsPerMmX); };
-    auto y = [&](double mm) { return int(mm * layout.unitsPerMmY); };
-    const double left = layout.preview ? 15 : 10;
-    const double right = layout.preview ? 282 : 277;
-    const double top = 15, rowHeight = 5, inset = 1.5;
-
     auto font = [&](int points) {
         QFont f(QStringLiteral("MS Shell Dlg"));
         f.setStyleHint(QFont::SansSerif);
@@ -105,56 +100,20 @@ int DrawPage(QPainter& p, const PageLayout& layout, const QString& title, const 
         f.setWeight(QFont::Normal);
         return f;
     };
-    const QFont oldFont = p.font();
-    if (layout.preview) {
-        const QPen old = p.pen();
-        p.setPen(QPen(Qt::black, 2));
-        p.drawRect(0, 0, x(297), y(200));
-        p.setPen(old);
-    }
-    p.setPen(QPen(Qt::black, 1));
-    p.setFont(font(9));
-    p.drawText(QRect(0, y(3), x(297), y(20) - y(3)), Qt::AlignCenter | Qt::TextSingleLine, title);
-    p.setFont(font(6));
-
-    double edges[8];
-    edges[0] = left;
-    for (int c = 0; c < 6; ++c)
-        edges[c + 1] = edges[c] + WIDTHS[c];
-    edges[7] = right;
-
-    p.drawLine(x(left), y(top), x(right), y(top));
-    for (int c = 0; c < 7; ++c) {
-        const QString heading = c == 4 ? groupHeading : Texts::Heading(c, 0);
-        p.drawText(QRect(x(edges[c]), y(top), x(edges[c + 1]) - x(edges[c]), y(top + rowHeight) - y(top)),
-                   Qt::AlignCenter | Qt::TextSingleLine, heading);
-        if (c < 6)
-            p.drawLine(x(edges[c + 1]), y(top), x(edges[c + 1]), y(top + rowHeight));
-    }
-    p.drawLine(x(left), y(top + rowHeight), x(right), y(top + rowHeight));
-
-    double rowTop = top + rowHeight;
-    for (const PrintedRow& row : rows) {
-        for (int c = 0; c < 7; ++c) {
-            const QRect box(x(edges[c] + inset), y(rowTop), x(edges[c + 1]) - x(edges[c] + inset),
-                            y(rowTop + rowHeight) - y(rowTop));
-            p.save();
-            p.setClipRect(box);
-            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row[c]);
-            p.restore();
-            if (c < 6)
-                p.drawLine(x(edges[c + 1]), y(rowTop), x(edges[c + 1]), y(rowTop + rowHeight));
-        }
-        rowTop += rowHeight;
-        p.drawLine(x(left), y(rowTop), x(right), y(rowTop));
-    }
-    p.drawLine(x(left), y(top), x(left), y(rowTop) + 2);
-    p.drawLine(x(right), y(top), x(right), y(rowTop) + 2);
-    const QRect footer(x(left), y(rowTop), x(right) - x(left), y(rowTop + rowHeight) - y(rowTop));
-    p.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, dateText);
-    p.drawText(footer, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, pageText);
-    p.setFont(oldFont);
-    return footer.bottom();
+    listprint::PageLayout page;
+    page.unitsPerMmX = layout.unitsPerMmX;
+    page.unitsPerMmY = layout.unitsPerMmY;
+    page.preview = layout.preview;
+    page.titleFont = font(9);
+    page.tableFont = font(6);
+    QVector<listprint::Column> columns;
+    for (int c = 0; c < 7; ++c)
+        columns.push_back({c < 6 ? WIDTHS[c] : 0.0, c == 4 ? groupHeading : Texts::Heading(c, 0)});
+    QVector<QStringList> cells;
+    cells.reserve(rows.size());
+    for (const PrintedRow& row : rows)
+        cells.push_back(QStringList(row.begin(), row.end()));
+    return listprint::DrawPage(p, page, title, columns, cells, dateText, pageText);
 }
 
 } // namespace devprint

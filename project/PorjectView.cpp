@@ -4,6 +4,7 @@
 #include "project/FromViewList.h"
 #include "project/InputViewList.h"
 #include "project/LinkView.h"
+#include "project/ListPrintouts.h"
 
 #include <QTabBar>
 
@@ -34,6 +35,7 @@ CPorjectView::CPorjectView(QWidget* parent) : QTabWidget(parent)
 
 CPorjectView::~CPorjectView()
 {
+    UnregisterProjectViewPrint(this);
     if (Windows().projectView == this)
         Windows().projectView = nullptr;
 }
@@ -41,6 +43,7 @@ CPorjectView::~CPorjectView()
 void CPorjectView::OnInitialUpdate()
 {
     Windows().projectView = this;
+    RegisterProjectViewPrint(this);
     ready = true;
     OnChangeActiveTab(firstActiveTab);
 }
