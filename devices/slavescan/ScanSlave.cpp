@@ -407,6 +407,7 @@ void CScanSlave::OnScan()
     elapsedSeconds = elapsedMinutes = elapsedHours = 0;
     SetTimer(TIMER_CLOCK, clockMs);
     scanning = 1;
+    blockReadPending_ = false;
     Table().Clear();
 }
 
@@ -420,6 +421,7 @@ void CScanSlave::OnLastResults()
     Table().Clear();
     Table().blockStart = 0;
     Table().recordCount = 0;
+    blockReadPending_ = false;
     progress->setRange(0, 0);
     progress->setFormat(kScanning);
     SetTimer(TIMER_BLOCK, blockDelayMs);
@@ -433,10 +435,6 @@ void CScanSlave::OnDeviceReply(ReplyRecord* reply)
         return;
     const std::uint8_t* data = reply->data;
     const int length = reply->data ? reply->length : 0;
-    {
-        std::lock_guard<std::mutex> lock(ScanSlaveReplies().mutex);
-        ScanSlaveReplies().replyData.assign(data, data + length);
-    }
     switch (reply->command) {
     case CMD_DALI_COMMAND:
         if (IsScanStartAnswer(data, length)) {
@@ -445,7 +443,9 @@ void CScanSlave::OnDeviceReply(ReplyRecord* reply)
         }
         break;
     case CMD_READ_STATUS:
-        if (SearchEnded(data, length)) {
+        // Only the first "search ended" answer while polling starts the block reads: the
+        // answers to polls already on their way would start them again over the running ones.
+        if (TimerActive(TIMER_POLL) && SearchEnded(data, length)) {
             KillTimer(TIMER_POLL);
             Table().blockStart = 0;
             Table().recordCount = 0;
@@ -454,8 +454,13 @@ void CScanSlave::OnDeviceReply(ReplyRecord* reply)
         break;
     case CMD_READ_GEAR_REGISTERS: {
         SlaveScanEntry probe;
-        if (ReadGearQuery(data, length, probe))
+        if (ReadGearQuery(data, length, probe)) {
+            {
+                std::lock_guard<std::mutex> lock(ScanSlaveReplies().mutex);
+                ScanSlaveReplies().replyData.assign(data, data + length);
+            }
             worker_.Token().Set();
+        }
         break;
     }
     case CMD_READ_GEAR_INFO: {
@@ -467,9 +472,14 @@ void CScanSlave::OnDeviceReply(ReplyRecord* reply)
         break;
     }
     case CMD_READ_GEAR_SCAN_RESULTS: {
+        // A block reply does not say which block it holds: only the answer to the one read
+        // outstanding is stored.
+        if (!blockReadPending_)
+            break;
         const BlockOutcome outcome = StoreBlock(Table(), data, length);
         if (outcome == BlockOutcome::Ignored)
             break;
+        blockReadPending_ = false;
         SetTimer(TIMER_BLOCK, blockDelayMs);
         KillTimer(TIMER_WATCHDOG);
         if (outcome == BlockOutcome::DataError) {
@@ -510,6 +520,7 @@ void CScanSlave::OnTimer(int id)
         if (!ReadController())
             break;
         expectedSource = MakeDeviceAddress(bus, master);
+        blockReadPending_ = true;
         Send(bus, master, CMD_READ_GEAR_SCAN_RESULTS, BlockReadData(Table().blockStart), CMD_READ_GEAR_SCAN_RESULTS,
              T());
         SetTimer(TIMER_WATCHDOG, watchdogMs);
@@ -526,6 +537,7 @@ void CScanSlave::OnTimer(int id)
         break;
     case TIMER_WATCHDOG:
         KillTimer(TIMER_WATCHDOG);
+        blockReadPending_ = false;  // a reply this late is not stored
         SetTimer(TIMER_END, endDelayMs);
         platform::ShowMessageBox(kNoResponse, std::nullopt, platform::MbIcon::Error);
         SetRunControls(!addingAll_);

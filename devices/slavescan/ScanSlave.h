@@ -145,6 +145,8 @@ private:
 
     bool initialised_ = false;
     bool addingAll_ = false;
+    // A block read is sent and its reply not yet stored.
+    bool blockReadPending_ = false;
     QString foundText_ = QStringLiteral("0");
     QString elapsedText_ = QStringLiteral("00:00:00");
     std::map<int, QTimer*> timers_;
@@ -154,8 +156,9 @@ private:
     platform::WindowWorker worker_;
 };
 
-// The data of the last reply the dialog accepted, and the gear information of the last 0x2A
-// reply: written by the reply handler before it sets the event, read by the workers after.
+// The data of the last gear-query reply the dialog accepted (no other reply overwrites it), and
+// the gear information of the last 0x2A reply: written by the reply handler before it sets the
+// event, read by the workers after.
 struct SlaveScanReplies {
     std::mutex mutex;
     std::vector<std::uint8_t> replyData;

@@ -318,6 +318,49 @@ TEST_F(SlaveScanTest, FourEmptyBlocksCompleteWithAnEmptyList)
     EXPECT_TRUE(scan->scanButton->isEnabled());
 }
 
+// Answers to polls and reads already on their way when the search has ended: neither a late
+// "ended" answer nor a block reply nobody asked for restarts or doubles the block reads, and a
+// status answer right after a gear-query reply does not take that reply's place.
+TEST_F(SlaveScanTest, LateStatusAndBlockAnswersNeitherRestartNorDoubleTheRun)
+{
+    auto scan = Open();
+    link.Silence(CMD_READ_GEAR_REGISTERS);
+    scan->OnScan();
+    Reply(PURPOSE_SCAN_SLAVE, CMD_DALI_COMMAND, {'Y', 0x50, 0x5C, 0, 0xA5});
+    Reply(PURPOSE_SCAN_SLAVE, CMD_READ_STATUS, {'Y', 0});
+    link.ClearSent();
+    const Bytes first = Block({Record(0, 6, 1), Record(1, 6, 1)});
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(scan->TimerActive(CScanSlave::TIMER_BLOCK)) << i;
+        scan->OnTimer(CScanSlave::TIMER_BLOCK);
+        Reply(PURPOSE_SCAN_SLAVE, CMD_READ_STATUS, {'Y', 0});
+        Reply(PURPOSE_SCAN_SLAVE, CMD_READ_GEAR_SCAN_RESULTS, i == 0 ? first : Block({}));
+        Reply(PURPOSE_SCAN_SLAVE, CMD_READ_GEAR_SCAN_RESULTS, first);  // asked by nobody
+    }
+    Reply(PURPOSE_SCAN_SLAVE, CMD_READ_STATUS, {'Y', 0});
+    EXPECT_FALSE(scan->TimerActive(CScanSlave::TIMER_BLOCK));
+    const auto reads = SentOf(CMD_READ_GEAR_SCAN_RESULTS);
+    ASSERT_EQ(reads.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(reads[i].data, (Bytes{0, static_cast<std::uint8_t>(16 * i), 16})) << i;
+    EXPECT_EQ(CScanSlave::Table().recordCount, 2);
+    for (std::size_t query = 1; query <= 2; ++query) {
+        ASSERT_TRUE(Pump([&] { return SentOf(CMD_READ_GEAR_REGISTERS).size() == query; })) << query;
+        Reply(PURPOSE_SCAN_SLAVE, CMD_READ_GEAR_REGISTERS, kQueryReply);
+        Reply(PURPOSE_SCAN_SLAVE, CMD_READ_STATUS, {'Y', 0});
+    }
+    ASSERT_TRUE(Pump([&] { return scan->TimerActive(CScanSlave::TIMER_END); }));
+    scan->OnTimer(CScanSlave::TIMER_END);
+    EXPECT_EQ(SentOf(CMD_READ_GEAR_REGISTERS).size(), 2u);
+    ASSERT_EQ(scan->list->GetItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(Cell(*scan, row, 0), QStringLiteral("B0M1A%1").arg(row));
+        EXPECT_EQ(Cell(*scan, row, 2), "A1B2C3") << row;
+        EXPECT_EQ(Cell(*scan, row, 6), "0102") << row;
+    }
+    EXPECT_EQ(scan->foundEdit->text(), "2");
+}
+
 TEST_F(SlaveScanTest, RecordsInArrivalOrderAndTheRowTexts)
 {
     auto scan = Open();
