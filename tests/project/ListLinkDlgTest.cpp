@@ -422,6 +422,7 @@ TEST_F(ListLinkDlgTest, ColourActionsStoreTheirValuesAndColours)
 
 TEST_F(ListLinkDlgTest, WithoutColourDialogsTheEditorsColourIsKept)
 {
+    LinkColourDialogsHook() = {};  // no colour dialogs in this program
     Open();
     Prepare(3, 19);
     dlg->OnColour1();
