@@ -28,6 +28,10 @@
 #include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliShellHooks.h"
+#include "dali/DT8Tc.h"
+#include "dali/SlaveSliderPanel.h"
+#include "project/ResourceListLogic.h"
+#include "dali/ColorPickerDlg.h"
 #include "project/EditSenceName.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
@@ -39,6 +43,9 @@
 #include "project/PorjectView.h"
 #include "project/ProjectShellHooks.h"
 #include "project/PropertiesWnd.h"
+#include "project/ResourcePages.h"
+#include "devices/modbus/ModbusPages.h"
+#include "devices/wifi/WifiSetting.h"
 #include "project/ResourceEdit.h"
 #include "app/commands/ContextMenus.h"
 #include "timecontrol/AddTime.h"
@@ -203,6 +210,64 @@ void FillDeviceShellHooks(DeviceShellHooks& h)
 }
 
 // ---------------------------------------------------------------- properties pane
+
+namespace {
+// The pane's target and anchor row, as the devices' pages take them.
+ResourcePageTarget PageTarget(CPropertiesWnd& pane)
+{
+    ResourcePageTarget t;
+    t.bus = pane.sheetTarget.bus;
+    t.master = pane.sheetTarget.master;
+    t.address = pane.sheetTarget.address;
+    t.resource = pane.sheetTarget.resource;
+    t.idText = pane.AnchorText(0);
+    return t;
+}
+template <typename Page>
+Page* As(CPropertyPage* page)
+{
+    return qobject_cast<Page*>(page);
+}
+} // namespace
+
+void RegisterDevicePagesInRegistry()
+{
+    ResourcePageKind wifi;
+    wifi.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CWifiSetting(PageTarget(pane)); };
+    wifi.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CWifiSetting>(p))
+            page->OnDeviceReply(r);
+    };
+    RegisterResourcePage(589, wifi);
+
+    ResourcePageKind codes;
+    codes.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CModbusMasterCode(PageTarget(pane)); };
+    codes.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CModbusMasterCode>(p))
+            page->OnDeviceReply(r);
+    };
+    codes.timeout = [](CPropertyPage* p) {
+        if (auto* page = As<CModbusMasterCode>(p))
+            page->OnDeviceTimeout();
+    };
+    codes.closing = [](CPropertyPage* p) {
+        if (auto* page = As<CModbusMasterCode>(p))
+            page->StopSendThread();
+    };
+    RegisterResourcePage(591, codes);
+
+    ResourcePageKind baud;
+    baud.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CModbusBaudrate(PageTarget(pane)); };
+    baud.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CModbusBaudrate>(p))
+            page->OnDeviceReply(r);
+    };
+    baud.timeout = [](CPropertyPage* p) {
+        if (auto* page = As<CModbusBaudrate>(p))
+            page->OnDeviceTimeout();
+    };
+    RegisterResourcePage(592, baud);
+}
 
 // The pane reads the device tree's selection and pushes the levels it sends to the project
 // view's output list; the scene picker is reached here once it exists (until then it answers
@@ -440,16 +505,76 @@ static void WireSharedLayer()
     });
 }
 
-// The entry editor opened from the entry list; its colour dialogs are not made yet (their
-// runners stay empty: no dialog, nothing handed back).
+// The entry editor opened from the entry list, with its colour dialogs run modally.
 static void WireTimeEntryEditor()
 {
+    TimeEntryWindows().runTcDialog = [](TimeEntryTcCall& call) {
+        TcDialogParams& p = g_tcDialogParams;
+        p.bus = call.bus;
+        p.master = call.master;
+        p.gear = call.gear;
+        p.resourceName = call.resourceName;
+        p.resourceType = call.resourceType;
+        p.callerId = call.callerId;
+        p.arcLevel = call.level;
+        p.mirek = call.mirek;
+        CDT8Tc dialog;
+        dialog.exec();
+        if (!dialog.ValuesHandedBack())
+            return false;
+        call.mirek = p.mirek;
+        call.level = p.arcLevel;
+        return true;
+    };
+    TimeEntryWindows().runRgbwDialog = [](TimeEntryRgbwCall& call) {
+        RgbwDialogParams& p = g_rgbwDialogParams;
+        p.bus = call.bus;
+        p.master = call.master;
+        p.address = call.gear;
+        p.resourceName = call.resourceName;
+        p.resourceType = call.resourceType;
+        p.callerId = call.callerId;
+        p.level = call.level;
+        p.red = call.red;
+        p.green = call.green;
+        p.blue = call.blue;
+        p.white = call.white;
+        p.control = call.control;
+        CColorPickerDlg dialog(call.initialColour);
+        dialog.exec();
+        if (!dialog.ValuesHandedBack())
+            return false;
+        call.level = p.level;
+        call.red = p.red;
+        call.green = p.green;
+        call.blue = p.blue;
+        call.white = p.white;
+        call.control = p.control;
+        return true;
+    };
     TimeEntryWindows().deviceTreeItemCount = [] {
         return ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
     };
     TimeListWindows().runEntryEditor = [] {
         CAddTime editor;
         editor.exec();
+    };
+}
+
+// The output control panels: made for the output list's panel target, their slots freed
+// when they close.
+static void WireOutputPanels()
+{
+    ProjectShell().createPanel = []() -> CSlaveSliderCon* {
+        CFromViewList* list = OutputList();
+        if (!list)
+            return nullptr;
+        const ResourceRowTarget& t = list->panelTarget;
+        return new CDaliSlaveSliderCon(OutputPanelTarget{t.bus, t.master, t.slave, t.resource, t.level});
+    };
+    DaliShell().freePanelSlot = [](int slot) {
+        if (slot >= 0 && slot < PANEL_SLOT_COUNT)
+            g_panelSlots[slot].used = 0;
     };
 }
 
@@ -474,8 +599,10 @@ void WireProgram()
     FillDaliShellHooks(DaliShell());
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
+    RegisterDevicePagesInRegistry();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
+    WireOutputPanels();
 }
 
 void CLightingApp::ResetDeviceModel()
@@ -532,4 +659,9 @@ void DetachLinkFromFrame(CMainFrame* frame)
         h.showPortClosed = nullptr;
         h.commOptionsLoaded = nullptr;
     });
+}
+
+void RegisterDeviceResourcePages()
+{
+    RegisterDevicePagesInRegistry();
 }

@@ -16,6 +16,8 @@ struct DaliShellHooks {
     std::function<QString(int row, int column)> outputCellText;
     std::function<int()> outputCheckedCount;
     std::function<void(int bus, int master, int slave, int resource, int value)> updateResourceValue;
+    // Frees an output control panel's cascade slot when the panel closes.
+    std::function<void(int slot)> freePanelSlot;
     // CFromViewList::OpenControlPanel: the output control panel of one resource.
     std::function<void(int bus, int master, int slave, int resource, int level)> openControlPanel;
 

@@ -4,12 +4,14 @@
 #include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
 #include "project/PorjectView.h"
+#include "dali/SlaveSliderPanel.h"
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"
 #include "devices/gateway/GatewayView.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "devices/port/SetUdpPort.h"
 #include "devices/slavescan/ScanSlave.h"
+#include "devices/wifi/WifiMacControl.h"
 #include "link/Link.h"
 #include "link/LinkThreads.h"
 #include "app/commands/TestCommandMenu.h"
@@ -60,7 +62,7 @@ ShellHooks Defaults()
         if (theApp.projectView)
             theApp.projectView->SetNode(node);
     };
-    h.closeControlDialogs = [] {};
+    h.closeControlDialogs = [] { CloseAllOutputPanels(); };
     return h;
 }
 
@@ -73,6 +75,7 @@ QHash<int, DialogRunner> DefaultRunners()
     r.insert(ID_SCAN_CONTROLLER, [] { RunScanMasterDialog(); });
     r.insert(ID_CONTROLLER_UPDATE, [] { RunControllerUpdateDialog(g_mainFrame); });
     r.insert(ID_TEST_COMMAND, [] { RunTestCommandDialog(g_mainFrame); });
+    r.insert(ID_WIFI_MANAGEMENT, [] { RunWifiMacDialog(g_mainFrame); });
     return r;
 }
 

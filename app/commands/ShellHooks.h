@@ -53,7 +53,7 @@ void ResetShellHooks();
 // A runner makes the dialog, sets its pointer in theApp (gatewayView, scanMaster, scanSlave,
 // portDialog, wifiMacDialog, updateDialog, testDialog) just before it runs modally and clears
 // it when it returns. The command's handler has checked the user's rights already.
-// Built in: 32780, 32781, 32782, 33129, 32954 and 32771; 33172 waits for its dialog.
+// Built in: 32780, 32781, 32782, 33129, 32954, 32771 and 33172.
 // Setting a null runner puts the built-in one (or none) back.
 using DialogRunner = std::function<void()>;
 void SetDialogRunner(int commandId, DialogRunner runner);

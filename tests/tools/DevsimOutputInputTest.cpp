@@ -93,3 +93,28 @@ TEST(DevsimInputParameters, DefaultNeedsSevenBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DevsimDt8Colour, AWrittenColourCountsFromItsActivate)
+{
+    Installation inst = Make();
+    ControllerState* c = inst.FindController(0, 0, 1);
+    ASSERT_TRUE(c);
+    const std::vector<std::uint8_t> ok = {'Y'};
+    // Type and mirek without ACTIVATE: the gear keeps its colour.
+    EXPECT_EQ(One(inst, 0x0001, CMD_WRITE_GEAR_REGISTERS, {4, 114, 0, 2, 4, 0, 0x20, 0, 250}), ok);
+    EXPECT_EQ(c->gear[0].Register(114), 0);
+    EXPECT_EQ(c->gear[0].Register(116), 0);
+    // The RGBWAF block ending in ACTIVATE: the written type and values are the gear's now.
+    EXPECT_EQ(One(inst, 0x0001, CMD_WRITE_GEAR_REGISTERS,
+                  {4, 112, 0, 9, 18, 0, 0x40, 0, 0x80, 0, 254, 0, 0, 0, 0, 0, 7, 0, 255, 0, 255, 0, 0xE2}),
+              ok);
+    EXPECT_EQ(c->gear[0].Register(114), 0x80);
+    EXPECT_EQ(c->gear[0].Register(112), 0x40);
+    EXPECT_EQ(c->gear[0].Register(116), 254);
+    EXPECT_EQ(c->gear[0].Register(122), 7);
+    EXPECT_EQ(c->gear[1].Register(114), 0) << "another gear is untouched";
+}
+
+}  // namespace

@@ -93,7 +93,7 @@ TEST(DevsimInstallation, AnswersEveryKnownRequestInItsReplyLayout)
         if (row.code == CMD_WRITE_TABLE_ENTRIES)
             w.AddGroup({0});
         if (row.code == CMD_MODBUS_MASTER_CODES && std::string(row.form) == "add")
-            w.AddGroup({0x11});
+            w.Set("number", 1).Set("modeAndCount", 1).AddGroup({0x11});
         const std::vector<std::uint8_t> data = w.Bytes();
         ASSERT_TRUE(LayoutMatches(row.request, data.data(), data.size()));
         if (row.code == CMD_DELETE_LINK && std::string(row.form) == "delete")  // a link to delete
@@ -677,4 +677,43 @@ TEST(DevsimInstallation, GearRegistersOfTheOutputControl)
     one(CMD_DALI_COMMAND, {4, 0, 0, 0x60});
     one(CMD_OUTPUT_CONTROL, {255, 3, 255, 0, 0, 0});
     EXPECT_EQ(gear(0).level, 0);
+}
+
+TEST(DevsimInstallation, ModbusMasterCodeList)
+{
+    Installation inst(TestScenario());
+    auto one = [&](std::vector<std::uint8_t> data) {
+        auto a = inst.Handle(0, Request(0x0001, CMD_MODBUS_MASTER_CODES, std::move(data)), false);
+        return a.empty() ? std::vector<std::uint8_t>{} : a[0].data;
+    };
+    const std::vector<std::uint8_t> ok = {'Y'}, refused = {'N'};
+    EXPECT_EQ(one({1, 0, 0x02, 0x01, 0x03}), ok);
+    EXPECT_EQ(one({2, 1, 0x13, 0x0A, 0x0B, 0x0C}), ok);      // mode 1, three bytes
+    EXPECT_EQ(one({3, 0, 0x03, 0x01, 0x02}), refused);        // count says three, two follow
+    EXPECT_EQ(one({4, 0, 0x01}), refused);                    // count without its byte
+    EXPECT_EQ(one(std::vector<std::uint8_t>(3 + 16, 1)), refused);  // 16 bytes do not fit the count
+    ASSERT_NE(inst.FindController(0, 0, 1), nullptr);
+    auto codes = [&] { return inst.FindController(0, 0, 1)->spec.device.modbusCodes; };
+    ASSERT_EQ(codes().size(), 2u);
+    EXPECT_EQ(codes()[1], (std::vector<std::uint8_t>{2, 1, 0x13, 0x0A, 0x0B, 0x0C}));
+    EXPECT_EQ(one({0, 0, 0}), ok);
+    EXPECT_TRUE(codes().empty());
+}
+
+TEST(DevsimNetwork, FaultsMatchTheLeadingDataBytes)
+{
+    Simulator sim(TestScenario());
+    ASSERT_TRUE(sim.Start());
+    Client client;
+    FaultSpec f;
+    f.command = CMD_WIFI_MAC_FILTER;
+    f.mode = FaultMode::Silent;
+    f.leadingData = {0x00};  // the clear frame only
+    sim.AddFault(f);
+    client.Send("127.0.0.2", sim.Port(), 0x007E, CMD_WIFI_MAC_FILTER, {0xFF, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(client.Receive(120).size(), 1u);
+    client.Send("127.0.0.2", sim.Port(), 0x007E, CMD_WIFI_MAC_FILTER, {0x00, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(client.Receive(120).empty());
+    client.Send("127.0.0.2", sim.Port(), 0x007E, CMD_WIFI_MAC_FILTER, {0x01, 1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(client.Receive(120).size(), 1u);
 }

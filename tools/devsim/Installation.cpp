@@ -106,6 +106,10 @@ constexpr std::uint8_t REG_SCENE_FIRST = 12;  // 12 + 2n: level of scene n
 constexpr std::uint8_t REG_SCENE_LAST = 42;
 constexpr std::uint8_t REG_MAX_LEVEL = 46;
 constexpr std::uint8_t REG_MIN_LEVEL = 48;
+constexpr std::uint8_t REG_COLOUR_FIRST = 112;  // RGBWAF control .. the last colour value (126)
+constexpr std::uint8_t REG_COLOUR_LAST = 126;
+constexpr std::uint8_t REG_DT8_COMMAND = 128;
+constexpr std::uint16_t DT8_ACTIVATE = 0xE2;
 
 } // namespace
 
@@ -320,7 +324,15 @@ void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
         g.scenes[(reg - REG_SCENE_FIRST) / 2] = value > 254 ? 255 : static_cast<std::uint8_t>(value);
     else if (reg == REG_STORE_SCENE)
         g.scenes[value & 0x0F] = g.level;
-    else
+    else if (reg >= REG_COLOUR_FIRST && reg <= REG_COLOUR_LAST)
+        g.pendingColour[reg] = value;
+    else if (reg == REG_DT8_COMMAND && value == DT8_ACTIVATE) {
+        // The written type and values become the gear's colour.
+        for (const auto& [r, v] : g.pendingColour)
+            g.registers[r] = v;
+        g.pendingColour.clear();
+        g.registers[reg] = value;
+    } else
         g.registers[reg] = value;
 }
 
@@ -935,6 +947,24 @@ void Accept(Context& c)
     c.Reply({REPLY_OK});
 }
 
+// 0x5A [0, 0, 0]: all codes deleted; [number, next, (mode << 4) | count, bytes ...]: one code
+// added. An add whose count does not match its bytes or exceeds 15 is refused.
+void ModbusMasterCodes(Context& c)
+{
+    const std::vector<std::uint8_t>& d = c.frame.data;
+    if (d.size() < 3)
+        return c.Refuse();
+    if (d.size() == 3 && d[0] == 0 && d[1] == 0 && d[2] == 0) {
+        c.device.modbusCodes.clear();
+        return c.Reply({REPLY_OK});
+    }
+    const std::size_t count = d[2] & 0x0F;
+    if (d.size() != 3 + count)
+        return c.Refuse();
+    c.device.modbusCodes.push_back(d);
+    c.Reply({REPLY_OK});
+}
+
 // 0x11 [0]: every sequence slot cleared (stopped, all its space free); the answer carries the
 // device's maximum. 0x11 [n]: table n (slot n at a controller) emptied; the answer carries its
 // maximum.
@@ -1000,7 +1030,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_QUERY_LINK_STORE, QueryLinkStore},
         {CMD_WRITE_MODBUS_SERIAL, WriteModbusSerial},
         {CMD_READ_MODBUS_SERIAL, ReadModbusSerial},
-        {CMD_MODBUS_MASTER_CODES, Accept},
+        {CMD_MODBUS_MASTER_CODES, ModbusMasterCodes},
         {CMD_SET_REMOTE_PASSWORD, SetRemotePassword},
         {CMD_READ_REMOTE_PASSWORD, ReadRemotePassword},
     };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <map>
 #include <vector>
 
 namespace devsim {
@@ -39,6 +40,9 @@ struct Answer {
 
 struct GearState : GearSpec {
     std::uint16_t Register(std::uint8_t number) const;
+    // DT8 colour registers 112..126 as written, held until ACTIVATE (0xE2 in 128) makes them
+    // the gear's colour.
+    std::map<std::uint8_t, std::uint16_t> pendingColour;
 };
 
 struct ControllerState {

@@ -245,6 +245,8 @@ std::optional<Scenario> ParseScenario(const std::string& text, std::string* erro
                 fs.source = Num<std::uint16_t>(f, "source", 0);
                 fs.length = Int(f, "length", 0);
                 fs.count = Int(f, "count", -1);
+                if (f.contains("leadingData"))
+                    fs.leadingData = Bytes(f, "leadingData");
                 s.faults.push_back(fs);
             }
         if (auto it = j.find("reports"); it != j.end())

@@ -70,6 +70,9 @@ struct DeviceCommon {
     std::uint8_t sequenceMaximum = 0;  // what 0x11 answers after the clear
     std::vector<ResourceValue> resources;
     std::map<std::uint8_t, ModbusSerial> modbus;  // by resource number
+    // The Modbus master codes of the device's RS485 master port (0x5A), in the order added:
+    // each the code's frame data [number, next, (mode << 4) | count, bytes ...].
+    std::vector<std::vector<std::uint8_t>> modbusCodes;
     std::uint8_t upgradeVersion = 0;  // version after a firmware upgrade (0: version + 1)
     // The parameter records of the input resources (0x39 stores, 0x3B reads), by (address,
     // resource), each the 9 bytes of the record; a record never stored reads as the default:
@@ -141,6 +144,7 @@ struct FaultSpec {
     std::uint16_t source = 0; // WrongSource
     int length = 0;           // WrongLength
     int count = -1;           // how many answers it affects; -1: all
+    std::vector<std::uint8_t> leadingData;  // only for requests whose data start with these bytes
 };
 
 struct ReportSpec {

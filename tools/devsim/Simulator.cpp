@@ -1,5 +1,7 @@
 #include "tools/devsim/Simulator.h"
 
+#include <algorithm>
+
 #include "link/core/Frame.h"
 #include "link/core/SixBitText.h"
 
@@ -16,6 +18,12 @@ namespace devsim {
 namespace {
 
 constexpr char kBroadcastAddress[] = "127.255.255.255";
+
+// A fault limited to requests whose data start with `leading` (empty: every request).
+bool StartsWith(const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& leading)
+{
+    return leading.size() <= data.size() && std::equal(leading.begin(), leading.end(), data.begin());
+}
 
 bool IsLoopback(std::uint32_t address)
 {
@@ -415,7 +423,7 @@ std::optional<FaultMode> Simulator::TakeControllerFault(std::uint8_t command, st
                                                         std::uint16_t destination)
 {
     for (auto f = faults_.rbegin(); f != faults_.rend(); ++f) {
-        if (f->command != command || f->count == 0 ||
+        if (f->command != command || f->count == 0 || !f->leadingData.empty() ||
             (f->device && *f->device != controller && *f->device != destination))
             continue;
         if (f->mode != FaultMode::Silent && f->mode != FaultMode::Refuse)
@@ -447,7 +455,8 @@ void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answ
         if (a.reply && !a.faultApplied) {
             for (auto f = faults_.rbegin(); f != faults_.rend(); ++f) {
                 if (f->command != request.frame.command || f->count == 0 ||
-                    (f->device && *f->device != request.frame.destination))
+                    (f->device && *f->device != request.frame.destination) ||
+                    !StartsWith(request.frame.data, f->leadingData))
                     continue;
                 if (f->count > 0)
                     --f->count;

@@ -1,0 +1,56 @@
+// The time entry editor's colour runners as the program wires them: the dialogs run modally
+// and the call gets values only when the close box handed them back.
+#include "dali/ColorPickerDlg.h"
+#include "dali/DT8Tc.h"
+#include "timecontrol/AddTime.h"
+#include "support/FakeLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// Ends the modal dialog of type D once it runs: with its close box, or with Esc.
+template <class D>
+void EndWhenShown(bool closeBox)
+{
+    QTimer::singleShot(0, [closeBox] {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        if (closeBox)
+            d->close();
+        else
+            d->reject();
+    });
+}
+
+TEST(TimeEntryColourRunners, TheCloseBoxHandsBackAndEscNothing)
+{
+    if (!TimeEntryWindows().runTcDialog || !TimeEntryWindows().runRgbwDialog)
+        GTEST_SKIP() << "not a wired test program";
+    testlink::FakeLink link;
+    TimeEntryTcCall tc;
+    tc.level = 254;
+    tc.mirek = 250;
+    EndWhenShown<CDT8Tc>(false);
+    EXPECT_FALSE(TimeEntryWindows().runTcDialog(tc));
+    EndWhenShown<CDT8Tc>(true);
+    EXPECT_TRUE(TimeEntryWindows().runTcDialog(tc));
+    EXPECT_EQ(tc.mirek, 250u);
+    EXPECT_EQ(tc.level, 254);
+
+    TimeEntryRgbwCall rgbw;
+    rgbw.red = 127;
+    rgbw.initialColour = 127;
+    EndWhenShown<CColorPickerDlg>(false);
+    EXPECT_FALSE(TimeEntryWindows().runRgbwDialog(rgbw));
+    EXPECT_EQ(rgbw.red, 127) << "Esc leaves the linear value it was given";
+    EndWhenShown<CColorPickerDlg>(true);
+    EXPECT_TRUE(TimeEntryWindows().runRgbwDialog(rgbw));
+    EXPECT_EQ(rgbw.red, 228) << "the close box hands back the arc level";
+    EXPECT_TRUE(link.Sent().empty()) << "the time entry callers never send";
+}
+
+}  // namespace

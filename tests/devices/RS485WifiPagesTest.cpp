@@ -1,0 +1,270 @@
+// The Wi-Fi password page and the two RS485 pages on their own: request bytes, reply rules,
+// the code list's checks and its download with answers scripted per frame.
+#include "app/DbTestSupport.h"
+#include "common/AppSettings.h"
+#include "common/controls/XListctrl.h"
+#include "common/db/QueryHelpers.h"
+#include "devices/DeviceShellHooks.h"
+#include "devices/modbus/ModbusPages.h"
+#include "devices/wifi/WifiSetting.h"
+#include "link/Purposes.h"
+#include "link/core/Commands.h"
+#include "platform/Dispatcher.h"
+#include "support/FakeLink.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
+using testlink::FakeLink;
+using testlink::SentRequest;
+
+namespace {
+
+constexpr int T = 60;
+constexpr std::uint32_t TARGET = 0x0003;  // bus 0, controller 3
+
+ResourcePageTarget Target()
+{
+    ResourcePageTarget t;
+    t.bus = 0;
+    t.master = 3;
+    t.address = 255;
+    t.resource = 2;
+    t.idText = QStringLiteral("B0M3R2");
+    return t;
+}
+
+class PagesTest : public dbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        dbtest::DbTest::SetUp();
+        platform::SetMessageBoxScripted(true);
+        g_comTimeout = T;
+        DeviceShell().logOutput = [this](int, int, int back, const QString& line) {
+            appended.push_back(line);
+            backs.push_back(back);
+        };
+    }
+    void TearDown() override
+    {
+        DeviceShell().logOutput = nullptr;
+        dbtest::DbTest::TearDown();
+    }
+    static void Reply(const std::function<void(ReplyRecord*)>& to, std::uint8_t command, std::vector<std::uint8_t> data,
+                      int kind, std::uint32_t source = TARGET)
+    {
+        ReplyRecord r;
+        r.source = source;
+        r.command = command;
+        r.length = static_cast<std::uint8_t>(data.size());
+        r.data = data.data();
+        r.requestKind = kind;
+        to(&r);
+    }
+    static void WaitUntil(const std::function<bool()>& done, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QTest::qWait(5);
+    }
+
+    FakeLink link_;
+    std::vector<QString> appended;
+    std::vector<int> backs;
+};
+
+} // namespace
+
+TEST_F(PagesTest, PasswordPage)
+{
+    CWifiSetting page(Target());
+    page.OnInitDialog();
+    EXPECT_EQ(page.oldEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(page.newEdit->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(page.oldEdit, QStringLiteral("12a345"));
+    EXPECT_EQ(page.oldEdit->text(), QStringLiteral("12345"));  // digits only
+    page.newEdit->setText(QStringLiteral("654321"));
+    page.OnSetPassword();
+    EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("Please enter the six number.")});
+    EXPECT_TRUE(link_.Sent().empty());
+
+    page.oldEdit->setText(QStringLiteral("123456"));
+    page.OnSetPassword();
+    const auto sent = link_.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].destination, TARGET);
+    EXPECT_EQ(sent[0].command, CMD_SET_REMOTE_PASSWORD);
+    EXPECT_EQ(sent[0].purpose, PURPOSE_WIFI_PASSWORD);
+    EXPECT_EQ(sent[0].timeoutMs, T);
+    EXPECT_EQ(std::string(sent[0].data.begin(), sent[0].data.end()), "123456654321");
+    EXPECT_EQ(sent[0].log, "B0M3R2>Set remote access password ... ");
+    EXPECT_EQ(sent[0].log.find("123456"), std::string::npos);
+
+    auto to = [&](ReplyRecord* r) { page.OnDeviceReply(r); };
+    Reply(to, CMD_SET_REMOTE_PASSWORD, {'Y', 0}, 101);
+    Reply(to, CMD_SET_REMOTE_PASSWORD, {'Y', 1}, 101);
+    Reply(to, CMD_SET_REMOTE_PASSWORD, {'N'}, 101);
+    Reply(to, CMD_READ_REMOTE_PASSWORD, {'Y', '6', '5', '4', '3', '2', '1'}, 102);
+    Reply(to, CMD_SET_REMOTE_PASSWORD, {'Y', 0}, 101, 0x0004);  // another device: nothing
+    EXPECT_EQ(appended, (std::vector<QString>{QStringLiteral("OK."), QStringLiteral("Failure.The old password is error."),
+                                              QStringLiteral("Failure."), QStringLiteral("OK.")}));
+    EXPECT_EQ(backs, (std::vector<int>{1, 12, 12, 1}));
+
+    page.OnReadPassword();
+    EXPECT_EQ(link_.Sent().back().data, std::vector<std::uint8_t>{0xA5});
+    EXPECT_EQ(link_.Sent().back().command, CMD_READ_REMOTE_PASSWORD);
+}
+
+TEST_F(PagesTest, SerialSettingsPage)
+{
+    CModbusBaudrate page(Target());
+    page.OnInitDialog();
+    EXPECT_EQ(page.baudCombo->currentText(), QStringLiteral("9600"));
+    page.OnRead();
+    ASSERT_EQ(link_.Sent().size(), 1u);
+    EXPECT_EQ(link_.Sent()[0].data, std::vector<std::uint8_t>{2});
+    EXPECT_EQ(link_.Sent()[0].log, ">Read baudrate ... ");
+    auto to = [&](ReplyRecord* r) { page.OnDeviceReply(r); };
+    Reply(to, CMD_READ_MODBUS_SERIAL, {'Y', 7, 9, 0, 2, 0}, 89);
+    EXPECT_EQ(page.baudCombo->currentText(), QStringLiteral("1152000"));
+    EXPECT_EQ(page.dataBitCombo->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(page.parityCombo->currentText(), QStringLiteral("Odd"));
+    EXPECT_EQ(page.stopBitCombo->currentText(), QStringLiteral("1"));
+    Reply(to, CMD_READ_MODBUS_SERIAL, {'Y', 7, 3, 0, 0}, 89);  // too short: nothing selected
+    EXPECT_EQ(page.baudCombo->currentText(), QStringLiteral("1152000"));
+    Reply(to, CMD_READ_MODBUS_SERIAL, {'Y', 7, 3, 0, 0, 0}, 89, 0x0004);  // another device
+    EXPECT_EQ(page.baudCombo->currentText(), QStringLiteral("1152000"));
+    Reply(to, CMD_WRITE_MODBUS_SERIAL, {'N'}, 88);
+    EXPECT_EQ(appended, (std::vector<QString>{QStringLiteral("OK."), QStringLiteral("Failure."), QStringLiteral("Failure.")}));
+    EXPECT_EQ(backs, (std::vector<int>{1, 1, 1}));
+
+    page.baudCombo->setEditText(QStringLiteral("300"));
+    page.OnSave();
+    EXPECT_EQ(link_.Sent().back().data, (std::vector<std::uint8_t>{2, 0xFF, 0, 2, 0}));
+    EXPECT_EQ(link_.Sent().back().log, ">Save baudrate ... ");
+    page.OnDeviceTimeout();
+    EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("Response timeout , failed !")});
+}
+
+TEST_F(PagesTest, CodeListEntriesAndDownload)
+{
+    CModbusMasterCode page(Target());
+    page.OnInitDialog();
+    auto add = [&](const QString& number, const QString& data) {
+        page.numberEdit->setText(number);
+        page.dataEdit->setText(data);
+        page.OnAdd();
+        const auto boxes = dbtest::TakeBoxTexts();
+        return boxes.empty() ? QString() : boxes.back();
+    };
+    EXPECT_EQ(add("0", "01"), QStringLiteral("Invalid number range 1-100,add failure."));
+    EXPECT_EQ(add("101", "01"), QStringLiteral("Invalid number range 1-100,add failure."));
+    EXPECT_EQ(add("5", "01 03 00 00 00 0A"), QString());
+    EXPECT_EQ(add("5", "01"), QStringLiteral("The number data already exists, add failure."));
+    EXPECT_EQ(add("6", ""), QStringLiteral("The data can not be empty, add failure."));
+    EXPECT_EQ(add("6", "0G"), QStringLiteral("The data must be hexadecimal, add failure."));
+    EXPECT_EQ(add("6", QString(32, QLatin1Char('0'))), QStringLiteral("The data can hold at most 15 bytes, add failure."));
+    EXPECT_EQ(add("7", "0102030"), QString());
+    ASSERT_EQ(page.list->GetItemCount(), 2);
+
+    // Edit: the selected row keeps its number; an empty text leaves it.
+    page.list->SetSelectionMark(1);
+    page.OnListClick();
+    EXPECT_EQ(page.numberEdit->text(), QStringLiteral("7"));
+    page.dataEdit->clear();
+    page.OnEdit();
+    EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("The data can not be empty, add failure.")});
+    EXPECT_EQ(page.list->GetItemText(1, CModbusMasterCode::COL_DATA), QStringLiteral("0102030"));
+
+    // Download: delete all, then each row; every answer 'Y'.
+    // The pane registers the purposes; here the page is answered directly.
+    std::function<bool(const std::vector<std::uint8_t>&)> answers = [](const std::vector<std::uint8_t>&) { return true; };
+    link_.onSend = [&](const SendRequest& r) {
+        const std::vector<std::uint8_t> d(r.command->data, r.command->data + r.command->length);
+        const bool yes = answers(d);
+        QPointer<CModbusMasterCode> p(&page);
+        platform::Post([p, yes] {
+            if (p)
+                Reply([p](ReplyRecord* rr) { p->OnDeviceReply(rr); }, CMD_MODBUS_MASTER_CODES,
+                      {static_cast<std::uint8_t>(yes ? 'Y' : 'N')}, 90);
+        });
+    };
+    page.OnSend();
+    WaitUntil([&] { return !page.Sending(); });
+    auto sent = link_.Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].data, (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(sent[0].log, "B0M3R2>Delete all modbus code ... ");
+    EXPECT_EQ(sent[1].data, (std::vector<std::uint8_t>{5, 0, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x0A}));
+    EXPECT_EQ(sent[1].log, "B0M3R2>Add modbus code number 5 ... ");
+    EXPECT_EQ(sent[2].data, (std::vector<std::uint8_t>{7, 0, 0x03, 0x01, 0x02, 0x03}));
+    EXPECT_EQ(page.list->GetItemText(0, CModbusMasterCode::COL_STATUS), QStringLiteral("Send OK"));
+    EXPECT_EQ(page.list->GetItemText(1, CModbusMasterCode::COL_STATUS), QStringLiteral("Send OK"));
+
+    // A refused code stops the download with "Failure" in its row.
+    link_.ClearSent();
+    answers = [](const std::vector<std::uint8_t>& d) { return d[0] != 5; };
+    page.OnSend();
+    WaitUntil([&] { return !page.Sending(); });
+    EXPECT_EQ(link_.Sent().size(), 2u);
+    EXPECT_EQ(page.list->GetItemText(0, CModbusMasterCode::COL_STATUS), QStringLiteral("Failure"));
+    EXPECT_EQ(page.list->GetItemText(1, CModbusMasterCode::COL_STATUS), QString());
+
+    // A silent delete-all sends no code; a reply from another device counts as none.
+    link_.ClearSent();
+    link_.onSend = [&](const SendRequest&) {
+        QPointer<CModbusMasterCode> p(&page);
+        platform::Post([p] {
+            if (p)
+                Reply([p](ReplyRecord* rr) { p->OnDeviceReply(rr); }, CMD_MODBUS_MASTER_CODES, {'Y'}, 90, 0x0004);
+        });
+    };
+    page.OnSend();
+    WaitUntil([&] { return !page.Sending(); });
+    EXPECT_EQ(link_.Sent().size(), 1u);
+
+    // A stored code of 16 bytes (an imported project) is not sent.
+    ASSERT_EQ(projectdb::ExecuteSql(QStringLiteral("INSERT INTO ModbusMasterCodeTab (ResourceNum,SendCodeLink,SendCodeCon,"
+                                                   "SendCodeSta,SendCodeNum,SendCodeHex,Remark) VALUES (?,0,0,0,1,?,'')"),
+                                    {db::Value(QStringLiteral("B0M3R2")), db::Value(QString(32, QLatin1Char('1')))}),
+              1);
+    page.FillCodeList();
+    link_.ClearSent();
+    link_.onSend = [&](const SendRequest&) {
+        QPointer<CModbusMasterCode> p(&page);
+        platform::Post([p] {
+            if (p)
+                Reply([p](ReplyRecord* rr) { p->OnDeviceReply(rr); }, CMD_MODBUS_MASTER_CODES, {'Y'}, 90);
+        });
+    };
+    page.OnSend();
+    WaitUntil([&] { return !page.Sending(); });
+    EXPECT_EQ(link_.Sent().size(), 1u);  // the delete-all only
+    EXPECT_EQ(page.list->GetItemText(0, CModbusMasterCode::COL_STATUS), QStringLiteral("Failure"));
+    page.OnDeviceTimeout();
+    EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("Response timeout , failed !")});
+}
+
+TEST_F(PagesTest, EmptyCodeListSendsOnlyTheDeleteAll)
+{
+    CModbusMasterCode page(Target());
+    page.OnInitDialog();
+    link_.onSend = [&](const SendRequest&) {
+        QPointer<CModbusMasterCode> p(&page);
+        platform::Post([p] {
+            if (p)
+                Reply([p](ReplyRecord* rr) { p->OnDeviceReply(rr); }, CMD_MODBUS_MASTER_CODES, {'Y'}, 90);
+        });
+    };
+    page.OnSend();
+    WaitUntil([&] { return !page.Sending(); });
+    ASSERT_EQ(link_.Sent().size(), 1u);
+    EXPECT_EQ(link_.Sent()[0].data, (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(appended, std::vector<QString>{QStringLiteral("OK.")});
+}

@@ -1,0 +1,149 @@
+// The password page, the serial page and the code download over the live link against the
+// simulated installation.
+#include "link/LiveLinkFixture.h"
+
+#include "devices/DeviceShellHooks.h"
+#include "devices/modbus/ModbusPages.h"
+#include "devices/wifi/WifiMacControl.h"
+#include "devices/wifi/WifiSetting.h"
+#include "link/model/DeviceModel.h"
+#include "link/DeviceLink.h"
+#include "link/Purposes.h"
+#include "link/core/Commands.h"
+#include "tools/devsim/Simulator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <memory>
+
+namespace {
+
+const char* const kScenario = R"({
+  "name": "wifi and modbus",
+  "paceMs": 12,
+  "gateways": [
+    {"address": "127.0.0.2", "bus": 0, "deviceType": "0xA0", "password": "123456",
+     "controllers": [{"address": 3, "deviceType": "0xA1"}]}
+  ]
+})";
+
+constexpr int T = 400;
+
+class WifiModbusSimTest : public LinkFolderTest {
+protected:
+    void SetUp() override
+    {
+        LinkFolderTest::SetUp();
+        std::string error;
+        auto scenario = devsim::ParseScenario(kScenario, &error);
+        ASSERT_TRUE(scenario) << error;
+        sim_ = std::make_unique<devsim::Simulator>(*scenario);
+        ASSERT_TRUE(sim_->Start(0, &error)) << error;
+        WriteLoopbackSettings(FreeLoopbackPort(), sim_->Port());
+        SetGateway(0, sim_->Port(), "127.0.0.2");
+        StartSenderThread();
+        ASSERT_EQ(OpenPort(0), 1);
+        host_.Clear();
+        SetDeviceLink(&LiveDeviceLink());
+        g_comTimeout = T;
+        platform::SetMessageBoxScripted(true);
+        DeviceShell().logOutput = [](int n, int t, int b, const QString& s) {
+            if (auto host = CurrentLinkHost(); host && host->logOutput)
+                host->logOutput(n, t, b, s);
+        };
+    }
+    void TearDown() override
+    {
+        registration_.reset();
+        DeviceShell().logOutput = nullptr;
+        SetDeviceLink(nullptr);
+        LinkFolderTest::TearDown();
+        sim_->Stop();
+    }
+    bool Idle()
+    {
+        return PumpUntil([] {
+            std::lock_guard<std::mutex> lock(g_linkLock);
+            return g_sendQueue.count == 0 && g_pendingRequest.purposeId == 0;
+        }, 20 * T);
+    }
+    QString LastLine()
+    {
+        const auto out = host_.Output();
+        return out.empty() ? QString() : out.back().text;
+    }
+    std::unique_ptr<devsim::Simulator> sim_;
+    LinkRegistration registration_;
+};
+
+} // namespace
+
+TEST_F(WifiModbusSimTest, PasswordChangeAndAWrongOldPassword)
+{
+    ResourcePageTarget t;
+    t.bus = 0;
+    t.master = 0x7E;
+    t.idText = QStringLiteral("B0R0");
+    CWifiSetting page(t);
+    registration_ = Link().RegisterPurpose(PURPOSE_WIFI_PASSWORD, [&page](ReplyRecord* r) { page.OnDeviceReply(r); });
+    page.oldEdit->setText(QStringLiteral("123456"));
+    page.newEdit->setText(QStringLiteral("654321"));
+    page.OnSetPassword();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(LastLine(), QStringLiteral("B0R0>Set remote access password ... OK."));
+    page.OnSetPassword();  // 123456 is no longer the password
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(LastLine(), QStringLiteral("B0R0>Set remote access password ... Failure.The old password is error."));
+    for (const auto& line : host_.Output())
+        EXPECT_FALSE(line.text.contains(QStringLiteral("654321"))) << line.text.toStdString();
+}
+
+TEST_F(WifiModbusSimTest, SerialSettingsSaveAndReadBack)
+{
+    ResourcePageTarget t;
+    t.bus = 0;
+    t.master = 3;
+    t.resource = 2;
+    CModbusBaudrate page(t);
+    page.OnInitDialog();
+    registration_ = Link().RegisterPurpose(PURPOSE_MODBUS_BAUDRATE, [&page](ReplyRecord* r) { page.OnDeviceReply(r); });
+    page.baudCombo->setCurrentIndex(9);
+    page.parityCombo->setCurrentIndex(2);
+    page.OnSave();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(LastLine(), QStringLiteral(">Save baudrate ... OK."));
+    page.OnInitDialog();  // back to the defaults
+    page.OnRead();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(LastLine(), QStringLiteral(">Read baudrate ... OK."));
+    EXPECT_EQ(page.baudCombo->currentText(), QStringLiteral("1152000"));
+    EXPECT_EQ(page.parityCombo->currentText(), QStringLiteral("Odd"));
+}
+
+TEST_F(WifiModbusSimTest, FilterDownloadOfABusSilentAfterTheClearFrame)
+{
+    g_deviceModel.buses[0].flags.store(FLAG_PRESENT);
+    devsim::FaultSpec silentClear;
+    silentClear.command = CMD_WIFI_MAC_FILTER;
+    silentClear.mode = devsim::FaultMode::Silent;
+    silentClear.leadingData = {0x00};
+    sim_->AddFault(silentClear);
+    {
+        CWifiMacControl dialog;
+        dialog.filterCheck->setChecked(true);
+        g_wifiMacFilterOn = 1;
+        dialog.OnSend();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.Sending(); }, 20 * T));
+    }
+    g_deviceModel.buses[0].flags.store(0);
+    bool filterOn = false;
+    sim_->WithInstallation([&](devsim::Installation& i) { filterOn = i.Gateways()[0].wifiFilterOn; });
+    EXPECT_TRUE(filterOn);
+    const auto out = host_.Output();
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[out.size() - 2].text, QStringLiteral("B0 >Set mac filter...OK."));
+    EXPECT_TRUE(out.back().text.startsWith(QStringLiteral("B0 >Clear mac ..."))) << out.back().text.toStdString();
+    EXPECT_FALSE(out.back().text.contains(QStringLiteral("OK.")));
+}
