@@ -97,8 +97,8 @@ QString ToolTipOf(long long action)
     case 12:
     case 13:
     case 14:
-        return CListLinkDlg::tr("0 means all sequence loop run\uFF0C1~4 means sequence 1~4 loop run;\n"
-                                "10 means all sequence run one\uFF0C11~14 means sequence 1~4 run one");
+        return CListLinkDlg::tr("0 means all sequence loop run\uFF0C" "1~4 means sequence 1~4 loop run;\n"
+                                "10 means all sequence run one\uFF0C" "11~14 means sequence 1~4 run one");
     case 17:
         return CListLinkDlg::tr("Output range 0-100");
     default:

@@ -16,6 +16,7 @@
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
 #include "platform/MessageBox.h"
+#include "platform/Language.h"
 #include "support/FakeLink.h"
 
 #include <QCheckBox>
@@ -842,6 +843,32 @@ TEST_F(SlaveChangeIdTest, ListAndRequest)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
     scan->changeIdDlg = nullptr;
+}
+
+TEST_F(SlaveChangeIdTest, CaptionsAndPromptFollowTheLanguage)
+{
+    const int saved = g_chineseUi;
+    struct Case {
+        int chinese;
+        const char* scanTitle;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {0, "Scan Slave Gear", "Choose a new Slave ID,you want to change."},
+        {1, "扫描从设备", "请选择要修改成的新从设备号。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        g_chineseUi = c.chinese;
+        ASSERT_TRUE(platform::SetChineseTranslator(c.chinese != 0));
+        auto other = std::make_unique<CScanSlave>();
+        EXPECT_EQ(other->windowTitle(), QString::fromUtf8(c.scanTitle));
+        other.reset();
+        CSlaveChangeID dialog(scan.get());
+        EXPECT_EQ(dialog.promptEdit->text(), QString::fromUtf8(c.prompt));
+    }
+    g_chineseUi = saved;
+    platform::SetChineseTranslator(saved != 0);
 }
 
 TEST_F(SlaveChangeIdTest, RefusalsQuestionsTimeoutAndTypedText)

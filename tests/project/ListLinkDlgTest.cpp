@@ -12,6 +12,7 @@
 #include "project/ListLinkDlg.h"
 #include "project/ProjectShellHooks.h"
 #include "project/ResourceListForm.h"
+#include "platform/Language.h"
 
 #include <QDateTime>
 #include <QItemSelectionModel>
@@ -217,6 +218,31 @@ TEST_F(ListLinkDlgTest, OpensWithTitleFilledListsAndAddEnabledAfterTheLoad)
     ASSERT_EQ(d.tree->topLevelItemCount(), 1);
     EXPECT_EQ(d.tree->topLevelItem(0)->childCount(), 2);
     EXPECT_TRUE(Texts().isEmpty());
+}
+
+TEST_F(ListLinkDlgTest, TitleAndColourButtonsFollowTheLanguage)
+{
+    const int saved = g_chineseUi;
+    struct Case {
+        int chinese;
+        const char* title;
+        const char* colour;
+    };
+    const Case cases[] = {
+        {0, "Add Resource Management Information -Node 1-1", "Get Colour Value"},
+        {1, "添加资源管理信息-Node 1-1", "获取颜色值"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        g_chineseUi = c.chinese;
+        ASSERT_TRUE(platform::SetChineseTranslator(c.chinese != 0));
+        CListLinkDlg& d = Open();
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(d.colour2Button->text(), QString::fromUtf8(c.colour));
+        dlg.reset();
+    }
+    g_chineseUi = saved;
+    platform::SetChineseTranslator(saved != 0);
 }
 
 TEST_F(ListLinkDlgTest, AFailedLoadKeepsAddDisabled)

@@ -9,6 +9,7 @@
 #include "link/core/Commands.h"
 #include "link/model/DeviceModelEvents.h"
 #include "platform/MessageBox.h"
+#include "platform/Language.h"
 #include "project/InputViewList.h"
 #include "project/PorjectView.h"
 #include "project/ResourceReads.h"
@@ -403,6 +404,37 @@ TEST_F(ValueReads, AnotherRequestPausesBothRoundRobinsWhichOtherwiseRunIndepende
     ASSERT_EQ(SentCount(), 3u);
     EXPECT_EQ(Last().data, (std::vector<std::uint8_t>{255, 21}));
     EXPECT_EQ(out->timedPause, 12);  // its request still in flight
+}
+
+TEST_F(ValueReads, TheInputListsTimedReadLinesFollowTheLanguage)
+{
+    AssignInput(7, 0, 1, 255, 20, 2);
+    Show(in, 7);
+    const int saved = g_chineseUi;
+    struct Case {
+        int chinese;
+        const char* request;
+        const char* result;
+    };
+    const Case cases[] = {
+        {0, "B0M1R20>Time to read input recource volue... ", "OK.Resource Status=OK; Resource values=1."},
+        {1, "B0M1R20>定时读取输入资源值... ", "成功. 资源状态=OK; 资源值=1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        g_chineseUi = c.chinese;
+        ASSERT_TRUE(platform::SetChineseTranslator(c.chinese != 0));
+        link->ClearSent();
+        in->timedPause = 0;
+        g_inputReadPause = 0;
+        Tick(in);
+        ASSERT_EQ(SentCount(), 1u);
+        EXPECT_EQ(Last().log, std::string(c.request));
+        ASSERT_TRUE(Reply(PURPOSE_INPUT_RESOURCES, CMD_READ_RESOURCE_VALUE, {'Y', 0, 0, 1}, READ_KIND_TIMED_VALUE));
+        EXPECT_EQ(TakeLogs(), (std::vector<LogLine>{{true, 1, QString::fromUtf8(c.result)}}));
+    }
+    g_chineseUi = saved;
+    platform::SetChineseTranslator(saved != 0);
 }
 
 TEST_F(ValueReads, CheckReadsTheDaliGearRowsOfTheOutputListAndEveryInputRow)
