@@ -76,6 +76,9 @@ protected:
     {
         auto scenario = devsim::ParseScenario(json);
         ASSERT_TRUE(scenario);
+        // A port of this test's own: another simulator on the demo's port (a test run beside
+        // this one) would otherwise answer some of this test's requests.
+        scenario->port = 0;
         sim_ = std::make_unique<devsim::Simulator>(*scenario);
         std::string error;
         ASSERT_TRUE(sim_->Start(0, &error)) << error;
