@@ -184,6 +184,11 @@ TEST_F(ColourPanelsWalk, DimSetColoursAndCloseAllPanels)
     ASSERT_FALSE(tcPanel.isNull());
     EXPECT_TRUE(tcPanel->isVisible());
     EXPECT_EQ(tcPanel->ResId(), QStringLiteral("B0M0A2R0"));
+    // A second "Control..." minimises the same panel, a third shows it again.
+    EXPECT_EQ(Control(list, QStringLiteral("B0M0A2R0"), 2), tcPanel.data());
+    EXPECT_FALSE(tcPanel->isVisible());
+    EXPECT_EQ(Control(list, QStringLiteral("B0M0A2R0"), 2), tcPanel.data());
+    EXPECT_TRUE(tcPanel->isVisible());
     QSlider* slider = tcPanel->Slider();
     slider->setSliderDown(true);
     slider->setSliderPosition(37);
