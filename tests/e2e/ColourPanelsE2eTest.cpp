@@ -26,7 +26,7 @@
 #include "tools/devsim/Scenario.h"
 #include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QDir>
 #include <QPointer>
@@ -40,31 +40,22 @@ namespace {
 
 using namespace e2e;
 
-class ColourPanelsWalk : public ProgramFolderFixture {
+class ColourPanelsWalk : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
-    {
-        dialog_.reset();
-        if (simulator_)
-            simulator_->Stop();
-    }
+    void BeforeDemoCleanUp() override { dialog_.reset(); }
 
+    // Without the scenario's reports; the colour lamp starts at 370 mirek (2702K), so that
+    // 4000K read back is the walk's own write.
     void StartDemo()
     {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        scenario->reports.clear();
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
+        DemoFixture::StartDemo([](devsim::Scenario& s) {
+            s.reports.clear();
+            for (devsim::GatewaySpec& gw : s.gateways)
+                for (devsim::ControllerSpec& c : gw.controllers)
+                    for (devsim::GearSpec& g : c.gear)
+                        if (gw.bus == 0 && c.address == 0 && g.shortAddress == 2)
+                            g.registers[dali::REG_COLOUR_VALUE] = 370;
+        });
     }
 
     void Add(const QString& device, const QString& resId)
@@ -142,7 +133,6 @@ protected:
         return value;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
     std::unique_ptr<CAddResouce> dialog_;
 };
 
@@ -153,12 +143,7 @@ TEST_F(ColourPanelsWalk, DimSetColoursAndCloseAllPanels)
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
     ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
     ASSERT_EQ(theApp.userRights, 0);
-    // The colour lamp starts at 2703K, so that 4000K read back is the walk's own write.
-    simulator_->WithInstallation([](devsim::Installation& in) {
-        for (devsim::GearState& g : in.Gateways()[0].controllers[0].gear)
-            if (g.shortAddress == 2)
-                g.registers[dali::REG_COLOUR_VALUE] = 370;
-    });
+    ASSERT_EQ(Register(2, dali::REG_COLOUR_VALUE), 370);
 
     ASSERT_TRUE(g_connection.Execute(
         QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('20','Room 2','0')")));
