@@ -11,7 +11,9 @@
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
+#include "dali/DaliGroupShow.h"
 #include "platform/Dispatcher.h"
+#include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "project/PropertiesWnd.h"
 #include "project/ResourcePages.h"
@@ -454,6 +456,43 @@ TEST_F(GroupPageTest, ASecondSaveStopsTheFirstAndStoppingEndsIt)
     page->OnSave();
     page->StopSaveThread();
     EXPECT_FALSE(page->Saving());
+}
+
+// ---------------------------------------------------------------- Chinese
+
+TEST_F(GroupPageTest, ChineseTextsOfThePageAndThePane)
+{
+    g_chineseUi = 1;
+    platform::SetChineseTranslator(true);
+    Open();
+    Register();
+    EXPECT_EQ(page->Caption(), QString::fromUtf8("灯组"));
+    EXPECT_EQ(page->memberList->GetColumnHeading(1), QString::fromUtf8("名称"));
+    EXPECT_EQ(page->memberList->GetColumnHeading(2), QString::fromUtf8("型号"));
+    Select(page->nonMemberList, QStringLiteral("B0M1A1"));
+    page->OnAddToGroup();
+    ASSERT_EQ(link.Sent().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(link.Sent()[0].log), QString::fromUtf8("B0M1A1>添加到灯组3 ... "));
+    ASSERT_TRUE(Deliver({'Y'}, 0x63));
+    Select(page->memberList, QStringLiteral("B0M1A0"));
+    page->OnRemoveFromGroup();
+    EXPECT_EQ(QString::fromStdString(link.Sent()[1].log), QString::fromUtf8("B0M1A0>从灯组3删除 ... "));
+    ASSERT_TRUE(Deliver({'N'}, 0x73));
+    EXPECT_EQ(log, (QStringList{QString::fromUtf8("0:0:1:成功."), QString::fromUtf8("0:0:1:失败.")}));
+    link.Expire();  // the fake link still counts the three requests as awaited
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8("设备响应超时，失败!"));
+
+    CDaliGroupShow pane;
+    pane.Create();
+    EXPECT_EQ(pane.GetCaption(), QString::fromUtf8("灯组设备"));
+    pane.SetTitle(QStringLiteral("B0M1R6 - Hall"));
+    EXPECT_EQ(pane.GetCaption(), QString::fromUtf8("显示组 - B0M1R6 - Hall"));
+    EXPECT_EQ(pane.list->GetColumnHeading(2), QString::fromUtf8("输出值"));
+    EXPECT_EQ(pane.list->GetColumnHeading(18), QString::fromUtf8("数值"));
+    platform::SetChineseTranslator(false);
+    g_chineseUi = 0;
 }
 
 // ---------------------------------------------------------------- in the sheet
