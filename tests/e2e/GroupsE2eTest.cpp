@@ -23,10 +23,8 @@
 #include "project/PorjectView.h"
 #include "project/PropertiesWnd.h"
 #include "tools/devsim/Installation.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,33 +41,16 @@ namespace {
 
 using namespace e2e;
 
-class GroupsWalk : public ProgramFolderFixture {
+class GroupsWalk : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         PropertiesHooks().runSheet = nullptr;
         dialog_.reset();
-        if (simulator_)
-            simulator_->Stop();
     }
 
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        scenario->reports.clear();
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
-    }
+    // The test sends the reports itself, when it wants them.
+    void StartDemo() { DemoFixture::StartDemo([](devsim::Scenario& s) { s.reports.clear(); }); }
 
     static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
     static CPropertiesWnd* Pane() { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; }
@@ -129,7 +110,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !page.WaitingForMove(); }, 10000));
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
     std::unique_ptr<CAddResouce> dialog_;
 };
 
