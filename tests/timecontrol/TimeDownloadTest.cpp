@@ -12,6 +12,7 @@
 #include "timecontrol/TimeDownload.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -436,6 +437,70 @@ TEST_F(DownloadTest, TheTimeTreeRunnerHoldsTheDialogAndItsRegistrationWhileItRun
     EXPECT_TRUE(seen);
     EXPECT_EQ(slot, nullptr);
     EXPECT_FALSE(link->Registered(PURPOSE_TIME_DOWNLOAD));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownloadTest, AWaitThatExpiresSendsTheSameMonthOrFrameOnceMore)
+{
+    g_comTimeout = 100;  // here the waits do end by the clock: nothing answers, nothing expires
+    link->portOpen = false;
+    for (int i = 0; i < 5; ++i)
+        AddEntryRow(0, 1, 0x070000 + i);
+    AddEntryRow(1, 1, 0x080000);
+    Open(QStringLiteral("TimingControl"));
+    dialog->clockBox->setChecked(false);
+    dialog->stateBox->setChecked(false);
+    QElapsedTimer clock;
+    clock.start();
+    dialog->sendButton->click();
+    ASSERT_TRUE(Idle());
+    EXPECT_GE(clock.elapsed(), 4 * 2 * 100 - 10);
+    QStringList months;
+    for (const testlink::SentRequest& s : link->Sent())
+        months << QStringLiteral("%1:%2").arg(s.destination, 0, 16).arg(s.data[0]);
+    EXPECT_EQ(months, (QStringList{"7e:1", "7e:1", "17e:1", "17e:1"}));
+
+    // The write step: the first frame of each device twice, then the next device.
+    dialog.reset();
+    link->ClearSent();
+    link->Answer(CMD_CLEAR_TABLE, {'Y', 32});
+    link->Answer(CMD_QUERY_TABLE, {'Y', 32, 32, 0});
+    Open(QStringLiteral("T1"));
+    dialog->sendButton->click();
+    ASSERT_TRUE(Idle());
+    QStringList frames;
+    for (const testlink::SentRequest& s : link->Sent())
+        if (s.command == CMD_WRITE_TABLE_ENTRIES)
+            frames << QStringLiteral("%1:%2").arg(s.destination, 0, 16).arg(s.data[1]);
+    EXPECT_EQ(frames, (QStringList{"7e:4", "7e:4", "17e:1", "17e:1"}));
+}
+
+TEST_F(DownloadTest, ARefusedWriteIsLoggedAsAFailureAndTheNextFrameFollows)
+{
+    for (int i = 0; i < 9; ++i)
+        AddEntryRow(0, 1, 0x070000 + i);
+    link->Answer(CMD_CLEAR_TABLE, {'Y', 32});
+    link->Answer(CMD_QUERY_TABLE, {'Y', 32, 32, 0});
+    link->Answer(CMD_WRITE_TABLE_ENTRIES, {'N', 0, 3});
+    Open(QStringLiteral("T1"));
+    dialog->list->SetCheckbox(1, TD_ID, 0);
+    dialog->sendButton->click();
+    ASSERT_TRUE(Idle());
+    std::vector<int> counts;
+    for (const testlink::SentRequest& s : link->Sent())
+        if (s.command == CMD_WRITE_TABLE_ENTRIES)
+            counts.push_back(s.data[1]);
+    EXPECT_EQ(counts, (std::vector<int>{4, 4, 1}));
+    int failures = 0;
+    for (const Appended& a : AppendedLines())
+        if (a.line == QStringLiteral("Falise. Write =0,available =3.")) {
+            EXPECT_EQ(a.back, 12);
+            ++failures;
+        }
+    EXPECT_EQ(failures, 3);
 }
 
 } // namespace
