@@ -32,6 +32,7 @@
 #include "dali/SlaveSliderPanel.h"
 #include "project/ResourceListLogic.h"
 #include "dali/ColorPickerDlg.h"
+#include "dali/SettingComVariable.h"
 #include "project/EditSenceName.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
@@ -629,6 +630,24 @@ static void WireOutputPanels()
     };
 }
 
+// The gear variable dialog edits for the device listed in the properties pane.
+static void WireVariableDialog()
+{
+    VariableDialogWindows().propertiesDevice = [] {
+        dali::GearPageContext c;
+        CPropertiesWnd* pane = g_mainFrame ? g_mainFrame->propertiesWnd : nullptr;
+        if (!pane)
+            return c;
+        c.bus = pane->sheetTarget.bus;
+        c.master = pane->sheetTarget.master;
+        c.gear = pane->sheetTarget.address;
+        c.group = pane->sheetTarget.groupNumber;
+        c.resource = pane->sheetTarget.resource;
+        c.ctrId = pane->devicePath.toStdString();
+        return c;
+    };
+}
+
 void WireProgram()
 {
     WireSharedLayer();
@@ -655,6 +674,7 @@ void WireProgram()
     WireTimeEntryEditor();
     WireLinkEditorColours();
     WireOutputPanels();
+    WireVariableDialog();
 }
 
 void CLightingApp::ResetDeviceModel()

@@ -3,6 +3,7 @@
 #include "common/AppSettings.h"
 #include "dali/DaliConventions.h"
 #include "dali/DaliShellHooks.h"
+#include "dali/RgbwafControlType.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Address.h"
@@ -30,7 +31,13 @@ bool g_colourTyping = false;
 
 ColourPickerCalls& ColourPickerWindows()
 {
-    static ColourPickerCalls calls;
+    static ColourPickerCalls calls = [] {
+        ColourPickerCalls c;
+        c.chooseControlType = [](std::uint8_t& control, QWidget* parent) {
+            return RunRgbwafControlType(control, parent);
+        };
+        return c;
+    }();
     return calls;
 }
 
@@ -422,7 +429,7 @@ void CColorPickerDlg::OnControlType()
     if (!ColourPickerWindows().chooseControlType)
         return;
     std::uint8_t control = control_;
-    if (!ColourPickerWindows().chooseControlType(control))
+    if (!ColourPickerWindows().chooseControlType(control, this))
         return;
     control_ = control;
     controlButton_->setText(dali::ControlTypeText(control_));

@@ -60,10 +60,11 @@ std::uint8_t LinearToArc(int linear);
 QString ControlTypeText(std::uint8_t control);
 }  // namespace dali
 
-// What the picker opens of the other dialogs; filled where those dialogs are made.
+// What the picker opens of the other dialogs; by default the control type dialog
+// (CRGBWAF_ControlType) run modally over the picker.
 struct ColourPickerCalls {
     // The control type dialog on a control byte: true on OK, with the byte changed.
-    std::function<bool(std::uint8_t& control)> chooseControlType;
+    std::function<bool(std::uint8_t& control, QWidget* parent)> chooseControlType;
 };
 ColourPickerCalls& ColourPickerWindows();
 

@@ -73,6 +73,7 @@ protected:
     void SetUp() override
     {
         savedHooks_ = DaliShell();
+        savedCalls_ = ColourPickerWindows();
         DaliShell() = DaliShellHooks{};
         DaliShell().outputListExists = [] { return true; };
         DaliShell().updateResourceValue = [this](int b, int m, int s, int r, int v) {
@@ -85,7 +86,7 @@ protected:
     void TearDown() override
     {
         DaliShell() = savedHooks_;
-        ColourPickerWindows() = ColourPickerCalls{};
+        ColourPickerWindows() = savedCalls_;
         ResetDeviceModelState();
         g_rgbwDialogParams = RgbwDialogParams{};
         g_colourTyping = false;
@@ -117,6 +118,7 @@ protected:
     using Update = std::array<int, 5>;
     std::vector<Update> updates_;
     DaliShellHooks savedHooks_;
+    ColourPickerCalls savedCalls_;
 };
 
 TEST_F(ColourPickerTest, OpensWithTheHandedColourAsArcLevels)
@@ -304,14 +306,14 @@ TEST_F(ColourPickerTest, TheControlTypeDialogChangesTheByteAndSends)
     testlink::FakeLink link;
     g_deviceModel.buses[0].masters[1].deviceType = 0xA1;
     CColorPickerDlg d(Fill(RGBW_CALLER_PANEL, 1, 7, 0, {0, 0, 0, 0}));
-    ColourPickerWindows().chooseControlType = [](std::uint8_t& control) {
+    ColourPickerWindows().chooseControlType = [](std::uint8_t& control, QWidget*) {
         control = 0x00;
         return true;
     };
     d.ControlTypeButton()->click();
     EXPECT_EQ(d.ControlTypeButton()->text(), QStringLiteral("Channel ..."));
     ASSERT_EQ(link.Sent().size(), 1u);
-    ColourPickerWindows().chooseControlType = [](std::uint8_t& control) {
+    ColourPickerWindows().chooseControlType = [](std::uint8_t& control, QWidget*) {
         control = 0x80;
         return false;
     };

@@ -1,0 +1,3 @@
+#include "dali/DialogValue.h"
+
+int g_dialogValue = 0;
