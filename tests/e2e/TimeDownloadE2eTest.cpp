@@ -15,10 +15,8 @@
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeDownload.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,31 +36,8 @@ namespace {
 
 using namespace e2e;
 
-class TimeDownloadWalk : public ProgramFolderFixture {
+class TimeDownloadWalk : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
-    {
-        if (simulator_)
-            simulator_->Stop();
-    }
-
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        scenario->port = 0;  // a port of this test's own
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        ASSERT_TRUE(simulator_->Start(0, &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(RandomPort()));
-    }
-
     static CTimeControlView* Pane() { return g_mainFrame ? g_mainFrame->timeControlView : nullptr; }
 
     static void Select(const QString& text)
@@ -112,8 +87,6 @@ protected:
         button->click();
         EXPECT_TRUE(WaitFor([&] { return !dialog.Running(); }, 60000));
     }
-
-    std::unique_ptr<devsim::Simulator> simulator_;
 };
 
 TEST_F(TimeDownloadWalk, CalendarTimingTableAndSequenceTableIntoTheDemoDevices)
