@@ -76,6 +76,15 @@ TEST(DemoProject, EntersTheScenariosDevices)
                     entries.GetString("ActionId");
     EXPECT_EQ(rows, (QStringList{"07:30:00 B0M0A0R0 0", "08:00:00 B0M0A2R0 8", "12:00:00 B0M0A2R0 9",
                                  "18:00:00 B0M1R3 1", "23:00:00 B0R0 0"}));
+    // Sequence table S1 with three entries on B0M2, its number marked in use, once whatever the runs.
+    db::Recordset sequence(c);
+    ASSERT_TRUE(sequence.Open(QStringLiteral(
+        "SELECT (SELECT group_concat(TID || ':' || TimeName || ':' || TimeType) FROM TimeNameTab WHERE TID='S1') AS t, "
+        "(SELECT group_concat(TimeClockId || ' ' || CtrlId, ',') FROM (SELECT * FROM TimeMsgTab WHERE TID='S1' "
+        "ORDER BY ID)) AS e, (SELECT SeqNumBit FROM SequenceNumTab WHERE SeqNum=0) AS n")));
+    EXPECT_EQ(sequence.GetString("t"), QStringLiteral("S1:Sequence:S"));
+    EXPECT_EQ(sequence.GetString("e"), QStringLiteral("10 B0M2A0R0,25 B0M2A0R0,40 B0M2R2"));
+    EXPECT_EQ(sequence.GetInt("n") & 1, 1);
     // the node "Demo links" once, with KEY2 of Controller 0-0, Light 0-0-1 and links 1 and 2
     auto scalar = [&c](const QString& sql) {
         db::Recordset rs(c);
