@@ -29,6 +29,8 @@
 #include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliShellHooks.h"
+#include "dali/DaliKeyPage.h"
+#include "dali/DaliPirPage.h"
 #include "dali/AddGroupDlg.h"
 #include "devices/DriverListView.h"
 #include "dali/DT8Tc.h"
@@ -272,6 +274,56 @@ void RegisterDevicePagesInRegistry()
             page->OnDeviceTimeout();
     };
     RegisterResourcePage(592, baud);
+}
+
+// The key (495) and presence detector (590) pages, on the pane's target, anchor row and the
+// device tree's selection; the detector's sheet also holds the scene page (415).
+dali::InputPageTarget InputPageTargetOf(CPropertiesWnd& pane)
+{
+    dali::InputPageTarget t;
+    t.bus = pane.sheetTarget.bus;
+    t.master = pane.sheetTarget.master;
+    t.address = pane.sheetTarget.address;
+    t.resource = pane.sheetTarget.resource;
+    t.idText = pane.AnchorText(0);
+    t.selectedSlaveType = [] {
+        if (!PropertiesHooks().deviceSelection)
+            return -1;
+        const DeviceTarget s = PropertiesHooks().deviceSelection().target;
+        if (s.level != DEVICE_LEVEL_SLAVE || s.bus >= BUS_COUNT || s.master >= MASTER_COUNT || s.slave >= SLAVE_COUNT)
+            return -1;
+        return int(g_deviceModel.buses[s.bus].masters[s.master].slaves[s.slave].deviceType);
+    };
+    QPointer<CPropertiesWnd> self(&pane);
+    t.scenePage = [self]() -> CPropertyPage* { return self ? self->openPages.scenes415 : nullptr; };
+    return t;
+}
+
+void RegisterDaliInputPages()
+{
+    ResourcePageKind key;
+    key.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDALIKey(InputPageTargetOf(pane)); };
+    key.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CDALIKey>(p))
+            page->OnDeviceReply(r);
+    };
+    key.closing = [](CPropertyPage* p) {
+        if (auto* page = As<CDALIKey>(p))
+            page->StopWorker();
+    };
+    RegisterResourcePage(PURPOSE_DALI_KEY, key);
+
+    ResourcePageKind pir;
+    pir.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDaliPir(InputPageTargetOf(pane)); };
+    pir.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CDaliPir>(p))
+            page->OnDeviceReply(r);
+    };
+    pir.closing = [](CPropertyPage* p) {
+        if (auto* page = As<CDaliPir>(p))
+            page->StopThreads();
+    };
+    RegisterResourcePage(PURPOSE_DALI_PIR, pir);
 }
 
 // The pane reads the device tree's selection and pushes the levels it sends to the project
@@ -705,6 +757,7 @@ void WireProgram()
     FillPropertiesPaneHooks(PropertiesHooks());
     RegisterDevicePagesInRegistry();
     RegisterDaliGroupPage();
+    RegisterDaliInputPages();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
     WireLinkEditorColours();
@@ -772,4 +825,5 @@ void RegisterDeviceResourcePages()
 {
     RegisterDevicePagesInRegistry();
     RegisterDaliGroupPage();
+    RegisterDaliInputPages();
 }
