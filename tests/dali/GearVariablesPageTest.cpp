@@ -19,7 +19,10 @@
 #include "link/core/Commands.h"
 #include "common/controls/MyEdit.h"
 
+#include "platform/Language.h"
+
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
@@ -570,8 +573,9 @@ TEST_F(VariablePagesTest, Dt8SettingWritesNineBytesOnlyAfterOk)
         page->OnSetting();
         EXPECT_EQ(handedIn, k.row == 5 ? 1 : QString::fromLatin1(k.stored).toInt());
         EXPECT_EQ(page->List()->GetItemText(k.row, COL_VALUE).toStdString(), k.shown);
-        if (k.kept == -1)
+        if (k.kept == -1) {
             EXPECT_EQ(page->List()->GetItemText(k.row, COL_COLOUR), QStringLiteral("Not colour"));
+        }
         const auto sent = TakeSent();
         if (k.data.empty()) {
             EXPECT_TRUE(sent.empty());
@@ -691,6 +695,45 @@ TEST_F(VariablePagesInSheet, ThePagesTakeThePanesResourceAndNothingReachesThemAf
     // The DT8 page's answer after the sheet closed reaches nothing.
     EXPECT_FALSE(link.Deliver(PURPOSE_DT8_PAGE, CMD_DALI_COMMAND, {'Y'}, 0, 0x84));
     EXPECT_TRUE(pane->openPages.AllNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VariablePagesInSheet, ChineseCaptionsOfTheGeneralPageAndTheGroupPage)
+{
+    AddDevice({0, 0, 255, DEVICE_LEVEL_MASTER}, 0xA1);
+    Select({0, 0, 255, DEVICE_LEVEL_MASTER});
+    int row = -1;
+    for (int r = 0; r < pane->resourceList->GetItemCount(); ++r)
+        if (pane->resourceList->GetItemText(r, 0) == QLatin1String("B0M0R3"))
+            row = r;
+    ASSERT_GE(row, 0);
+    Anchor(row);
+    g_chineseUi = 1;
+    platform::SetChineseTranslator(true);
+    QStringList tabs;
+    QString header, hint, name;
+    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+        sheet.show();
+        for (int i = 0; i < sheet.Tabs()->count(); ++i)
+            tabs << sheet.Tabs()->tabText(i);
+        if (auto* general = qobject_cast<CSlaveVerDT8Sence*>(sheet.Page(0))) {
+            header = general->List()->GetColumnHeading(dali::COL_VARIABLE);
+            hint = general->Hint()->text();
+            name = general->List()->GetItemText(3, dali::COL_VARIABLE);
+        }
+        sheet.accept();
+        return 1;
+    };
+    pane->OnSettingResource();
+    platform::SetChineseTranslator(false);
+    g_chineseUi = 0;
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("常规"), QStringLiteral("DT8"), QStringLiteral("组")}));
+    EXPECT_EQ(header, QStringLiteral("变量"));
+    EXPECT_EQ(hint, QStringLiteral("右键菜单操作,或双击读取"));
+    EXPECT_EQ(name, QStringLiteral("场景3"));
 }
 
 } // namespace
