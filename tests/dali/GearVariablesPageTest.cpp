@@ -637,6 +637,60 @@ TEST_F(VariablePagesTest, Dt8DialogsClosedWithoutOkChangeAndSendNothing)
     EXPECT_EQ(sent[0].log, "B0M0A5R0>Setting resource colour Tc Coolest =153... ");
 }
 
+TEST_F(VariablePagesTest, Dt8OneReadAtATimeAndOnlyItsOwnControllersFullReply)
+{
+    const GearPageContext c = Gear(0, 5);
+    ProperSlaveDt8Ver* page = Open(page106, c, PURPOSE_DT8_PAGE);
+    auto readUpToValue = [&](int row) {
+        page->List()->SetSelectionMark(row);
+        page->OnRead();
+        EXPECT_TRUE(Reply(PURPOSE_DT8_PAGE, CMD_DALI_COMMAND, {'Y'}, 0x84));
+        page->OnTimer();
+    };
+    // A second Read (and a Setting) before the reply does nothing; the reply lands in its row.
+    readUpToValue(0);
+    TakeSent();
+    int dialogs = 0;
+    ProperSlaveDt8Ver::valueDialog = [&dialogs](ProperSlaveDt8Ver::ValueDialog, QWidget*) {
+        ++dialogs;
+        return int(QDialog::Accepted);
+    };
+    page->List()->SetSelectionMark(2);
+    page->OnRead();
+    page->OnSetting();
+    page->OnListDblClk();
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_TRUE(Reply(PURPOSE_DT8_PAGE, CMD_READ_GEAR_REGISTERS, {'Y', 2, 0, 160}, 0x86));
+    EXPECT_EQ(page->List()->GetItemText(0, COL_VALUE), QStringLiteral("160"));
+    EXPECT_EQ(page->List()->GetItemText(2, COL_VALUE), QStringLiteral("500"));
+    EXPECT_EQ(Column(c, "Coolest"), 160);
+    EXPECT_EQ(Column(c, "Warmest"), std::nullopt);
+
+    // Another controller's reply: nothing shown, stored or appended; the next Read works.
+    readUpToValue(2);
+    log.clear();
+    ASSERT_TRUE(Reply(PURPOSE_DT8_PAGE, CMD_READ_GEAR_REGISTERS, {'Y', 2, 0, 99}, 0x86, 1));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(page->List()->GetItemText(2, COL_VALUE), QString());
+    EXPECT_EQ(Column(c, "Warmest"), std::nullopt);
+    EXPECT_FALSE(page->SequenceRunning());
+
+    // A short reply is a refusal; a time-out ends the read at its first step.
+    readUpToValue(2);
+    ASSERT_TRUE(Reply(PURPOSE_DT8_PAGE, CMD_READ_GEAR_REGISTERS, {'Y', 2, 0}, 0x86));
+    EXPECT_EQ(LastLog(), QStringLiteral("Failure."));
+    EXPECT_EQ(Column(c, "Warmest"), std::nullopt);
+    link.Expire();  // the requests answered by hand above
+    page->List()->SetSelectionMark(2);
+    page->OnRead();
+    EXPECT_EQ(link.Expire(), 1);
+    EXPECT_FALSE(page->SequenceRunning());
+    TakeSent();
+    page->OnRead();
+    EXPECT_EQ(TakeSent().size(), 1u);
+}
+
 // ---------------------------------------------------------------- in the sheet
 
 class VariablePagesInSheet : public PaneTest {
