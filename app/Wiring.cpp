@@ -19,6 +19,7 @@
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
+#include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
@@ -28,6 +29,8 @@
 #include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliShellHooks.h"
+#include "dali/AddGroupDlg.h"
+#include "devices/DriverListView.h"
 #include "dali/DT8Tc.h"
 #include "dali/SlaveSliderPanel.h"
 #include "project/ResourceListLogic.h"
@@ -461,6 +464,37 @@ void FillDaliShellHooks(DaliShellHooks& h)
         if (g_mainFrame)
             g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
     };
+    h.startDeviceRowRefresh = [] {
+        if (theApp.deviceListView)
+            theApp.deviceListView->StartRowRefresh();
+    };
+}
+
+// The group page of the resource settings sheet (342), on the pane's target and group.
+void RegisterDaliGroupPage()
+{
+    ResourcePageKind kind;
+    kind.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
+        GroupPageTarget t;
+        t.bus = pane.sheetTarget.bus;
+        t.master = pane.sheetTarget.master;
+        t.address = pane.sheetTarget.address;
+        t.group = pane.sheetTarget.groupNumber;
+        return new CAddGroupDlg(t);
+    };
+    kind.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
+            page->OnDeviceReply(r);
+    };
+    kind.timeout = [](CPropertyPage* p) {
+        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
+            page->OnDeviceTimeout();
+    };
+    kind.closing = [](CPropertyPage* p) {
+        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
+            page->StopSaveThread();
+    };
+    RegisterResourcePage(PURPOSE_ADD_GROUP, kind);
 }
 
 // ---------------------------------------------------------------- controller scan
@@ -716,6 +750,7 @@ void WireProgram()
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
     RegisterDevicePagesInRegistry();
+    RegisterDaliGroupPage();
     RegisterDaliPagesInRegistry();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
@@ -783,5 +818,6 @@ void DetachLinkFromFrame(CMainFrame* frame)
 void RegisterDeviceResourcePages()
 {
     RegisterDevicePagesInRegistry();
+    RegisterDaliGroupPage();
     RegisterDaliPagesInRegistry();
 }

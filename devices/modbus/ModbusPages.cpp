@@ -111,7 +111,7 @@ void CModbusBaudrate::OnRead()
 {
     const std::uint8_t data[] = {target.resource};
     Link().Send(MakeRequest(target.bus, target.Destination(), CMD_READ_MODBUS_SERIAL, data, PURPOSE_MODBUS_BAUDRATE,
-                            g_comTimeout.load(), ">Read baudrate ... "));
+                            g_comTimeout.load(), Tr(">Read baudrate ... ").toStdString()));
 }
 
 void CModbusBaudrate::OnSave()
@@ -119,7 +119,7 @@ void CModbusBaudrate::OnSave()
     const auto data = modbus::SerialSaveData(target.resource, {SelectedIndex(baudCombo), SelectedIndex(dataBitCombo),
                                                                SelectedIndex(parityCombo), SelectedIndex(stopBitCombo)});
     Link().Send(MakeRequest(target.bus, target.Destination(), CMD_WRITE_MODBUS_SERIAL, data, PURPOSE_MODBUS_BAUDRATE,
-                            g_comTimeout.load(), ">Save baudrate ... "));
+                            g_comTimeout.load(), Tr(">Save baudrate ... ").toStdString()));
 }
 
 void CModbusBaudrate::OnDeviceReply(ReplyRecord* reply)
@@ -341,7 +341,7 @@ void ModbusCodeSendThreadProc(platform::WindowWorker::Run& run, QPointer<CModbus
     const int T = g_comTimeout.load();
     token.Reset();
     Link().Send(MakeRequest(target.bus, target.Destination(), CMD_MODBUS_MASTER_CODES, modbus::DeleteAllData(),
-                            PURPOSE_MODBUS_CODES, T, (target.idText + QStringLiteral(">Delete all modbus code ... ")).toStdString()));
+                            PURPOSE_MODBUS_CODES, T, (target.idText + Tr(">Delete all modbus code ... ")).toStdString()));
     if (!token.Wait(2 * T))
         return;
     for (int row = 0; run.ShouldRun(); ++row) {
@@ -368,7 +368,7 @@ void ModbusCodeSendThreadProc(platform::WindowWorker::Run& run, QPointer<CModbus
         }
         token.Reset();
         Link().Send(MakeRequest(target.bus, target.Destination(), CMD_MODBUS_MASTER_CODES, *frame, PURPOSE_MODBUS_CODES, T,
-                                (target.idText + QStringLiteral(">Add modbus code number %1 ... ").arg(e.number)).toStdString()));
+                                (target.idText + Tr(">Add modbus code number %1 ... ").arg(e.number)).toStdString()));
         if (!token.Wait(2 * T))
             return;
     }

@@ -219,11 +219,11 @@ void WifiMacSendThreadProc(platform::WindowWorker::Run& run, QPointer<CWifiMacCo
         if (!devtree::IsBusConfigured(bus) || !Link().GatewayConfigured(bus))
             continue;
         run.Deliver([dialog, bus] { dialog->sendingBus = bus; });
-        if (!send(bus, wifi::FilterFrame(filterOn), QStringLiteral("B%1 >Set mac filter...").arg(bus)))
+        if (!send(bus, wifi::FilterFrame(filterOn), Tr("B%1 >Set mac filter...").arg(bus)))
             continue;
         if (!run.ShouldRun())
             return;
-        if (!send(bus, wifi::ClearFrame(), QStringLiteral("B%1 >Clear mac ...").arg(bus)))
+        if (!send(bus, wifi::ClearFrame(), Tr("B%1 >Clear mac ...").arg(bus)))
             continue;
         for (int row = 0;; ++row) {
             if (!run.ShouldRun())
@@ -249,7 +249,7 @@ void WifiMacSendThreadProc(platform::WindowWorker::Run& run, QPointer<CWifiMacCo
             if (!exists)
                 break;
             if (r.checked)
-                send(bus, wifi::AddressFrame(r.mac.toStdString()), QStringLiteral("B%1 >Set mac: %2 ...").arg(bus).arg(r.mac));
+                send(bus, wifi::AddressFrame(r.mac.toStdString()), Tr("B%1 >Set mac: %2 ...").arg(QString::number(bus), r.mac));
         }
     }
     run.Deliver([dialog] {

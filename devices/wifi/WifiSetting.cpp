@@ -99,7 +99,7 @@ void CWifiSetting::OnSetPassword()
     const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     Link().Send(MakeRequest(target.bus, target.Destination(), CMD_SET_REMOTE_PASSWORD, bytes, PURPOSE_WIFI_PASSWORD,
                             g_comTimeout.load(),
-                            (target.idText + QStringLiteral(">Set remote access password ... ")).toStdString()));
+                            (target.idText + Tr(">Set remote access password ... ")).toStdString()));
 }
 
 void CWifiSetting::OnReadPassword()
@@ -107,7 +107,7 @@ void CWifiSetting::OnReadPassword()
     const std::uint8_t data[] = {0xA5};
     Link().Send(MakeRequest(target.bus, target.Destination(), CMD_READ_REMOTE_PASSWORD, data, PURPOSE_WIFI_PASSWORD,
                             g_comTimeout.load(),
-                            (target.idText + QStringLiteral(">Read remote access password ... ")).toStdString()));
+                            (target.idText + Tr(">Read remote access password ... ")).toStdString()));
 }
 
 void CWifiSetting::OnDeviceReply(ReplyRecord* reply)

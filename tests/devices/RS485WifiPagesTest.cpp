@@ -6,13 +6,18 @@
 #include "common/db/QueryHelpers.h"
 #include "devices/DeviceShellHooks.h"
 #include "devices/modbus/ModbusPages.h"
+#include "devices/wifi/WifiMacControl.h"
 #include "devices/wifi/WifiSetting.h"
+#include "platform/Language.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "platform/Dispatcher.h"
 #include "support/FakeLink.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -267,4 +272,78 @@ TEST_F(PagesTest, EmptyCodeListSendsOnlyTheDeleteAll)
     ASSERT_EQ(link_.Sent().size(), 1u);
     EXPECT_EQ(link_.Sent()[0].data, (std::vector<std::uint8_t>{0, 0, 0}));
     EXPECT_EQ(appended, std::vector<QString>{QStringLiteral("OK.")});
+}
+
+// The captions, column titles, log texts and answers in both languages; the add dialog's
+// buttons read the same in both.
+TEST_F(PagesTest, TextsFollowTheLanguage)
+{
+    const int saved = g_chineseUi;
+    struct Case {
+        int chinese;
+        const char *settingTab, *group, *passwordLog, *ok;
+        const char *codeTab, *baudTab, *numberColumn, *normal, *readLog, *deleteAllLog;
+        const char *dialogTitle, *filterText, *enableColumn, *addTitle;
+    };
+    const Case cases[] = {
+        {0, "Setting", "Set remote access password", "B0M3R2>Set remote access password ... ", "OK.", "Code List",
+         "Baudrate", "Number", "Normal", ">Read baudrate ... ", "B0M3R2>Delete all modbus code ... ",
+         "Wifi Management Control", "Enable MAC filter,Allow list only set controlled.", "Enable", "Add Mac"},
+        {1, "设置", "设置远程访问密码", "B0M3R2>设置远程访问密码 ... ", "成功.", "代码列表", "波特率", "编号", "普通",
+         ">读取波特率 ... ", "B0M3R2>删除全部Modbus代码 ... ", "Wifi管理控制", "启用MAC过滤,只允许列表中设置的设备控制.",
+         "启用", "添加MAC"},
+    };
+    auto u = [](const char* text) { return QString::fromUtf8(text); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        g_chineseUi = c.chinese;
+        ASSERT_TRUE(platform::SetChineseTranslator(c.chinese != 0));
+        appended.clear();
+        {
+            CPropertySheet sheet(QStringLiteral("Resource Parameters"));
+            auto* page = new CWifiSetting(Target());
+            sheet.AddPage(page);
+            sheet.show();
+            EXPECT_EQ(sheet.Tabs()->tabText(0), u(c.settingTab));
+            EXPECT_EQ(page->findChild<QGroupBox*>()->title(), u(c.group));
+            page->oldEdit->setText(QStringLiteral("123456"));
+            page->newEdit->setText(QStringLiteral("654321"));
+            page->OnSetPassword();
+            ASSERT_FALSE(link_.Sent().empty());
+            EXPECT_EQ(link_.Sent().back().log, c.passwordLog);
+            Reply([&](ReplyRecord* r) { page->OnDeviceReply(r); }, CMD_SET_REMOTE_PASSWORD, {'Y', 0}, 101);
+            EXPECT_EQ(appended, std::vector<QString>{u(c.ok)});
+        }
+        {
+            CPropertySheet sheet(QStringLiteral("Resource Parameters"));
+            auto* codes = new CModbusMasterCode(Target());
+            auto* baud = new CModbusBaudrate(Target());
+            sheet.AddPage(codes);
+            sheet.AddPage(baud);
+            sheet.show();
+            sheet.Tabs()->setCurrentIndex(1);
+            EXPECT_EQ(sheet.Tabs()->tabText(0), u(c.codeTab));
+            EXPECT_EQ(sheet.Tabs()->tabText(1), u(c.baudTab));
+            EXPECT_EQ(codes->list->GetColumnHeading(CModbusMasterCode::COL_NUMBER), u(c.numberColumn));
+            EXPECT_EQ(codes->modeCombo->itemText(0), u(c.normal));
+            baud->OnRead();
+            EXPECT_EQ(link_.Sent().back().log, c.readLog);
+            codes->OnSend();
+            WaitUntil([&] { return link_.Sent().back().command == CMD_MODBUS_MASTER_CODES; });
+            EXPECT_EQ(link_.Sent().back().log, c.deleteAllLog);
+            codes->StopSendThread();
+        }
+        {
+            CWifiMacControl dialog;
+            EXPECT_EQ(dialog.windowTitle(), u(c.dialogTitle));
+            EXPECT_EQ(dialog.filterCheck->text(), u(c.filterText));
+            EXPECT_EQ(dialog.list->GetColumnHeading(CWifiMacControl::COL_ENABLE), u(c.enableColumn));
+            CAddWifiMac add(&dialog);
+            EXPECT_EQ(add.windowTitle(), u(c.addTitle));
+            EXPECT_EQ(add.addButton->text(), QString::fromUtf8("添加"));
+            EXPECT_EQ(add.cancelButton->text(), QString::fromUtf8("取消"));
+        }
+    }
+    g_chineseUi = saved;
+    platform::SetChineseTranslator(saved != 0);
 }

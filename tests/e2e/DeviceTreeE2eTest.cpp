@@ -24,10 +24,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,33 +52,15 @@ namespace {
 
 using namespace e2e;
 
-class DemoWalkTest : public ProgramFolderFixture {
+class DemoWalkTest : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         CPreView::SetPrintDialogHook(nullptr);
-        if (simulator_)
-            simulator_->Stop();
     }
 
     // The demo as the read-me starts it: the program folder, the demo devices in its
     // database, the simulator on a port of this test's own.
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                        {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
-    }
 
     static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
     static CXListctrl* List() { return theApp.deviceListView ? theApp.deviceListView->listCtrl : nullptr; }
@@ -113,7 +93,6 @@ protected:
         return List()->GetItemCount() > 0;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
 };
 
 TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)

@@ -2,6 +2,7 @@
 // simulated installation.
 #include "link/LiveLinkFixture.h"
 
+#include "common/controls/XListctrl.h"
 #include "devices/DeviceShellHooks.h"
 #include "devices/modbus/ModbusPages.h"
 #include "devices/wifi/WifiMacControl.h"
@@ -146,4 +147,60 @@ TEST_F(WifiModbusSimTest, FilterDownloadOfABusSilentAfterTheClearFrame)
     EXPECT_EQ(out[out.size() - 2].text, QStringLiteral("B0 >Set mac filter...OK."));
     EXPECT_TRUE(out.back().text.startsWith(QStringLiteral("B0 >Clear mac ..."))) << out.back().text.toStdString();
     EXPECT_FALSE(out.back().text.contains(QStringLiteral("OK.")));
+}
+
+// The code list of a master port downloaded: the simulator holds what was sent, in list order;
+// a code it refuses stops the download there.
+TEST_F(WifiModbusSimTest, CodeDownloadAndARefusedCode)
+{
+    ResourcePageTarget t;
+    t.bus = 0;
+    t.master = 3;
+    t.idText = QStringLiteral("B0M3R0");
+    struct Case {
+        bool refuseSecond;
+        std::vector<std::vector<std::uint8_t>> held;
+        const char* status[3];
+    };
+    const Case cases[] = {
+        {false,
+         {{1, 0, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x0A}, {2, 1, 0x03, 0x01, 0x06, 0x00}, {3, 0, 0x01, 0xFF}},
+         {"Send OK", "Send OK", "Send OK"}},
+        // The fault shapes only the answer: code 2 is held, code 3 never sent.
+        {true, {{1, 0, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x0A}, {2, 1, 0x03, 0x01, 0x06, 0x00}},
+         {"Send OK", "Failure", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refuseSecond);
+        if (c.refuseSecond) {
+            devsim::FaultSpec refuse;
+            refuse.command = CMD_MODBUS_MASTER_CODES;
+            refuse.mode = devsim::FaultMode::Refuse;
+            refuse.leadingData = {2};
+            sim_->AddFault(refuse);
+        }
+        CModbusMasterCode page(t);
+        page.OnInitDialog();
+        registration_ = Link().RegisterPurpose(PURPOSE_MODBUS_CODES, [&page](ReplyRecord* r) { page.OnDeviceReply(r); });
+        const struct {
+            const char *number, *data, *next;
+        } rows[] = {{"1", "01 03 00 00 00 0A", "0"}, {"2", "01 06 00 7", "1"}, {"3", "FF", "0"}};
+        for (const auto& r : rows) {
+            const int row = page.list->InsertItem(page.list->GetItemCount(), QString::fromLatin1(r.number));
+            page.list->SetItemText(row, CModbusMasterCode::COL_DATA, QString::fromLatin1(r.data));
+            page.list->SetItemText(row, CModbusMasterCode::COL_NEXT, QString::fromLatin1(r.next));
+            page.list->SetItemText(row, CModbusMasterCode::COL_MODENUM, QStringLiteral("0"));
+        }
+        page.OnSend();
+        ASSERT_TRUE(PumpUntil([&] { return !page.Sending(); }, 40 * T));
+        registration_.reset();
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(page.list->GetItemText(row, CModbusMasterCode::COL_STATUS), QString::fromLatin1(c.status[row])) << row;
+        std::vector<std::vector<std::uint8_t>> held;
+        sim_->WithInstallation([&](devsim::Installation& i) {
+            if (devsim::ControllerState* ctrl = i.FindController(0, 0, 3))
+                held = ctrl->spec.device.modbusCodes;
+        });
+        EXPECT_EQ(held, c.held);
+    }
 }
