@@ -12,6 +12,7 @@
 #include "link/core/Commands.h"
 
 #include <QCheckBox>
+#include <QtGlobal>
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -23,18 +24,18 @@ namespace dali {
 const std::vector<Dt8Variable>& Dt8Variables()
 {
     static const std::vector<Dt8Variable> table = {
-        {15, "RGBWAF Control", 0, false, 0x80, "RGBWAFControl", Dt8Rule::RgbwafControl},
-        {128, "Tc Coolest", 142, true, 0x20, "Coolest", Dt8Rule::Kelvin},
-        {129, "Tc Physical Coolest", 142, true, 0x20, "PhysicalCoolest", Dt8Rule::Kelvin},
-        {130, "Tc Warmest", 500, true, 0x20, "Warmest", Dt8Rule::Kelvin},
-        {131, "Tc Physical Warmest", 500, true, 0x20, "PhysicalWarmest", Dt8Rule::Kelvin},
-        {300, "Gear Features/Status", 1, true, 0xF0, "GearFeaturesStatus", Dt8Rule::GearFeatures},
-        {301, "Colour Status", 0, false, 0xF0, "ColourStatus", Dt8Rule::ColourStatus},
-        {302, "Colour Type Features", 219, false, 0xF0, "ColourTypeFeatures", Dt8Rule::ColourTypeFeatures},
-        {303, "Assigned Colour Channel 0", 1, true, 0x80, "AssignedColourChn0", Dt8Rule::AssignedColour},
-        {304, "Assigned Colour Channel 1", 2, true, 0x80, "AssignedColourChn1", Dt8Rule::AssignedColour},
-        {305, "Assigned Colour Channel 2", 3, true, 0x80, "AssignedColourChn2", Dt8Rule::AssignedColour},
-        {306, "Assigned Colour Channel 3", 4, true, 0x80, "AssignedColourChn3", Dt8Rule::AssignedColour},
+        {15, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "RGBWAF Control"), 0, false, 0x80, "RGBWAFControl", Dt8Rule::RgbwafControl},
+        {128, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Tc Coolest"), 142, true, 0x20, "Coolest", Dt8Rule::Kelvin},
+        {129, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Tc Physical Coolest"), 142, true, 0x20, "PhysicalCoolest", Dt8Rule::Kelvin},
+        {130, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Tc Warmest"), 500, true, 0x20, "Warmest", Dt8Rule::Kelvin},
+        {131, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Tc Physical Warmest"), 500, true, 0x20, "PhysicalWarmest", Dt8Rule::Kelvin},
+        {300, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Gear Features/Status"), 1, true, 0xF0, "GearFeaturesStatus", Dt8Rule::GearFeatures},
+        {301, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Colour Status"), 0, false, 0xF0, "ColourStatus", Dt8Rule::ColourStatus},
+        {302, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Colour Type Features"), 219, false, 0xF0, "ColourTypeFeatures", Dt8Rule::ColourTypeFeatures},
+        {303, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Assigned Colour Channel 0"), 1, true, 0x80, "AssignedColourChn0", Dt8Rule::AssignedColour},
+        {304, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Assigned Colour Channel 1"), 2, true, 0x80, "AssignedColourChn1", Dt8Rule::AssignedColour},
+        {305, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Assigned Colour Channel 2"), 3, true, 0x80, "AssignedColourChn2", Dt8Rule::AssignedColour},
+        {306, QT_TRANSLATE_NOOP("ProperSlaveDt8Ver", "Assigned Colour Channel 3"), 4, true, 0x80, "AssignedColourChn3", Dt8Rule::AssignedColour},
     };
     return table;
 }

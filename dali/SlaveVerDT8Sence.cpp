@@ -82,6 +82,13 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CSlaveVerDT8Sence", text);
 }
 
+// The names of rows 16..21.
+const char* const kOtherRowNames[] = {
+    QT_TRANSLATE_NOOP("CSlaveVerDT8Sence", "Power On Level"), QT_TRANSLATE_NOOP("CSlaveVerDT8Sence", "System Failure Level"),
+    QT_TRANSLATE_NOOP("CSlaveVerDT8Sence", "Max Level"),      QT_TRANSLATE_NOOP("CSlaveVerDT8Sence", "Min Level"),
+    QT_TRANSLATE_NOOP("CSlaveVerDT8Sence", "Fade Time"),      QT_TRANSLATE_NOOP("CSlaveVerDT8Sence", "Fade Rate"),
+};
+
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -169,9 +176,7 @@ void CSlaveVerDT8Sence::LoadVariables()
         GearVariableRow& r = rows_[static_cast<std::size_t>(row)];
         r = GearVariableRow{};
         r.level = GearVariableDefault(row);
-        const QString name = row < 16 ? Tr("Scene %1").arg(row)
-                                      : Tr(std::array{"Power On Level", "System Failure Level", "Max Level", "Min Level",
-                                                      "Fade Time", "Fade Rate"}[static_cast<std::size_t>(row - 16)]);
+        const QString name = row < 16 ? Tr("Scene %1").arg(row) : Tr(kOtherRowNames[row - 16]);
         list_->InsertItem(row, QString::number(row));
         list_->SetItemText(row, COL_VARIABLE, name);
         list_->SetItemToolTipText(row, COL_VARIABLE, name);
