@@ -740,6 +740,11 @@ TEST_F(VariablePagesInSheet, ThePagesTakeThePanesResourceAndNothingReachesThemAf
         EXPECT_EQ(dt8->List()->GetItemCount(), 7);
         dt8->List()->SetSelectionMark(0);
         dt8->OnRead();
+        // Its time-out reaches it through the pane and ends the read.
+        EXPECT_TRUE(dt8->SequenceRunning());
+        link.Expire();
+        EXPECT_FALSE(dt8->SequenceRunning());
+        dt8->OnRead();
         sheet.accept();
         return 1;
     };
