@@ -7,6 +7,7 @@
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
+#include "platform/FontScale.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QPalette>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QHeaderView>
+#include <QStyle>
 
 #include <memory>
 
@@ -83,6 +86,11 @@ CGearListPage::CGearListPage(const QString& caption, int purposeId, GearPageSour
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { OnListDblClk(); });
     lostRequest_.setSingleShot(true);
     connect(&lostRequest_, &QTimer::timeout, this, [this] { EndSequence(); });
+    // Room for the three visible columns beside the list's margins, and for a dozen rows.
+    const int columns = platform::ScaledWidth(130 + 70 + 240, list_->font());
+    setMinimumSize(10 + columns + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6,
+                   55 + list_->horizontalHeader()->sizeHint().height() +
+                       12 * list_->verticalHeader()->defaultSectionSize() + 6);
 }
 
 CGearListPage::~CGearListPage() = default;

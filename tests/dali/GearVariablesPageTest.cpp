@@ -169,7 +169,8 @@ TEST_F(VariablePagesTest, GeneralPageShowsDefaultsAndTheStoredRow)
     EXPECT_EQ(list->GetItemText(3, COL_RELATED), QStringLiteral("RW"));
     EXPECT_EQ(list->columnWidth(0), 0);
     EXPECT_EQ(list->columnWidth(3), 0);
-    EXPECT_EQ(list->geometry(), QRect(5, 50, 490, 345));
+    page->resize(700, 500);
+    EXPECT_EQ(list->geometry(), QRect(5, 50, 690, 445));
 
     // Stored values: a NULL MaxLevel keeps "254", a Tc scene, an RGBWAF power-on colour,
     // a level of 255 as MASK, a type without its colour.
