@@ -58,6 +58,7 @@
 #include "app/commands/ContextMenus.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
+#include "timecontrol/TimeDownload.h"
 #include "timecontrol/SequenceShell.h"
 #include "timecontrol/TimeListTab.h"
 
@@ -544,6 +545,7 @@ void FillTimeTreeCalls(TimeTreeCalls& calls)
             return std::nullopt;
         return g_nameEditRequest.text;
     };
+    calls.runTimeDownload = [](CTimeDownload*& slot) { CTimeDownload::RunModal(g_mainFrame, slot); };
 }
 
 // The sequence view's and slot dialog's reach into the device tree and the rights rule.

@@ -120,15 +120,15 @@ TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
     EXPECT_EQ(Tree()->selectedPath, "B0");
     EXPECT_EQ(List()->GetColumnHeading(3), "SlaveTotal");
     EXPECT_EQ(Column(0), QStringList({"B0M0", "B0M1", "B0M2", "B0M3"}));
-    EXPECT_EQ(Column(3), QStringList({"3", "1", "1", "0"}));
+    EXPECT_EQ(Column(3), QStringList({"4", "1", "1", "0"}));
     EXPECT_TRUE(StatusColoured());
 
     // A controller: its gear, the groups following from the worker.
     Select(QStringLiteral("Controller 0-0#M0"));
     EXPECT_EQ(List()->GetColumnHeading(3), "Join Group");
-    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1", "B0M0A2"}));
+    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1", "B0M0A2", "B0M0A3"}));
     EXPECT_TRUE(StatusColoured());
-    EXPECT_TRUE(WaitFor([] { return Column(3) == QStringList({"G0", "G0", "G1"}); }, 10000))
+    EXPECT_TRUE(WaitFor([] { return Column(3) == QStringList({"G0", "G0", "G1", "G1"}); }, 10000))
         << Column(3).join(',').toStdString();
 
     // A gear deleted; the controller that still has gear is refused.
@@ -136,7 +136,7 @@ TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
     platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
     Tree()->OnDeleteDevice();
     EXPECT_EQ(Tree()->tree->findItems("Light 0-0-2#A2", Qt::MatchExactly | Qt::MatchRecursive).size(), 0);
-    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1"}));
+    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1", "B0M0A3"}));
     {
         db::Recordset rs;
         ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrId=?"), {QStringLiteral("B0M0A2")}));

@@ -145,11 +145,11 @@ TEST_F(GroupsWalk, TwoLampsIntoGroupTwoShownCheckedAndControlled)
         EXPECT_EQ(page->groupName, QStringLiteral("DALI_GROUP2"));
         EXPECT_EQ(Column(*page->memberList, CAddGroupDlg::COL_ID), QStringList());
         EXPECT_EQ(Column(*page->nonMemberList, CAddGroupDlg::COL_ID),
-                  QStringList({"B0M0A0", "B0M0A1", "B0M0A2"}));
+                  QStringList({"B0M0A0", "B0M0A1", "B0M0A2", "B0M0A3"}));
         MoveIn(*page, QStringLiteral("B0M0A0"));
         MoveIn(*page, QStringLiteral("B0M0A1"));
         EXPECT_EQ(Column(*page->memberList, CAddGroupDlg::COL_ID), QStringList({"B0M0A0", "B0M0A1"}));
-        EXPECT_EQ(Column(*page->nonMemberList, CAddGroupDlg::COL_ID), QStringList({"B0M0A2"}));
+        EXPECT_EQ(Column(*page->nonMemberList, CAddGroupDlg::COL_ID), QStringList({"B0M0A2", "B0M0A3"}));
         sheet.accept();
         return 1;
     };

@@ -62,12 +62,14 @@ protected:
         dialog_->OnAddResource();
     }
 
+    // The levels of the three lamps the walk uses (A0, A1, A2; B0M0's RGBW lamp stays out).
     std::vector<int> Levels()
     {
         std::vector<int> levels;
         simulator_->WithInstallation([&](devsim::Installation& in) {
             for (const devsim::GearState& g : in.Gateways()[0].controllers[0].gear)
-                levels.push_back(g.level);
+                if (g.shortAddress <= 2)
+                    levels.push_back(g.level);
         });
         return levels;
     }

@@ -101,7 +101,7 @@ TEST_F(SequenceDemoTest, SlotsOfAControllerAssignedRunQueriedClearedAndPrinted)
     Select(QStringLiteral("SequenceControl"));
     Pane()->OnAddSequence();
     Pane()->OnAddSequence();
-    ASSERT_EQ(Pane()->sequenceRoot->childCount(), 2);
+    ASSERT_EQ(Pane()->sequenceRoot->childCount(), 3);  // the demo's S1 and the two added
     const QString s1 = Pane()->sequenceRoot->child(0)->text(0);
     const QString s2 = Pane()->sequenceRoot->child(1)->text(0);
     Select(QStringLiteral("SequenceControl"));

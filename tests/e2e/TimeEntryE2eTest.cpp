@@ -187,8 +187,8 @@ TEST_F(TimeEntryWalk, AddInsertAndEditEntriesOfATimingAndASequenceTable)
 
     // A sequence table: two intervals of 2.5 s and the turn-off entry.
     Select(QStringLiteral("SequenceControl"));
-    Pane()->OnAddSequence();
-    Select(QStringLiteral("Sequence #S1"));
+    Pane()->OnAddSequence();  // S2: the demo holds S1
+    Select(QStringLiteral("Sequence #S2"));
     ASSERT_EQ(List()->GetItemCount(), 0);
     WhenEditorOpens([](CAddTime& e) {
         ASSERT_NO_FATAL_FAILURE(ClickNode(e, QStringLiteral("Time entries")));
@@ -213,7 +213,7 @@ TEST_F(TimeEntryWalk, AddInsertAndEditEntriesOfATimingAndASequenceTable)
     List()->SetSelectionMark(1);
     List()->selectRow(1);
     WhenEditorOpens([](CAddTime& e) {
-        EXPECT_EQ(e.windowTitle(), QStringLiteral("Insert time control information - S1"));
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("Insert time control information - S2"));
         ASSERT_NO_FATAL_FAILURE(ClickNode(e, QStringLiteral("Time entries")));
         ASSERT_NO_FATAL_FAILURE(ClickResource(e, QStringLiteral("B0M2R2")));
         TypeInterval(e, QStringLiteral("1"));
@@ -244,7 +244,7 @@ TEST_F(TimeEntryWalk, AddInsertAndEditEntriesOfATimingAndASequenceTable)
     {
         db::Recordset rs;
         ASSERT_TRUE(rs.Open(QStringLiteral("SELECT group_concat(TimeClockId || ':' || ValueId, ' ') FROM (SELECT * FROM "
-                                           "TimeMsgTab WHERE TID='S1' ORDER BY ID)")));
+                                           "TimeMsgTab WHERE TID='S2' ORDER BY ID)")));
         EXPECT_EQ(rs.GetString(0), QStringLiteral("25:3 10:14 25:12 16777215:1"));
     }
 }
