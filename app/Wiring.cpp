@@ -38,6 +38,10 @@
 #include "project/ResourceListLogic.h"
 #include "dali/ColorPickerDlg.h"
 #include "dali/SettingComVariable.h"
+#include "link/Purposes.h"
+#include <QPointer>
+#include "dali/ProperSlaveDt8Ver.h"
+#include "dali/SlaveVerDT8Sence.h"
 #include "project/EditSenceName.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
@@ -324,6 +328,50 @@ void RegisterDaliInputPages()
             page->StopThreads();
     };
     RegisterResourcePage(PURPOSE_DALI_PIR, pir);
+}
+
+// The two DALI variable pages take the pane's resource, the device tree's level, the anchor
+// row's ResId and, for the Chinese tab captions, the sheet's group page.
+void RegisterDaliPagesInRegistry()
+{
+    auto source = [](CPropertiesWnd& pane) {
+        dali::GearPageSource s;
+        s.context.bus = pane.sheetTarget.bus;
+        s.context.master = pane.sheetTarget.master;
+        s.context.gear = pane.sheetTarget.address;
+        s.context.group = pane.sheetTarget.groupNumber;
+        s.context.resource = pane.sheetTarget.resource;
+        s.context.ctrId = pane.devicePath.toStdString();
+        if (CClassView* tree = Tree())
+            s.context.level = tree->selection.level;
+        else if (PropertiesHooks().deviceSelection)
+            s.context.level = PropertiesHooks().deviceSelection().target.level;
+        s.idText = pane.AnchorText(0);
+        QPointer<CPropertiesWnd> p(&pane);
+        s.groupPage = [p]() -> CPropertyPage* { return p ? p->openPages.group342 : nullptr; };
+        return s;
+    };
+    auto kind = [](std::function<CPropertyPage*(CPropertiesWnd&)> make) {
+        ResourcePageKind k;
+        k.make = std::move(make);
+        k.reply = [](CPropertyPage* p, ReplyRecord* r) {
+            if (auto* page = As<dali::CGearListPage>(p))
+                page->OnDeviceReply(r);
+        };
+        k.timeout = [](CPropertyPage* p) {
+            if (auto* page = As<dali::CGearListPage>(p))
+                page->OnDeviceTimeout();
+        };
+        k.closing = [](CPropertyPage* p) {
+            if (auto* page = As<dali::CGearListPage>(p))
+                page->OnClosing();
+        };
+        return k;
+    };
+    RegisterResourcePage(PURPOSE_SLAVE_DT8_SCENE,
+                         kind([source](CPropertiesWnd& pane) -> CPropertyPage* { return new CSlaveVerDT8Sence(source(pane)); }));
+    RegisterResourcePage(PURPOSE_DT8_PAGE,
+                         kind([source](CPropertiesWnd& pane) -> CPropertyPage* { return new ProperSlaveDt8Ver(source(pane)); }));
 }
 
 // The pane reads the device tree's selection and pushes the levels it sends to the project
@@ -758,6 +806,7 @@ void WireProgram()
     RegisterDevicePagesInRegistry();
     RegisterDaliGroupPage();
     RegisterDaliInputPages();
+    RegisterDaliPagesInRegistry();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
     WireLinkEditorColours();
@@ -826,4 +875,5 @@ void RegisterDeviceResourcePages()
     RegisterDevicePagesInRegistry();
     RegisterDaliGroupPage();
     RegisterDaliInputPages();
+    RegisterDaliPagesInRegistry();
 }

@@ -111,6 +111,8 @@ constexpr std::uint8_t REG_COLOUR_FIRST = 112;  // RGBWAF control .. the last co
 constexpr std::uint8_t REG_COLOUR_LAST = 126;
 constexpr std::uint8_t REG_DT8_COMMAND = 128;
 constexpr std::uint16_t DT8_ACTIVATE = 0xE2;
+constexpr std::uint8_t REG_DT8_SELECT = 0x84;  // selector of the DT8 variable in 0x86
+constexpr std::uint8_t REG_DT8_VALUE = 0x86;
 
 } // namespace
 
@@ -135,6 +137,11 @@ std::uint16_t GearState::Register(std::uint8_t number) const
     if (number >= REG_SCENE_FIRST && number <= REG_SCENE_LAST && (number - REG_SCENE_FIRST) % 2 == 0) {
         const std::size_t n = (number - REG_SCENE_FIRST) / 2;
         return n < scenes.size() ? scenes[n] : 255;
+    }
+    if (number == REG_DT8_VALUE) {
+        const auto selected = registers.find(REG_DT8_SELECT);
+        const auto v = selected == registers.end() ? dt8Variables.end() : dt8Variables.find(selected->second);
+        return v == dt8Variables.end() ? 0 : v->second;
     }
     auto it = registers.find(number);
     if (it != registers.end())
@@ -328,6 +335,8 @@ void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
         g.scenes[value & 0x0F] = g.level;
     else if (reg >= REG_COLOUR_FIRST && reg <= REG_COLOUR_LAST)
         g.pendingColour[reg] = value;
+    else if (reg == REG_DT8_VALUE)
+        g.dt8Variables[g.registers[REG_DT8_SELECT]] = value;
     else if (reg == REG_DT8_COMMAND && value == DT8_ACTIVATE) {
         // The written type and values become the gear's colour.
         for (const auto& [r, v] : g.pendingColour)

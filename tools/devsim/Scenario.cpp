@@ -200,6 +200,14 @@ GearSpec Gear(const json& j)
                 throw std::runtime_error("register number above 255");
             g.registers[static_cast<std::uint8_t>(reg)] = static_cast<std::uint16_t>(NumberOf(r.value(), "register value"));
         }
+    if (auto it = j.find("dt8Variables"); it != j.end())
+        for (auto v = it->begin(); v != it->end(); ++v) {
+            const std::uint64_t selector = NumberOf(json(v.key()), "DT8 variable");
+            if (selector > 0xFFFF)
+                throw std::runtime_error("DT8 variable selector above 65535");
+            g.dt8Variables[static_cast<std::uint16_t>(selector)] =
+                static_cast<std::uint16_t>(NumberOf(v.value(), "DT8 variable value"));
+        }
     g.present = Bool(j, "present", true);
     if (auto it = j.find("input"); it != j.end())
         g.input = Input(*it, g.deviceType);

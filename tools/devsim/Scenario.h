@@ -135,6 +135,9 @@ struct GearSpec {
     std::vector<std::uint8_t> scenes; // 16 levels, 255 = not in the scene
     std::vector<std::uint8_t> gearInfo;  // the 7 bytes of the gear information read
     std::map<std::uint8_t, std::uint16_t> registers;  // further registers by number
+    // DT8 variables by selector (15, 128..131, 300..306): register 0x84 selects one, 0x86
+    // holds the selected one's value.
+    std::map<std::uint16_t, std::uint16_t> dt8Variables;
     bool present = true;              // false: on the line but silent (absent in reports)
     std::optional<InputDeviceSpec> input;  // set for the input device types ("input" in the file)
 };
