@@ -19,6 +19,7 @@
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
+#include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
@@ -27,6 +28,7 @@
 #include "dali/DaliControlWnd.h"
 #include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
+#include "dali/DaliPropertyScene.h"
 #include "dali/DaliShellHooks.h"
 #include "dali/DT8Tc.h"
 #include "dali/SlaveSliderPanel.h"
@@ -268,6 +270,26 @@ void RegisterDevicePagesInRegistry()
             page->OnDeviceTimeout();
     };
     RegisterResourcePage(592, baud);
+}
+
+// The sensor's and the presence detector's scene levels page (415).
+void RegisterSensorAndScenePages()
+{
+    ResourcePageKind scenes;
+    scenes.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
+        ScenePageTarget t;
+        t.bus = pane.sheetTarget.bus;
+        t.master = pane.sheetTarget.master;
+        t.gear = pane.sheetTarget.address;
+        t.group = pane.sheetTarget.groupNumber;
+        t.idText = pane.AnchorText(0);
+        return new CDaliPropertyScene(t);
+    };
+    scenes.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CDaliPropertyScene>(p))
+            page->OnDeviceReply(r);
+    };
+    RegisterResourcePage(PURPOSE_DALI_SCENES, scenes);
 }
 
 // The pane reads the device tree's selection and pushes the levels it sends to the project
@@ -668,6 +690,7 @@ void WireProgram()
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
     RegisterDevicePagesInRegistry();
+    RegisterSensorAndScenePages();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
     WireLinkEditorColours();
@@ -734,4 +757,5 @@ void DetachLinkFromFrame(CMainFrame* frame)
 void RegisterDeviceResourcePages()
 {
     RegisterDevicePagesInRegistry();
+    RegisterSensorAndScenePages();
 }
