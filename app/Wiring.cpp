@@ -29,6 +29,7 @@
 #include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliPropertyScene.h"
+#include "dali/DaliSensor.h"
 #include "dali/DaliShellHooks.h"
 #include "dali/DT8Tc.h"
 #include "dali/SlaveSliderPanel.h"
@@ -272,9 +273,30 @@ void RegisterDevicePagesInRegistry()
     RegisterResourcePage(592, baud);
 }
 
-// The sensor's and the presence detector's scene levels page (415).
+// The sensor page (497) and the sensor's and the presence detector's scene levels page (415).
 void RegisterSensorAndScenePages()
 {
+    ResourcePageKind sensor;
+    sensor.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
+        dali::InputPageTarget t;
+        t.bus = pane.sheetTarget.bus;
+        t.master = pane.sheetTarget.master;
+        t.address = pane.sheetTarget.address;
+        t.resource = pane.sheetTarget.resource;
+        t.idText = pane.AnchorText(0);
+        t.scenePage = [p = &pane] { return p->openPages.scenes415; };
+        return new CDALI_Sensor(t);
+    };
+    sensor.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CDALI_Sensor>(p))
+            page->OnDeviceReply(r);
+    };
+    sensor.closing = [](CPropertyPage* p) {
+        if (auto* page = As<CDALI_Sensor>(p))
+            page->Closing();
+    };
+    RegisterResourcePage(PURPOSE_DALI_SENSOR, sensor);
+
     ResourcePageKind scenes;
     scenes.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
         ScenePageTarget t;
