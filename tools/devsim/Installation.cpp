@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace devsim {
@@ -154,8 +155,9 @@ Installation::Installation(const Scenario& scenario)
             cs.spec = c;
             for (const GearSpec& gear : c.gear)
                 cs.gear.push_back(GearState{gear});
+            // A search for control gear does not find the input devices on the line.
             for (const GearState& gear : cs.gear)
-                if (gear.present && gear.shortAddress < SLAVE_COUNT)
+                if (gear.present && gear.shortAddress < SLAVE_COUNT && !gear.input)
                     cs.scanResults.push_back(gear.shortAddress);
             std::sort(cs.scanResults.begin(), cs.scanResults.end());
             gs.controllers.push_back(std::move(cs));
@@ -941,10 +943,156 @@ void ReadRemotePassword(Context& c)
     c.Reply(LayoutWriter(c.info->reply).SetBytes("password", std::vector<std::uint8_t>(p.begin(), p.end())).Bytes());
 }
 
-// Commands whose data come with the windows that send them: the devices accept them.
-void Accept(Context& c)
+// ---- forwarded DALI frames (command 4) to the input devices behind a controller
+
+constexpr std::uint8_t FWD_ANSWERED = 0xA5;
+constexpr std::uint8_t FWD_DONE = 0xFF;
+constexpr std::uint8_t FWD_NO_ANSWER = 0x55;
+constexpr std::uint8_t FWD_WAITING = 0x01;
+constexpr std::uint8_t FRAME_DTR0 = 0xA3;
+constexpr std::uint8_t FRAME_DTR1 = 0xC3;
+constexpr std::uint8_t FRAME_DTR2 = 0xC5;
+
+bool Lists(const std::vector<std::uint8_t>& list, std::uint8_t opcode)
 {
-    c.Reply({REPLY_OK});
+    return std::find(list.begin(), list.end(), opcode) != list.end();
+}
+
+// What an addressed frame does to the device: an answer for a query, or nothing for a write
+// or a command; unknown: the device does not know the opcode.
+struct FrameEffect {
+    bool known = false;
+    std::optional<std::uint8_t> answer;
+};
+
+FrameEffect Answered(std::uint8_t v)
+{
+    return {true, v};
+}
+
+FrameEffect Done()
+{
+    return {true, std::nullopt};
+}
+
+// The frames every input device knows: DTR contents and the level variables (a presence
+// detector's CDS thresholds and delay).
+FrameEffect StandardFrame(ControllerState& c, GearState& g, const InputDeviceSpec& in, std::uint8_t opcode)
+{
+    switch (opcode) {
+    case 0x9C: return Answered(c.dtr1);
+    case 0x9D: return Answered(c.dtr2);
+    case 0xA0: return Answered(g.level);
+    case 0xA1: return Answered(g.maxLevel);
+    case 0xA2: return Answered(g.minLevel);
+    case 0xA5: return Answered(static_cast<std::uint8_t>((in.fadeTime << 4) | (in.fadeRate & 0x0F)));
+    case 0x2A: g.maxLevel = c.dtr0; return Done();
+    case 0x2B: g.minLevel = c.dtr0; return Done();
+    case 0x2E: g.input->fadeTime = c.dtr0 & 0x0F; return Done();
+    default: return {};
+    }
+}
+
+// A key device: the key DTR0 selects; values through DTR1 (and DTR2 for colour temperatures).
+FrameEffect KeyFrame(ControllerState& c, InputDeviceSpec& in, std::uint8_t opcode)
+{
+    if (c.dtr0 >= in.keys.size())
+        return {};
+    KeySettings& k = in.keys[c.dtr0];
+    const auto word = static_cast<std::uint16_t>((c.dtr2 << 8) | c.dtr1);
+    switch (opcode) {
+    case 0xE0: k.target = c.dtr1; return Done();
+    case 0xE1: k.shortPress = c.dtr1; return Done();
+    case 0xE2: k.longPress = c.dtr1; return Done();
+    case 0xE3: k.report = 1; return Done();
+    case 0xE4: k.report = 0; return Done();
+    case 0xE5: k.onValue = c.dtr1; return Done();
+    case 0xE9: k.coolest = word; return Done();
+    case 0xEA: k.warmest = word; return Done();
+    case 0xF0: return Answered(k.report & 1);
+    case 0xF1: return Answered(k.target);
+    case 0xF2: return Answered(k.shortPress);
+    case 0xF3: return Answered(k.longPress);
+    case 0xF4: return Answered(k.onValue);
+    case 0xF5:
+        c.dtr1 = static_cast<std::uint8_t>(k.coolest & 0xFF);
+        c.dtr2 = static_cast<std::uint8_t>(k.coolest >> 8);
+        return Done();
+    case 0xF6:
+        c.dtr1 = static_cast<std::uint8_t>(k.warmest & 0xFF);
+        c.dtr2 = static_cast<std::uint8_t>(k.warmest >> 8);
+        return Done();
+    default: return {};
+    }
+}
+
+// A presence detector: the report switch (the rest are its standard frames).
+FrameEffect PirFrame(InputDeviceSpec& in, std::uint8_t opcode)
+{
+    switch (opcode) {
+    case 0xE3: in.report = 1; return Done();
+    case 0xE4: in.report = 0; return Done();
+    case 0xF0: return Answered(in.report & 1);
+    default: return {};
+    }
+}
+
+// A light and motion sensor.
+// TODO(sensor page): the sensor's opcodes on in.sensor (words through DTR1 and DTR2, signed).
+FrameEffect SensorFrame(ControllerState&, InputDeviceSpec&, std::uint8_t)
+{
+    return {};
+}
+
+// 4 [mode, device type, first, second, 0]: DTR writes load the line's DTRs; a frame to a short
+// address (2a + 1) reaches that input device. Reply ['Y', status] or ['Y', 0xA5, answer].
+void ForwardDaliFrame(Context& c)
+{
+    if (!c.controller || c.frame.data.size() < 4)
+        return c.Refuse();
+    ControllerState& line = *c.controller;
+    const std::uint8_t mode = c.Byte(0);
+    const std::uint8_t first = c.Byte(2);
+    const std::uint8_t second = c.Byte(3);
+    const bool query = (mode & 0x02) != 0;
+    auto status = [&c](std::uint8_t s) { c.Reply({REPLY_OK, s}); };
+    switch (first) {
+    case FRAME_DTR0: line.dtr0 = second; return status(FWD_DONE);
+    case FRAME_DTR1: line.dtr1 = second; return status(FWD_DONE);
+    case FRAME_DTR2: line.dtr2 = second; return status(FWD_DONE);
+    default: break;
+    }
+    if ((first & 0x81) != 0x01)  // not a command to a short address: sent, nobody answers
+        return status(query ? FWD_NO_ANSWER : FWD_DONE);
+    const std::uint8_t address = first >> 1;
+    GearState* device = nullptr;
+    for (GearState& g : line.gear)
+        if (g.present && g.shortAddress == address && g.input)
+            device = &g;
+    if (!device)
+        return status(query ? FWD_NO_ANSWER : FWD_DONE);
+    InputDeviceSpec& in = *device->input;
+    if (in.silent || Lists(in.silentTo, second))
+        return status(FWD_NO_ANSWER);
+    if (Lists(in.waitingTo, second))
+        return status(FWD_WAITING);
+    FrameEffect effect = StandardFrame(line, *device, in, second);
+    if (!effect.known) {
+        switch (device->deviceType) {
+        case 0xE0:
+        case 0xE4: effect = KeyFrame(line, in, second); break;
+        case 0xE7: effect = PirFrame(in, second); break;
+        case 0xE8: effect = SensorFrame(line, in, second); break;
+        default: break;
+        }
+    }
+    if (!effect.known)
+        return status(query ? FWD_NO_ANSWER : FWD_DONE);
+    if (effect.answer)
+        return c.Reply({REPLY_OK, FWD_ANSWERED, *effect.answer});
+    if (Lists(in.answerWrites, second))
+        return c.Reply({REPLY_OK, FWD_ANSWERED, 0});
+    status(FWD_DONE);
 }
 
 // 0x5A [0, 0, 0]: all codes deleted; [number, next, (mode << 4) | count, bytes ...]: one code
@@ -995,7 +1143,7 @@ const std::map<std::uint8_t, Handler>& Handlers()
         {CMD_GATEWAY_SETUP, GatewaySetup},
         {CMD_WIFI_MAC_FILTER, WifiMacFilter},
         {CMD_READ_GEAR_REGISTERS, ReadGearRegisters},
-        {CMD_FORWARD_DALI_FRAME, Accept},
+        {CMD_FORWARD_DALI_FRAME, ForwardDaliFrame},
         {CMD_DALI_COMMAND, DaliCommand},
         {CMD_WRITE_GEAR_REGISTERS, WriteGearRegisters},
         {CMD_CLEAR_TABLE, ClearTable},

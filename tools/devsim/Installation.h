@@ -55,6 +55,9 @@ struct ControllerState {
     // The firmware upgrade.
     std::uint32_t upgradeLength = 0;
     std::uint32_t upgradeReceived = 0;
+    // The data transfer registers of the controller's DALI line (forwarded DTR writes reach
+    // every device on it).
+    std::uint8_t dtr0 = 0, dtr1 = 0, dtr2 = 0;
 };
 
 struct GatewayState {

@@ -135,6 +135,45 @@ DeviceCommon Device(const json& j, std::uint8_t defaultType)
     return d;
 }
 
+KeySettings Key(const json& j)
+{
+    KeySettings k;
+    k.target = Num<std::uint8_t>(j, "target", k.target);
+    k.onValue = Num<std::uint8_t>(j, "onValue", k.onValue);
+    k.shortPress = Num<std::uint8_t>(j, "shortPress", k.shortPress);
+    k.longPress = Num<std::uint8_t>(j, "longPress", k.longPress);
+    k.report = Num<std::uint8_t>(j, "report", k.report);
+    k.coolest = Num<std::uint16_t>(j, "coolest", k.coolest);
+    k.warmest = Num<std::uint16_t>(j, "warmest", k.warmest);
+    return k;
+}
+
+// TODO(sensor page): the sensor's settings from its "sensor" object.
+SensorSettings Sensor(const json&)
+{
+    return {};
+}
+
+InputDeviceSpec Input(const json& j, std::uint8_t deviceType)
+{
+    InputDeviceSpec in;
+    if (auto it = j.find("keys"); it != j.end())
+        for (const json& k : *it)
+            in.keys.push_back(Key(k));
+    if (in.keys.empty() && (deviceType == 0xE0 || deviceType == 0xE4))
+        in.keys.resize(deviceType == 0xE4 ? 4 : 16);
+    in.fadeTime = Num<std::uint8_t>(j, "fadeTime", in.fadeTime) & 0x0F;
+    in.fadeRate = Num<std::uint8_t>(j, "fadeRate", in.fadeRate) & 0x0F;
+    in.report = Num<std::uint8_t>(j, "report", in.report);
+    if (auto it = j.find("sensor"); it != j.end())
+        in.sensor = Sensor(*it);
+    in.silent = Bool(j, "silent", false);
+    in.silentTo = Bytes(j, "silentTo");
+    in.waitingTo = Bytes(j, "waitingTo");
+    in.answerWrites = Bytes(j, "answerWrites");
+    return in;
+}
+
 GearSpec Gear(const json& j)
 {
     GearSpec g;
@@ -162,6 +201,10 @@ GearSpec Gear(const json& j)
             g.registers[static_cast<std::uint8_t>(reg)] = static_cast<std::uint16_t>(NumberOf(r.value(), "register value"));
         }
     g.present = Bool(j, "present", true);
+    if (auto it = j.find("input"); it != j.end())
+        g.input = Input(*it, g.deviceType);
+    else if (IsInputDeviceType(g.deviceType))
+        g.input = Input(json::object(), g.deviceType);
     return g;
 }
 

@@ -81,6 +81,47 @@ struct DeviceCommon {
     std::vector<std::uint8_t> inputParameterDefault = {0x01, 0, 0, 0, 25, 0, 0};
 };
 
+// One key of a DALI key device (types 0xE0 and 0xE4) as its forwarded frames store and read it.
+struct KeySettings {
+    std::uint8_t target = 255;     // InputTargetCode: 0..63 address, 64 + g group, 80 + n scene, 253, 255
+    std::uint8_t onValue = 100;    // 0 off, 1..100 percent, 101..116 scene 0..15
+    std::uint8_t shortPress = 0;
+    std::uint8_t longPress = 0;
+    std::uint8_t report = 1;       // 0xE3 sets 1, 0xE4 sets 0; 0xF0 answers it in bit 0
+    std::uint16_t coolest = 142;   // mirek; 0xE9 stores DTR2:DTR1, 0xF5 loads it into DTR2:DTR1
+    std::uint16_t warmest = 500;   // mirek; 0xEA and 0xF6
+};
+
+// The settings of a light and motion sensor (type 0xE8).
+// TODO(sensor page): the sensor's settings and their opcodes belong here.
+struct SensorSettings {};
+
+// How a DALI input device (key 0xE0/0xE4, presence detector 0xE7, sensor 0xE8) behind its
+// controller answers forwarded frames (command 4). The statuses: 0xA5 with the answer for a
+// query, 0xFF for a write or command, 0x55 when the device does not answer.
+struct InputDeviceSpec {
+    // The keys by key number (DTR0 selects one); none given: 4 keys for 0xE4, 16 for 0xE0.
+    std::vector<KeySettings> keys;
+    // Presence detector: its level variables are the gear's maxLevel and minLevel (0x2A, 0x2B,
+    // 0xA1, 0xA2), its CDS value the gear's level (0xA0), the delay its fade time (0x2E; 0xA5
+    // answers fadeTime << 4 | fadeRate).
+    std::uint8_t fadeTime = 6;
+    std::uint8_t fadeRate = 7;
+    std::uint8_t report = 1;       // 0xE3 / 0xE4 / 0xF0, as a key's
+    SensorSettings sensor;
+    // On demand.
+    bool silent = false;                     // answers no frame addressed to it: 0x55
+    std::vector<std::uint8_t> silentTo;      // these opcodes: 0x55
+    std::vector<std::uint8_t> waitingTo;     // these opcodes: the controller reports "still waiting" (0x01)
+    std::vector<std::uint8_t> answerWrites;  // these write or command opcodes: 0xA5 with answer 0
+};
+
+// Whether a DALI device type is one of the input devices above.
+constexpr bool IsInputDeviceType(std::uint8_t type)
+{
+    return type == 0xE0 || type == 0xE4 || type == 0xE7 || type == 0xE8;
+}
+
 struct GearSpec {
     std::uint8_t shortAddress = 0;        // 255: no short address yet (a search gives one)
     std::uint32_t randomAddress = 0;  // 24 bits
@@ -95,6 +136,7 @@ struct GearSpec {
     std::vector<std::uint8_t> gearInfo;  // the 7 bytes of the gear information read
     std::map<std::uint8_t, std::uint16_t> registers;  // further registers by number
     bool present = true;              // false: on the line but silent (absent in reports)
+    std::optional<InputDeviceSpec> input;  // set for the input device types ("input" in the file)
 };
 
 struct ControllerSpec {
