@@ -31,6 +31,8 @@
 #include "dali/DaliPropertyScene.h"
 #include "dali/DaliSensor.h"
 #include "dali/DaliShellHooks.h"
+#include "dali/DaliKeyPage.h"
+#include "dali/DaliPirPage.h"
 #include "dali/DT8Tc.h"
 #include "dali/SlaveSliderPanel.h"
 #include "project/ResourceListLogic.h"
@@ -273,20 +275,61 @@ void RegisterDevicePagesInRegistry()
     RegisterResourcePage(592, baud);
 }
 
+// The key (495) and presence detector (590) pages, on the pane's target, anchor row and the
+// device tree's selection; the detector's sheet also holds the scene page (415).
+dali::InputPageTarget InputPageTargetOf(CPropertiesWnd& pane)
+{
+    dali::InputPageTarget t;
+    t.bus = pane.sheetTarget.bus;
+    t.master = pane.sheetTarget.master;
+    t.address = pane.sheetTarget.address;
+    t.resource = pane.sheetTarget.resource;
+    t.idText = pane.AnchorText(0);
+    t.selectedSlaveType = [] {
+        if (!PropertiesHooks().deviceSelection)
+            return -1;
+        const DeviceTarget s = PropertiesHooks().deviceSelection().target;
+        if (s.level != DEVICE_LEVEL_SLAVE || s.bus >= BUS_COUNT || s.master >= MASTER_COUNT || s.slave >= SLAVE_COUNT)
+            return -1;
+        return int(g_deviceModel.buses[s.bus].masters[s.master].slaves[s.slave].deviceType);
+    };
+    QPointer<CPropertiesWnd> self(&pane);
+    t.scenePage = [self]() -> CPropertyPage* { return self ? self->openPages.scenes415 : nullptr; };
+    return t;
+}
+
+void RegisterDaliInputPages()
+{
+    ResourcePageKind key;
+    key.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDALIKey(InputPageTargetOf(pane)); };
+    key.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CDALIKey>(p))
+            page->OnDeviceReply(r);
+    };
+    key.closing = [](CPropertyPage* p) {
+        if (auto* page = As<CDALIKey>(p))
+            page->StopWorker();
+    };
+    RegisterResourcePage(PURPOSE_DALI_KEY, key);
+
+    ResourcePageKind pir;
+    pir.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDaliPir(InputPageTargetOf(pane)); };
+    pir.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CDaliPir>(p))
+            page->OnDeviceReply(r);
+    };
+    pir.closing = [](CPropertyPage* p) {
+        if (auto* page = As<CDaliPir>(p))
+            page->StopThreads();
+    };
+    RegisterResourcePage(PURPOSE_DALI_PIR, pir);
+}
+
 // The sensor page (497) and the sensor's and the presence detector's scene levels page (415).
 void RegisterSensorAndScenePages()
 {
     ResourcePageKind sensor;
-    sensor.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
-        dali::InputPageTarget t;
-        t.bus = pane.sheetTarget.bus;
-        t.master = pane.sheetTarget.master;
-        t.address = pane.sheetTarget.address;
-        t.resource = pane.sheetTarget.resource;
-        t.idText = pane.AnchorText(0);
-        t.scenePage = [p = &pane] { return p->openPages.scenes415; };
-        return new CDALI_Sensor(t);
-    };
+    sensor.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDALI_Sensor(InputPageTargetOf(pane)); };
     sensor.reply = [](CPropertyPage* p, ReplyRecord* r) {
         if (auto* page = As<CDALI_Sensor>(p))
             page->OnDeviceReply(r);
@@ -712,6 +755,7 @@ void WireProgram()
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
     RegisterDevicePagesInRegistry();
+    RegisterDaliInputPages();
     RegisterSensorAndScenePages();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
@@ -779,5 +823,6 @@ void DetachLinkFromFrame(CMainFrame* frame)
 void RegisterDeviceResourcePages()
 {
     RegisterDevicePagesInRegistry();
+    RegisterDaliInputPages();
     RegisterSensorAndScenePages();
 }

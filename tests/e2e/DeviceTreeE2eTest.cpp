@@ -141,7 +141,7 @@ TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
     EXPECT_EQ(Tree()->selectedPath, "B0");
     EXPECT_EQ(List()->GetColumnHeading(3), "SlaveTotal");
     EXPECT_EQ(Column(0), QStringList({"B0M0", "B0M1", "B0M2", "B0M3"}));
-    EXPECT_EQ(Column(3), QStringList({"3", "1", "1", "0"}));
+    EXPECT_EQ(Column(3), QStringList({"3", "4", "1", "0"}));  // B0M1: a lamp, a key, a PIR detector, a sensor
     EXPECT_TRUE(StatusColoured());
 
     // A controller: its gear, the groups following from the worker.

@@ -44,7 +44,7 @@ TEST(DemoProject, EntersTheScenariosDevices)
         mac[all.GetString("CtrId")] = all.GetString("CtrlMAC");
         all.MoveNext();
     }
-    EXPECT_EQ(mac.size(), 17u);  // 2 gateways, 8 controllers, 7 gear
+    EXPECT_EQ(mac.size(), 20u);  // 2 gateways, 8 controllers, 7 gear, a key, a PIR detector, a sensor
     // Bus 1: the controller answering at 5 is entered under 3, the one not in the project is not.
     EXPECT_EQ(mac[QStringLiteral("B1M3")], QStringLiteral("2A0005"));
     EXPECT_EQ(mac.count(QStringLiteral("B1M5")), 0u);
@@ -64,7 +64,15 @@ TEST(DemoProject, EntersTheScenariosDevices)
         ++n;
         gear.MoveNext();
     }
-    EXPECT_EQ(n, 7);
+    EXPECT_EQ(n, 8);  // with the PIR detector
+    // The DALI input devices on B0M1 in their own tables.
+    for (const char* row : {"Tab_DALI_KEY:B0M1A10", "Tab_DALI_SENSOR:B0M1A12"}) {
+        const QStringList parts = QString::fromLatin1(row).split(QLatin1Char(':'));
+        db::Recordset input(c);
+        ASSERT_TRUE(input.Open(QStringLiteral("SELECT CtrId FROM ") + parts[0] + QStringLiteral(" WHERE CtrId=?"),
+                               {parts[1]}));
+        EXPECT_FALSE(input.IsEOF()) << row;
+    }
     // Timing table T1 holds a few entries on bus 0, written once whatever the runs.
     db::Recordset entries(c);
     ASSERT_TRUE(entries.Open(QStringLiteral("SELECT TimeClock, CtrlId, ActionId FROM TimeMsgTab WHERE TID='T1' "

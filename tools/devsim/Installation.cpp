@@ -445,7 +445,7 @@ void DaliCommand(Context& c)
             // 0xAA: new addresses for all gear; 0xA5: extended search; 0..63: one gear.
             if (mode == 0xAA || mode == 0xA5) {
                 for (GearState& g : ctl.gear) {
-                    if (!g.present || g.shortAddress < SLAVE_COUNT)
+                    if (!g.present || g.shortAddress < SLAVE_COUNT || g.input)
                         continue;
                     for (std::uint8_t a = 0; a < SLAVE_COUNT; ++a) {
                         bool taken = false;
@@ -460,7 +460,8 @@ void DaliCommand(Context& c)
             }
             ctl.scanResults.clear();
             for (const GearState& g : ctl.gear)
-                if (g.present && g.shortAddress < SLAVE_COUNT && (mode >= SLAVE_COUNT || g.shortAddress == mode))
+                if (g.present && g.shortAddress < SLAVE_COUNT && !g.input &&
+                    (mode >= SLAVE_COUNT || g.shortAddress == mode))
                     ctl.scanResults.push_back(g.shortAddress);
             std::sort(ctl.scanResults.begin(), ctl.scanResults.end());
             ctl.searching = true;

@@ -83,6 +83,18 @@ bool Store(db::Connection& c, const Row& r)
     return true;
 }
 
+// "Light", or for the DALI input devices "Key", "PIR" and "Sensor", with "%1-%2-%3".
+QString GearName(std::uint8_t deviceType)
+{
+    switch (deviceType) {
+    case 0xE0:
+    case 0xE4: return QStringLiteral("Key %1-%2-%3");
+    case 0xE7: return QStringLiteral("PIR %1-%2-%3");
+    case 0xE8: return QStringLiteral("Sensor %1-%2-%3");
+    default: return QStringLiteral("Light %1-%2-%3");
+    }
+}
+
 std::vector<Row> RowsOf(const devsim::Scenario& s)
 {
     std::vector<Row> rows;
@@ -111,7 +123,7 @@ std::vector<Row> RowsOf(const devsim::Scenario& s)
                 rows.push_back({cbus, c.address, gear.shortAddress,
                                 QStringLiteral("B%1M%2A%3").arg(cbus).arg(c.address).arg(gear.shortAddress),
                                 Hex2(gear.deviceType), QStringLiteral("01"), 3,
-                                QStringLiteral("Light %1-%2-%3").arg(cbus).arg(c.address).arg(gear.shortAddress),
+                                GearName(gear.deviceType).arg(cbus).arg(c.address).arg(gear.shortAddress),
                                 Hex2(ra >> 16) + Hex2(ra >> 8) + Hex2(ra), QStringLiteral("Demo"), gear.gearInfo,
                                 gear.groups});
             }
