@@ -33,6 +33,8 @@
 #include "dali/DaliShellHooks.h"
 #include "dali/DaliKeyPage.h"
 #include "dali/DaliPirPage.h"
+#include "dali/AddGroupDlg.h"
+#include "devices/DriverListView.h"
 #include "dali/DT8Tc.h"
 #include "dali/SlaveSliderPanel.h"
 #include "project/ResourceListLogic.h"
@@ -56,6 +58,7 @@
 #include "app/commands/ContextMenus.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
+#include "timecontrol/TimeDownload.h"
 #include "timecontrol/SequenceShell.h"
 #include "timecontrol/TimeListTab.h"
 
@@ -500,6 +503,37 @@ void FillDaliShellHooks(DaliShellHooks& h)
         if (g_mainFrame)
             g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
     };
+    h.startDeviceRowRefresh = [] {
+        if (theApp.deviceListView)
+            theApp.deviceListView->StartRowRefresh();
+    };
+}
+
+// The group page of the resource settings sheet (342), on the pane's target and group.
+void RegisterDaliGroupPage()
+{
+    ResourcePageKind kind;
+    kind.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
+        GroupPageTarget t;
+        t.bus = pane.sheetTarget.bus;
+        t.master = pane.sheetTarget.master;
+        t.address = pane.sheetTarget.address;
+        t.group = pane.sheetTarget.groupNumber;
+        return new CAddGroupDlg(t);
+    };
+    kind.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
+            page->OnDeviceReply(r);
+    };
+    kind.timeout = [](CPropertyPage* p) {
+        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
+            page->OnDeviceTimeout();
+    };
+    kind.closing = [](CPropertyPage* p) {
+        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
+            page->StopSaveThread();
+    };
+    RegisterResourcePage(PURPOSE_ADD_GROUP, kind);
 }
 
 // ---------------------------------------------------------------- controller scan
@@ -549,6 +583,7 @@ void FillTimeTreeCalls(TimeTreeCalls& calls)
             return std::nullopt;
         return g_nameEditRequest.text;
     };
+    calls.runTimeDownload = [](CTimeDownload*& slot) { CTimeDownload::RunModal(g_mainFrame, slot); };
 }
 
 // The sequence view's and slot dialog's reach into the device tree and the rights rule.
@@ -755,6 +790,7 @@ void WireProgram()
     FillTimeTreeCalls(TimeTreeWindows());
     FillPropertiesPaneHooks(PropertiesHooks());
     RegisterDevicePagesInRegistry();
+    RegisterDaliGroupPage();
     RegisterDaliInputPages();
     RegisterSensorAndScenePages();
     FillSequenceShell(SequenceShell());
@@ -823,6 +859,7 @@ void DetachLinkFromFrame(CMainFrame* frame)
 void RegisterDeviceResourcePages()
 {
     RegisterDevicePagesInRegistry();
+    RegisterDaliGroupPage();
     RegisterDaliInputPages();
     RegisterSensorAndScenePages();
 }

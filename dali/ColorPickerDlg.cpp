@@ -22,6 +22,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -243,9 +244,23 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : QDial
         if (index >= 0)
             levelPercent_ = index;
     });
+    // The up-down beside the list, as the panel's: up (a step of -1) the next, brighter entry,
+    // down (+1) the previous one.
+    auto* spinUp = new QToolButton(this);
+    spinUp->setObjectName(QStringLiteral("spin1052up"));
+    spinUp->setArrowType(Qt::UpArrow);
+    spinUp->setGeometry(387, 168, 14, 11);
+    connect(spinUp, &QToolButton::clicked, this, [this] { OnArcValueSpin(-1); });
+    auto* spinDown = new QToolButton(this);
+    spinDown->setObjectName(QStringLiteral("spin1052down"));
+    spinDown->setArrowType(Qt::DownArrow);
+    spinDown->setGeometry(387, 179, 14, 11);
+    connect(spinDown, &QToolButton::clicked, this, [this] { OnArcValueSpin(1); });
     const bool showLevel = callerId_ == RGBW_CALLER_LINK_EDITOR || callerId_ == RGBW_CALLER_TIME_ENTRY;
     arcLabel->setVisible(showLevel);
     arcValueList_->setVisible(showLevel);
+    spinUp->setVisible(showLevel);
+    spinDown->setVisible(showLevel);
 
     controlButton_ = new QPushButton(dali::ControlTypeText(control_), this);
     controlButton_->setObjectName(QStringLiteral("button1442"));

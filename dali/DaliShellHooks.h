@@ -34,6 +34,10 @@ struct DaliShellHooks {
     std::function<bool()> isAdministrator;
     // CMainFrame::LogOutput (newLine 0 appends to the last line).
     std::function<void(int newLine, int text, int back, const QString& line)> logOutput;
+
+    // ---- the device list
+    // CDriverListView::StartRowRefresh while the device list view is open.
+    std::function<void()> startDeviceRowRefresh;
 };
 
 DaliShellHooks& DaliShell();

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <array>
 #include <vector>
@@ -299,6 +300,21 @@ TEST_F(ColourPickerTest, TheArcValueListStopsAtItsEnds)
     d.ArcValueList()->setCurrentIndex(0);
     d.OnArcValueSpin(1);
     EXPECT_EQ(d.LevelPercent(), 0);
+
+    // The up-down's arrows: up the next entry, down the previous one; shown with the list.
+    auto* up = d.findChild<QToolButton*>(QStringLiteral("spin1052up"));
+    auto* down = d.findChild<QToolButton*>(QStringLiteral("spin1052down"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_TRUE(up->isVisibleTo(&d));
+    up->click();
+    up->click();
+    EXPECT_EQ(d.LevelPercent(), 2);
+    down->click();
+    EXPECT_EQ(d.LevelPercent(), 1);
+    Fill(RGBW_CALLER_GEAR_VARIABLE, 1, 7, 0);
+    CColorPickerDlg other(0);
+    EXPECT_FALSE(other.findChild<QToolButton*>(QStringLiteral("spin1052up"))->isVisibleTo(&other));
 }
 
 TEST_F(ColourPickerTest, TheControlTypeDialogChangesTheByteAndSends)

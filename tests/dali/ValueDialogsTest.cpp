@@ -1,6 +1,7 @@
 // The four small value dialogs: the gear variable dialog (loading a row, the MASK boxes,
 // the colour pickers it runs, what OK writes), the RGBWAF control type, the auto-active bit
 // and the channel colour. Only OK writes, and only OK ends a dialog as accepted.
+#include "common/AppSettings.h"
 #include "dali/ColorPickerDlg.h"
 #include "dali/DT8Tc.h"
 #include "dali/DialogValue.h"
@@ -9,6 +10,7 @@
 #include "dali/SetRGBWColour.h"
 #include "dali/SettingComVariable.h"
 #include "link/core/Levels.h"
+#include "platform/Language.h"
 #include "support/FakeLink.h"
 
 #include <gtest/gtest.h>
@@ -486,6 +488,53 @@ TEST_F(ValueDialogTest, ThePickerOpensTheControlTypeDialog)
     picker.ControlTypeButton()->click();
     EXPECT_EQ(picker.Control(), 0x8F) << "closed without OK: unchanged";
     EXPECT_TRUE(link_.Sent().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// In Chinese the twins are shown; the templates' other texts (captions, lists of numbers,
+// MASK, OK) stay as they are.
+TEST(ValueDialogChinese, TwinsAndTheTextsWithout)
+{
+    ASSERT_TRUE(platform::SetChineseTranslator(true));
+    g_chineseUi = 1;
+    const auto saved = VariableDialogWindows().propertiesDevice;
+    VariableDialogWindows().propertiesDevice = [] {
+        dali::GearPageContext c;
+        c.ctrId = "B0M0A3";
+        return c;
+    };
+    {
+        GearVariableRow entry = Row(10, 0x80, 250, 1, 2, 3, 4, 0x4F);
+        SettingComVariable d(&entry, 0);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("B0M0A3 设置变量"));
+        EXPECT_EQ(d.GetColourButton()->text(), QStringLiteral("获取颜色值"));
+        EXPECT_EQ(d.ValueLabel(0)->text(), QStringLiteral("红色值:"));
+        EXPECT_EQ(d.ValueLabel(4)->text(), QStringLiteral("控制类型:"));
+        EXPECT_EQ(d.MaskBox(0)->text(), QStringLiteral("MASK"));
+        EXPECT_EQ(d.OkButton()->text(), QStringLiteral("OK"));
+    }
+    {
+        std::uint8_t control = 0x4F;
+        CRGBWAF_ControlType d(&control);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Setting rgbwaf control type"));
+        EXPECT_EQ(d.ChannelBox(5)->text(), QStringLiteral("输出通道5 /自由色"));
+        EXPECT_EQ(d.TypeList()->currentText(), QStringLiteral("颜色控制"));
+    }
+    {
+        g_dialogValue = 1;
+        CSetDt8AutoActive d;
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("text1452"))->text(), QStringLiteral("请选择自动激活功能:"));
+        EXPECT_EQ(d.List()->currentText(), QStringLiteral("1 (Enable)"));
+        CSetRGBWColour c;
+        EXPECT_EQ(c.findChild<QLabel*>(QStringLiteral("text1452"))->text(), QStringLiteral("请选择颜色:"));
+        EXPECT_EQ(c.List()->currentText(), QStringLiteral("1 (Red)"));
+    }
+    VariableDialogWindows().propertiesDevice = saved;
+    platform::SetChineseTranslator(false);
+    g_chineseUi = 0;
 }
 
 }  // namespace

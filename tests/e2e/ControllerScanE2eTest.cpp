@@ -16,10 +16,8 @@
 #include "devices/mastscan/SerialNumbarWrite.h"
 #include "link/Link.h"
 #include "platform/MessageBox.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,29 +37,8 @@ namespace {
 
 using namespace e2e;
 
-class ControllerScanWalk : public ProgramFolderFixture {
+class ControllerScanWalk : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
-    {
-        if (simulator_)
-            simulator_->Stop();
-    }
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
-    }
     static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
     static QTreeWidgetItem* Item(const QString& text)
     {
@@ -71,7 +48,6 @@ protected:
     // Runs fn inside the next modal dialog's own loop.
     static void InNextModal(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
 };
 
 TEST_F(ControllerScanWalk, ScanRenumberAddAndWriteASerialNumber)

@@ -24,10 +24,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,33 +52,15 @@ namespace {
 
 using namespace e2e;
 
-class DemoWalkTest : public ProgramFolderFixture {
+class DemoWalkTest : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         CPreView::SetPrintDialogHook(nullptr);
-        if (simulator_)
-            simulator_->Stop();
     }
 
     // The demo as the read-me starts it: the program folder, the demo devices in its
     // database, the simulator on a port of this test's own.
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                        {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
-    }
 
     static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
     static CXListctrl* List() { return theApp.deviceListView ? theApp.deviceListView->listCtrl : nullptr; }
@@ -113,7 +93,6 @@ protected:
         return List()->GetItemCount() > 0;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
 };
 
 TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
@@ -141,15 +120,15 @@ TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
     EXPECT_EQ(Tree()->selectedPath, "B0");
     EXPECT_EQ(List()->GetColumnHeading(3), "SlaveTotal");
     EXPECT_EQ(Column(0), QStringList({"B0M0", "B0M1", "B0M2", "B0M3"}));
-    EXPECT_EQ(Column(3), QStringList({"3", "4", "1", "0"}));  // B0M1: a lamp, a key, a PIR detector, a sensor
+    EXPECT_EQ(Column(3), QStringList({"4", "4", "1", "0"}));  // B0M1: a lamp, a key, a PIR detector, a sensor
     EXPECT_TRUE(StatusColoured());
 
     // A controller: its gear, the groups following from the worker.
     Select(QStringLiteral("Controller 0-0#M0"));
     EXPECT_EQ(List()->GetColumnHeading(3), "Join Group");
-    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1", "B0M0A2"}));
+    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1", "B0M0A2", "B0M0A3"}));
     EXPECT_TRUE(StatusColoured());
-    EXPECT_TRUE(WaitFor([] { return Column(3) == QStringList({"G0", "G0", "G1"}); }, 10000))
+    EXPECT_TRUE(WaitFor([] { return Column(3) == QStringList({"G0", "G0", "G1", "G1"}); }, 10000))
         << Column(3).join(',').toStdString();
 
     // A gear deleted; the controller that still has gear is refused.
@@ -157,7 +136,7 @@ TEST_F(DemoWalkTest, BrowseDeleteAndPrintTheDemoInstallation)
     platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
     Tree()->OnDeleteDevice();
     EXPECT_EQ(Tree()->tree->findItems("Light 0-0-2#A2", Qt::MatchExactly | Qt::MatchRecursive).size(), 0);
-    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1"}));
+    EXPECT_EQ(Column(0), QStringList({"B0M0A0", "B0M0A1", "B0M0A3"}));
     {
         db::Recordset rs;
         ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrId=?"), {QStringLiteral("B0M0A2")}));

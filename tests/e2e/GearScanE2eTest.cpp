@@ -18,10 +18,8 @@
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "platform/MessageBox.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,35 +41,17 @@ namespace {
 
 using namespace e2e;
 
-class GearScanWalkTest : public ProgramFolderFixture {
+class GearScanWalkTest : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
-    {
-        if (simulator_)
-            simulator_->Stop();
-    }
-
     void StartDemo()
     {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(DemoFixture::StartDemo());
         simulator_->WithInstallation([this](devsim::Installation& i) {
             i.levelLog = [this](const std::string& line) {
                 std::lock_guard<std::mutex> lock(levelsMutex_);
                 levels_.push_back(line);
             };
         });
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
     }
 
     bool LevelSeen(const std::string& line)
@@ -87,7 +67,6 @@ protected:
         return items.size() == 1 ? items.first() : nullptr;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
     std::mutex levelsMutex_;
     std::vector<std::string> levels_;
 };

@@ -17,10 +17,8 @@
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
 #include "tools/devsim/Installation.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,32 +33,15 @@ namespace {
 
 using namespace e2e;
 
-class OutputControlWalk : public ProgramFolderFixture {
+class OutputControlWalk : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         dialog_.reset();
-        if (simulator_)
-            simulator_->Stop();
     }
 
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        scenario->reports.clear();
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
-    }
+    // The test sends the reports itself, when it wants them.
+    void StartDemo() { DemoFixture::StartDemo([](devsim::Scenario& s) { s.reports.clear(); }); }
 
     void Add(const QString& device, const QString& resId)
     {
@@ -81,12 +62,14 @@ protected:
         dialog_->OnAddResource();
     }
 
+    // The levels of the three lamps the walk uses (A0, A1, A2; B0M0's RGBW lamp stays out).
     std::vector<int> Levels()
     {
         std::vector<int> levels;
         simulator_->WithInstallation([&](devsim::Installation& in) {
             for (const devsim::GearState& g : in.Gateways()[0].controllers[0].gear)
-                levels.push_back(g.level);
+                if (g.shortAddress <= 2)
+                    levels.push_back(g.level);
         });
         return levels;
     }
@@ -105,7 +88,6 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
     std::unique_ptr<CAddResouce> dialog_;
 };
 

@@ -15,10 +15,8 @@
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,32 +29,15 @@ namespace {
 
 using namespace e2e;
 
-class OutputResourcesWalk : public ProgramFolderFixture {
+class OutputResourcesWalk : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         dialog_.reset();
-        if (simulator_)
-            simulator_->Stop();
     }
 
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        scenario->reports.clear();  // the test sends its reports itself, when it wants them
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
-    }
+    // The test sends the reports itself, when it wants them.
+    void StartDemo() { DemoFixture::StartDemo([](devsim::Scenario& s) { s.reports.clear(); }); }
 
     void Add(const QString& device, const QString& resId)
     {
@@ -87,7 +68,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
     std::unique_ptr<CAddResouce> dialog_;
 };
 

@@ -19,10 +19,8 @@
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -53,30 +51,11 @@ void BuildMenuAndRun(CSquCtrlView* view, int id)
     delete menu;
 }
 
-class SequenceDemoTest : public ProgramFolderFixture {
+class SequenceDemoTest : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         CPreView::SetPrintDialogHook(nullptr);
-        if (simulator_)
-            simulator_->Stop();
-    }
-
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
     }
 
     static CTimeControlView* Pane() { return g_mainFrame ? g_mainFrame->timeControlView : nullptr; }
@@ -108,7 +87,6 @@ protected:
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
 };
 
 TEST_F(SequenceDemoTest, SlotsOfAControllerAssignedRunQueriedClearedAndPrinted)
@@ -123,7 +101,7 @@ TEST_F(SequenceDemoTest, SlotsOfAControllerAssignedRunQueriedClearedAndPrinted)
     Select(QStringLiteral("SequenceControl"));
     Pane()->OnAddSequence();
     Pane()->OnAddSequence();
-    ASSERT_EQ(Pane()->sequenceRoot->childCount(), 2);
+    ASSERT_EQ(Pane()->sequenceRoot->childCount(), 3);  // the demo's S1 and the two added
     const QString s1 = Pane()->sequenceRoot->child(0)->text(0);
     const QString s2 = Pane()->sequenceRoot->child(1)->text(0);
     Select(QStringLiteral("SequenceControl"));

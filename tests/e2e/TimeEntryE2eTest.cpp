@@ -15,10 +15,8 @@
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,30 +42,11 @@ using namespace timetables;
 const QString REMINDER =
     QStringLiteral("After adding , Please ' Send ' in the window of Time information  send to the device.");
 
-class TimeEntryWalk : public ProgramFolderFixture {
+class TimeEntryWalk : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         TimeEntryWindows().runTcDialog = nullptr;
-        if (simulator_)
-            simulator_->Stop();
-    }
-
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
     }
 
     static CTimeControlView* Pane() { return g_mainFrame ? g_mainFrame->timeControlView : nullptr; }
@@ -151,7 +130,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
 };
 
 TEST_F(TimeEntryWalk, AddInsertAndEditEntriesOfATimingAndASequenceTable)
@@ -209,8 +187,8 @@ TEST_F(TimeEntryWalk, AddInsertAndEditEntriesOfATimingAndASequenceTable)
 
     // A sequence table: two intervals of 2.5 s and the turn-off entry.
     Select(QStringLiteral("SequenceControl"));
-    Pane()->OnAddSequence();
-    Select(QStringLiteral("Sequence #S1"));
+    Pane()->OnAddSequence();  // S2: the demo holds S1
+    Select(QStringLiteral("Sequence #S2"));
     ASSERT_EQ(List()->GetItemCount(), 0);
     WhenEditorOpens([](CAddTime& e) {
         ASSERT_NO_FATAL_FAILURE(ClickNode(e, QStringLiteral("Time entries")));
@@ -235,7 +213,7 @@ TEST_F(TimeEntryWalk, AddInsertAndEditEntriesOfATimingAndASequenceTable)
     List()->SetSelectionMark(1);
     List()->selectRow(1);
     WhenEditorOpens([](CAddTime& e) {
-        EXPECT_EQ(e.windowTitle(), QStringLiteral("Insert time control information - S1"));
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("Insert time control information - S2"));
         ASSERT_NO_FATAL_FAILURE(ClickNode(e, QStringLiteral("Time entries")));
         ASSERT_NO_FATAL_FAILURE(ClickResource(e, QStringLiteral("B0M2R2")));
         TypeInterval(e, QStringLiteral("1"));
@@ -266,7 +244,7 @@ TEST_F(TimeEntryWalk, AddInsertAndEditEntriesOfATimingAndASequenceTable)
     {
         db::Recordset rs;
         ASSERT_TRUE(rs.Open(QStringLiteral("SELECT group_concat(TimeClockId || ':' || ValueId, ' ') FROM (SELECT * FROM "
-                                           "TimeMsgTab WHERE TID='S1' ORDER BY ID)")));
+                                           "TimeMsgTab WHERE TID='S2' ORDER BY ID)")));
         EXPECT_EQ(rs.GetString(0), QStringLiteral("25:3 10:14 25:12 16777215:1"));
     }
 }

@@ -112,15 +112,15 @@ TEST_F(TimeDemoTest, SequenceTablesAndTheEntriesOfT1)
     ASSERT_NE(sequences, nullptr);
     EXPECT_EQ(Children(timing), (QStringList{"Timing #T1", "Timing #T2", "Timing #T3", "Timing #T4", "Timing #T5",
                                              "Timing #T6", "Timing #T7"}));
-    EXPECT_EQ(sequences->childCount(), 0);
+    EXPECT_EQ(Children(sequences), (QStringList{"Sequence#S1"}));  // the demo's sequence table
 
-    // Three sequence tables, one renamed (the name dialog answering as a user would), one
+    // Three sequence tables more, one renamed (the name dialog answering as a user would), one
     // removed, and the freed number given again.
     Select(QStringLiteral("SequenceControl"));
     for (int i = 0; i < 3; ++i)
         Pane()->OnAddSequence();
-    EXPECT_EQ(Children(sequences), (QStringList{"Sequence #S1", "Sequence #S2", "Sequence #S3"}));
-    Select(QStringLiteral("Sequence #S1"));
+    EXPECT_EQ(Children(sequences), (QStringList{"Sequence#S1", "Sequence #S2", "Sequence #S3", "Sequence #S4"}));
+    Select(QStringLiteral("Sequence #S2"));
     // The program's name dialog: it proposes the table's name and takes the typed one.
     QString proposed;
     QTimer::singleShot(0, [&proposed] {
@@ -135,12 +135,12 @@ TEST_F(TimeDemoTest, SequenceTablesAndTheEntriesOfT1)
     });
     Pane()->OnEditTable();
     EXPECT_EQ(proposed, QStringLiteral("Sequence "));
-    Select(QStringLiteral("Sequence #S2"));
+    Select(QStringLiteral("Sequence #S3"));
     platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
     Pane()->OnDeleteSequence();
     Select(QStringLiteral("SequenceControl"));
     Pane()->OnAddSequence();
-    EXPECT_EQ(Children(sequences), (QStringList{"Evening#S1", "Sequence #S3", "Sequence #S2"}));
+    EXPECT_EQ(Children(sequences), (QStringList{"Sequence#S1", "Evening#S2", "Sequence #S4", "Sequence #S3"}));
 
     // T1: its entries in time order, names of the present devices, coloured colour cells.
     Select(QStringLiteral("Timing #T1"));

@@ -18,10 +18,8 @@
 #include "project/FromViewList.h"
 #include "project/InputViewList.h"
 #include "project/PorjectView.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QDir>
 #include <QTreeWidget>
@@ -32,32 +30,15 @@ namespace {
 
 using namespace e2e;
 
-class ValueReadsWalk : public ProgramFolderFixture {
+class ValueReadsWalk : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         dialog_.reset();
-        if (simulator_)
-            simulator_->Stop();
     }
 
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        scenario->reports.clear();  // the test sends the reports itself, when it wants them
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
-    }
+    // The test sends the reports itself, when it wants them.
+    void StartDemo() { DemoFixture::StartDemo([](devsim::Scenario& s) { s.reports.clear(); }); }
 
     void Add(int purpose, const QString& device, const QString& resId)
     {
@@ -110,7 +91,6 @@ protected:
         return text;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
     std::unique_ptr<CAddResouce> dialog_;
 };
 

@@ -44,7 +44,7 @@ TEST(DemoProject, EntersTheScenariosDevices)
         mac[all.GetString("CtrId")] = all.GetString("CtrlMAC");
         all.MoveNext();
     }
-    EXPECT_EQ(mac.size(), 20u);  // 2 gateways, 8 controllers, 7 gear, a key, a PIR detector, a sensor
+    EXPECT_EQ(mac.size(), 21u);  // 2 gateways, 8 controllers, 8 gear, a key, a PIR detector, a sensor
     // Bus 1: the controller answering at 5 is entered under 3, the one not in the project is not.
     EXPECT_EQ(mac[QStringLiteral("B1M3")], QStringLiteral("2A0005"));
     EXPECT_EQ(mac.count(QStringLiteral("B1M5")), 0u);
@@ -54,6 +54,7 @@ TEST(DemoProject, EntersTheScenariosDevices)
     EXPECT_EQ(mac[QStringLiteral("B1")], QStringLiteral("127.0.0.3"));
     EXPECT_EQ(mac[QStringLiteral("B0M0")], QStringLiteral("2A0001"));
     EXPECT_EQ(mac[QStringLiteral("B0M0A2")], QStringLiteral("2B3C4D"));
+    EXPECT_EQ(mac[QStringLiteral("B0M0A3")], QStringLiteral("2B3C4E"));  // the RGBW lamp
     // the two sequence controllers of bus 0
     EXPECT_EQ(mac[QStringLiteral("B0M2")], QStringLiteral("2B0001"));
     EXPECT_EQ(mac[QStringLiteral("B0M3")], QStringLiteral("2B0002"));
@@ -64,7 +65,7 @@ TEST(DemoProject, EntersTheScenariosDevices)
         ++n;
         gear.MoveNext();
     }
-    EXPECT_EQ(n, 8);  // with the PIR detector
+    EXPECT_EQ(n, 9);  // with the PIR detector
     // The DALI input devices on B0M1 in their own tables.
     for (const char* row : {"Tab_DALI_KEY:B0M1A10", "Tab_DALI_SENSOR:B0M1A12"}) {
         const QStringList parts = QString::fromLatin1(row).split(QLatin1Char(':'));
@@ -83,6 +84,15 @@ TEST(DemoProject, EntersTheScenariosDevices)
                     entries.GetString("ActionId");
     EXPECT_EQ(rows, (QStringList{"07:30:00 B0M0A0R0 0", "08:00:00 B0M0A2R0 8", "12:00:00 B0M0A2R0 9",
                                  "18:00:00 B0M1R3 1", "23:00:00 B0R0 0"}));
+    // Sequence table S1 with three entries on B0M2, its number marked in use, once whatever the runs.
+    db::Recordset sequence(c);
+    ASSERT_TRUE(sequence.Open(QStringLiteral(
+        "SELECT (SELECT group_concat(TID || ':' || TimeName || ':' || TimeType) FROM TimeNameTab WHERE TID='S1') AS t, "
+        "(SELECT group_concat(TimeClockId || ' ' || CtrlId, ',') FROM (SELECT * FROM TimeMsgTab WHERE TID='S1' "
+        "ORDER BY ID)) AS e, (SELECT SeqNumBit FROM SequenceNumTab WHERE SeqNum=0) AS n")));
+    EXPECT_EQ(sequence.GetString("t"), QStringLiteral("S1:Sequence:S"));
+    EXPECT_EQ(sequence.GetString("e"), QStringLiteral("10 B0M2A0R0,25 B0M2A0R0,40 B0M2R2"));
+    EXPECT_EQ(sequence.GetInt("n") & 1, 1);
     // the node "Demo links" once, with KEY2 of Controller 0-0, Light 0-0-1 and links 1 and 2
     auto scalar = [&c](const QString& sql) {
         db::Recordset rs(c);
@@ -102,6 +112,10 @@ TEST(DemoProject, EntersTheScenariosDevices)
                                     "OutResourceTab WHERE NodeId=") + timeNode + QStringLiteral(" ORDER BY ResId)")),
               QStringLiteral("B0M1A0R0:3 B0M2A0R0:3 B0M2R2:2"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CtrlModel FROM MachineTab WHERE CtrId='B0M2'")), "B1");
+    // the RGBW lamp of B0M0: DT8 gear with four RGBWAF channels
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CtrlModel || '/' || CtrlSubModel1 || '/' || CtrlFeatures1 FROM MachineTab "
+                                    "WHERE CtrId='B0M0A3'")),
+              QStringLiteral("08/8/128"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT R2Use FROM Tab_B1 WHERE CtrId='B0M2'")), "1");
     EXPECT_EQ(scalar(QStringLiteral("SELECT R0Use FROM Tab_DALI_BALLAST WHERE CtrId='B0M2A0'")), "1");
     EXPECT_EQ(scalar(QStringLiteral("SELECT NodeId FROM InResourceTab WHERE ResId='B0M0R21'")), node);

@@ -335,11 +335,4 @@
         <translation>控制 -</translation>
     </message>
 </context>
-<context>
-    <name>CDaliGroupShow</name>
-    <message>
-        <source>Group Devices</source>
-        <translation>组设备</translation>
-    </message>
-</context>
 </TS>

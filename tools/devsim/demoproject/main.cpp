@@ -169,6 +169,59 @@ bool StoreTimingEntries(db::Connection& c)
     return true;
 }
 
+// Sequence table S1 ("Sequence", number 1 in use) with three entries on B0M2: its DT8 lamp
+// on at once and to a colour temperature after 2.5 s, and its sequence output off after 4 s
+// (the table and its entries are replaced on every run).
+bool StoreSequenceTable(db::Connection& c)
+{
+    if (!c.Execute(QStringLiteral("DELETE FROM TimeNameTab WHERE TID=?"), {"S1"}) ||
+        !c.Execute(QStringLiteral("INSERT INTO TimeNameTab (TID, TimeId, TimeName, TimeType) VALUES (?, ?, ?, ?)"),
+                   {"S1", 1, "Sequence", "S"}))
+        return false;
+    long long mask = 0;
+    bool present = false;
+    {
+        db::Recordset rs(c);
+        if (!rs.Open(QStringLiteral("SELECT SeqNumBit FROM SequenceNumTab WHERE SeqNum=?"), {0}))
+            return false;
+        present = !rs.IsEOF();
+        if (present)
+            mask = rs.GetInt("SeqNumBit");
+    }
+    const bool marked = present ? c.Execute(QStringLiteral("UPDATE SequenceNumTab SET SeqNumBit=? WHERE SeqNum=?"),
+                                            {mask | 1, 0})
+                                : c.Execute(QStringLiteral("INSERT INTO SequenceNumTab (SeqNum, SeqNumBit) VALUES (?, ?)"),
+                                            {0, 1});
+    if (!marked)
+        return false;
+    struct Entry {
+        const char* clock;
+        int clockId;
+        const char* ctrlId;
+        int slave, resource, tree, action;
+        const char* actionStr;
+        const char* valueStr;
+        int valueId;
+        const char* colourStr;
+        int colourValue;
+    };
+    const Entry entries[] = {
+        {"1.0S", 10, "B0M2A0R0", 0, 0, 3, 0, "Dimming", "ON100%", 100, "", 0},
+        {"2.5S", 25, "B0M2A0R0", 0, 0, 3, 8, "TC Control", "ON80%", 80, "TC250(4000K)", 250},
+        {"4.0S", 40, "B0M2R2", 255, 2, 2, 0, "Dimming", "OFF", 0, "", 0},
+    };
+    if (!c.Execute(QStringLiteral("DELETE FROM TimeMsgTab WHERE TID=?"), {"S1"}))
+        return false;
+    for (const Entry& e : entries)
+        if (!c.Execute(QStringLiteral("INSERT INTO TimeMsgTab (TID, TimeClock, TimeClockId, ActionId, ActionStr, CtrlId, "
+                                      "BusId, MasterId, SlaveId, RescourId, TreeId, ValueStr, ValueId, ColourStr, "
+                                      "ColourValue, ColourMode) VALUES (?, ?, ?, ?, ?, ?, 0, 2, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                       {"S1", e.clock, e.clockId, e.action, e.actionStr, e.ctrlId, e.slave, e.resource, e.tree,
+                        e.valueStr, e.valueId, e.colourStr, e.colourValue}))
+            return false;
+    return true;
+}
+
 struct DemoLink {
     int lid, eventId;
     const char* event;
@@ -353,6 +406,7 @@ int main(int argc, char** argv)
         for (const Row& r : rows)
             ok = ok && Store(c, r);
         ok = ok && StoreTimingEntries(c);
+        ok = ok && StoreSequenceTable(c);
         ok = ok && StoreDemoLinks(c, *scenario);
         ok = ok && StoreTimeEntryNode(c, *scenario);
         if (ok)
