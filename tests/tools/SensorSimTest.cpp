@@ -35,9 +35,11 @@ const char* const kScenario = R"({
                                "pirLevel": 117, "delay1": 15, "level1": 30, "delay2": 25, "level2": 101,
                                "k": 150, "b": -3}}},
          {"shortAddress": 10, "deviceType": "0xE8", "input": {"answerWrites": ["0xE9", "0xE3", "0xED"]}}
-       ]}
+       ]},
+       {"address": 2, "deviceType": "0xB0", "gear": [{"shortAddress": 9, "deviceType": "0xE8", "input": {}}]}
      ]}
-  ]
+  ],
+  "faults": [{"command": "0x04", "device": "0x0002", "mode": "silent"}]
 })";
 
 constexpr int T = 400;
@@ -61,6 +63,7 @@ protected:
         g_comTimeout = T;
         for (int a : {9, 10})
             g_deviceModel.buses[0].masters[1].slaves[a].deviceType = 0xE8;
+        g_deviceModel.buses[0].masters[2].slaves[9].deviceType = 0xE8;
         DaliShell() = DaliShellHooks{};
         DaliShell().logOutput = [this](int, int, int, const QString& s) { results << s; };
     }
@@ -72,17 +75,18 @@ protected:
         DaliShell() = DaliShellHooks{};
         for (int a : {9, 10})
             g_deviceModel.buses[0].masters[1].slaves[a].deviceType = 0;
+        g_deviceModel.buses[0].masters[2].slaves[9].deviceType = 0;
         SetDeviceLink(nullptr);
         LinkFolderTest::TearDown();
         sim_->Stop();
     }
-    void OpenSensor(std::uint8_t address)
+    void OpenSensor(std::uint8_t address, std::uint8_t master = 1)
     {
         dali::InputPageTarget t;
         t.bus = 0;
-        t.master = 1;
+        t.master = master;
         t.address = address;
-        t.idText = QStringLiteral("B0M1A%1R0").arg(address);
+        t.idText = QStringLiteral("B0M%1A%2R0").arg(master).arg(address);
         sensor = std::make_unique<CDALI_Sensor>(t);
         sensor->OnInitDialog();
         CDALI_Sensor* page = sensor.get();
@@ -230,4 +234,18 @@ TEST_F(SensorSimTest, SceneLevelsOfTheSensor)
     scenes->readButton->click();
     ASSERT_TRUE(PumpUntil([this] { return results.size() == 3; }, 20 * T));
     EXPECT_EQ(scenes->SceneList(1)->currentIndex(), 128);
+}
+
+TEST_F(SensorSimTest, AMasterSilentAtTheFirstFrameEndsTheReadWithTimeout)
+{
+    OpenSensor(9, 2);
+    sensor->readButton->click();
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(Forwarded(), 1);
+    EXPECT_TRUE(results.isEmpty());
+    const auto output = host_.Output();
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.back().text, QStringLiteral("B0M2A9R0>Read the DALI Sensor Variables ...Timeout."));
+    EXPECT_EQ(sensor->luxMaxEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(sensor->modeCombo->currentIndex(), -1);
 }
