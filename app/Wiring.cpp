@@ -28,6 +28,8 @@
 #include "dali/DaliControlWnd.h"
 #include "dali/SceneControl.h"
 #include "dali/DaliGroupShow.h"
+#include "dali/DaliPropertyScene.h"
+#include "dali/DaliSensor.h"
 #include "dali/DaliShellHooks.h"
 #include "dali/DaliKeyPage.h"
 #include "dali/DaliPirPage.h"
@@ -372,6 +374,38 @@ void RegisterDaliPagesInRegistry()
                          kind([source](CPropertiesWnd& pane) -> CPropertyPage* { return new CSlaveVerDT8Sence(source(pane)); }));
     RegisterResourcePage(PURPOSE_DT8_PAGE,
                          kind([source](CPropertiesWnd& pane) -> CPropertyPage* { return new ProperSlaveDt8Ver(source(pane)); }));
+}
+
+// The sensor page (497) and the sensor's and the presence detector's scene levels page (415).
+void RegisterSensorAndScenePages()
+{
+    ResourcePageKind sensor;
+    sensor.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDALI_Sensor(InputPageTargetOf(pane)); };
+    sensor.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CDALI_Sensor>(p))
+            page->OnDeviceReply(r);
+    };
+    sensor.closing = [](CPropertyPage* p) {
+        if (auto* page = As<CDALI_Sensor>(p))
+            page->Closing();
+    };
+    RegisterResourcePage(PURPOSE_DALI_SENSOR, sensor);
+
+    ResourcePageKind scenes;
+    scenes.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
+        ScenePageTarget t;
+        t.bus = pane.sheetTarget.bus;
+        t.master = pane.sheetTarget.master;
+        t.gear = pane.sheetTarget.address;
+        t.group = pane.sheetTarget.groupNumber;
+        t.idText = pane.AnchorText(0);
+        return new CDaliPropertyScene(t);
+    };
+    scenes.reply = [](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<CDaliPropertyScene>(p))
+            page->OnDeviceReply(r);
+    };
+    RegisterResourcePage(PURPOSE_DALI_SCENES, scenes);
 }
 
 // The pane reads the device tree's selection and pushes the levels it sends to the project
@@ -807,6 +841,7 @@ void WireProgram()
     RegisterDaliGroupPage();
     RegisterDaliInputPages();
     RegisterDaliPagesInRegistry();
+    RegisterSensorAndScenePages();
     FillSequenceShell(SequenceShell());
     WireTimeEntryEditor();
     WireLinkEditorColours();
@@ -876,4 +911,5 @@ void RegisterDeviceResourcePages()
     RegisterDaliGroupPage();
     RegisterDaliInputPages();
     RegisterDaliPagesInRegistry();
+    RegisterSensorAndScenePages();
 }

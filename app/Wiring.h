@@ -8,9 +8,9 @@ class CMainFrame;
 // Start-up (and the test programs): every seam of the layers below gets the program's
 // service. Safe to call again.
 void WireProgram();
-// The Wi-Fi and RS485 pages (589, 591, 592) and the DALI pages (342, 105, 106) of the resource
-// settings sheet, in the pane's page registry; WireProgram does it, tests that reset the
-// registry call it again.
+// The Wi-Fi and RS485 pages (589, 591, 592), the DALI group and variable pages (342, 105,
+// 106) and the DALI input device pages of the resource settings sheet, in the pane's page
+// registry; WireProgram does it, tests that reset the registry call it again.
 void RegisterDeviceResourcePages();
 
 // Called by the frame when it is created and destroyed (user-interface thread): the frame's

@@ -1047,11 +1047,52 @@ FrameEffect PirFrame(InputDeviceSpec& in, std::uint8_t opcode)
     }
 }
 
-// A light and motion sensor.
-// TODO(sensor page): the sensor's opcodes on in.sensor (words through DTR1 and DTR2, signed).
-FrameEffect SensorFrame(ControllerState&, InputDeviceSpec&, std::uint8_t)
+// A light and motion sensor: bytes written from DTR0 and answered by their query; words
+// written from DTR2:DTR1 and loaded into DTR2:DTR1 by their read command.
+FrameEffect SensorFrame(ControllerState& c, InputDeviceSpec& in, std::uint8_t opcode)
 {
-    return {};
+    SensorSettings& s = in.sensor;
+    const auto word = static_cast<std::int16_t>(static_cast<std::uint16_t>((c.dtr2 << 8) | c.dtr1));
+    auto load = [&c](std::uint16_t w) {
+        c.dtr1 = static_cast<std::uint8_t>(w & 0xFF);
+        c.dtr2 = static_cast<std::uint8_t>(w >> 8);
+        return Done();
+    };
+    switch (opcode) {
+    case 0xE0: s.controlAddress = c.dtr0; return Done();
+    case 0xE1: s.pirLevel = c.dtr0; return Done();
+    case 0xE2: s.trigger = word; return Done();
+    case 0xE3: s.luxMin = word; return Done();
+    case 0xE4: s.luxMax = word; return Done();
+    case 0xE5: s.luxDeviation = c.dtr0; return Done();
+    case 0xE7: s.report = c.dtr0 & 1; return Done();
+    case 0xE8: s.timingReport = c.dtr0; return Done();
+    case 0xE9: s.mode = c.dtr0 & 7; return Done();
+    case 0xEA: s.delay1 = word; return Done();
+    case 0xEB: s.level1 = c.dtr0; return Done();
+    case 0xED: s.delay2 = word; return Done();
+    case 0xEE: s.level2 = c.dtr0; return Done();
+    case 0xFD: s.k = static_cast<std::uint16_t>(c.dtr2 * 100 + c.dtr1); return Done();
+    case 0xFE: s.b = word; return Done();
+    case 0xEF: return Answered(s.timingReport);
+    case 0xF0: return Answered(static_cast<std::uint8_t>((s.mode & 7) << 1 | (s.report & 1)));
+    case 0xF1: return Answered(s.controlAddress);
+    case 0xF2: return Answered(s.pirLevel);
+    case 0xF3: return load(static_cast<std::uint16_t>(s.trigger));
+    case 0xF4: return load(static_cast<std::uint16_t>(s.luxMin));
+    case 0xF5: return load(static_cast<std::uint16_t>(s.luxMax));
+    case 0xF6: return Answered(s.luxDeviation);
+    case 0xF7: return load(static_cast<std::uint16_t>(s.delay1));
+    case 0xF8: return Answered(s.level1);
+    case 0xF9: return load(static_cast<std::uint16_t>(s.delay2));
+    case 0xFA: return Answered(s.level2);
+    case 0xFB:
+        c.dtr1 = static_cast<std::uint8_t>(s.k % 100);
+        c.dtr2 = static_cast<std::uint8_t>(s.k / 100);
+        return Done();
+    case 0xFC: return load(static_cast<std::uint16_t>(s.b));
+    default: return {};
+    }
 }
 
 // 4 [mode, device type, first, second, 0]: DTR writes load the line's DTRs; a frame to a short

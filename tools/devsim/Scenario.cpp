@@ -148,10 +148,39 @@ KeySettings Key(const json& j)
     return k;
 }
 
-// TODO(sensor page): the sensor's settings from its "sensor" object.
-SensorSettings Sensor(const json&)
+// A signed word: a number -32768..65535 (65535 and -1 are the same word).
+std::int16_t Word(const json& j, const char* key, std::int16_t def)
 {
-    return {};
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null())
+        return def;
+    if (!it->is_number_integer())
+        throw std::runtime_error(std::string("not a number: ") + key);
+    const long long v = it->get<long long>();
+    if (v < -32768 || v > 65535)
+        throw std::runtime_error(std::string("number out of range for ") + key);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF));
+}
+
+SensorSettings Sensor(const json& j)
+{
+    SensorSettings s;
+    s.mode = Num<std::uint8_t>(j, "mode", s.mode) & 7;
+    s.report = Num<std::uint8_t>(j, "report", s.report) & 1;
+    s.luxMin = Word(j, "luxMin", s.luxMin);
+    s.luxMax = Word(j, "luxMax", s.luxMax);
+    s.trigger = Word(j, "trigger", s.trigger);
+    s.timingReport = Num<std::uint8_t>(j, "timingReport", s.timingReport);
+    s.luxDeviation = Num<std::uint8_t>(j, "luxDeviation", s.luxDeviation);
+    s.controlAddress = Num<std::uint8_t>(j, "controlAddress", s.controlAddress);
+    s.pirLevel = Num<std::uint8_t>(j, "pirLevel", s.pirLevel);
+    s.delay1 = Word(j, "delay1", s.delay1);
+    s.level1 = Num<std::uint8_t>(j, "level1", s.level1);
+    s.delay2 = Word(j, "delay2", s.delay2);
+    s.level2 = Num<std::uint8_t>(j, "level2", s.level2);
+    s.k = Num<std::uint16_t>(j, "k", s.k);
+    s.b = Word(j, "b", s.b);
+    return s;
 }
 
 InputDeviceSpec Input(const json& j, std::uint8_t deviceType)

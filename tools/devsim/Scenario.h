@@ -92,9 +92,26 @@ struct KeySettings {
     std::uint16_t warmest = 500;   // mirek; 0xEA and 0xF6
 };
 
-// The settings of a light and motion sensor (type 0xE8).
-// TODO(sensor page): the sensor's settings and their opcodes belong here.
-struct SensorSettings {};
+// The settings of a light and motion sensor (type 0xE8), with the opcodes that read (0xEF..0xFC)
+// and write (0xE0..0xEE, 0xFD, 0xFE) them. Bytes travel through DTR0 and answer a query; words
+// (signed) are written from DTR2:DTR1 and loaded into DTR2:DTR1 by their read command.
+struct SensorSettings {
+    std::uint8_t mode = 0;              // 0xE9 / 0xF0 bits 1..3 (Model 1..7 as 0..6)
+    std::uint8_t report = 1;            // 0xE7 / 0xF0 bit 0
+    std::int16_t luxMin = 100;          // 0xE3 / 0xF4
+    std::int16_t luxMax = 300;          // 0xE4 / 0xF5
+    std::int16_t trigger = 400;         // 0xE2 / 0xF3
+    std::uint8_t timingReport = 0;      // 0xE8 / 0xEF
+    std::uint8_t luxDeviation = 25;     // 0xE5 / 0xF6
+    std::uint8_t controlAddress = 255;  // 0xE0 / 0xF1, InputTargetCode
+    std::uint8_t pirLevel = 100;        // 0xE1 / 0xF2
+    std::int16_t delay1 = 10;           // 0xEA / 0xF7
+    std::uint8_t level1 = 20;           // 0xEB / 0xF8
+    std::int16_t delay2 = 20;           // 0xED / 0xF9
+    std::uint8_t level2 = 0;            // 0xEE / 0xFA
+    std::uint16_t k = 100;              // 0xFD / 0xFB: hundredths (DTR2 * 100 + DTR1)
+    std::int16_t b = 0;                 // 0xFE / 0xFC
+};
 
 // How a DALI input device (key 0xE0/0xE4, presence detector 0xE7, sensor 0xE8) behind its
 // controller answers forwarded frames (command 4). The statuses: 0xA5 with the answer for a
