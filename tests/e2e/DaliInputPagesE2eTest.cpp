@@ -16,10 +16,8 @@
 #include "link/Link.h"
 #include "project/PropertiesWnd.h"
 #include "tools/devsim/Installation.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,30 +34,11 @@ namespace {
 
 using namespace e2e;
 
-class DaliInputPagesWalkTest : public ProgramFolderFixture {
+class DaliInputPagesWalkTest : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         PropertiesHooks().runSheet = nullptr;
-        if (simulator_)
-            simulator_->Stop();
-    }
-
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
     }
 
     static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
@@ -106,7 +85,6 @@ protected:
         emit combo->activated(index);
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
 };
 
 TEST_F(DaliInputPagesWalkTest, KeyReadAndSaveAndPirRead)

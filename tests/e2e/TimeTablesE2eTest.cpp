@@ -19,10 +19,8 @@
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
-#include "tools/devsim/Scenario.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,31 +37,12 @@ namespace {
 
 using namespace e2e;
 
-class TimeDemoTest : public ProgramFolderFixture {
+class TimeDemoTest : public DemoFixture {
 protected:
-    void BeforeCleanUp() override
+    void BeforeDemoCleanUp() override
     {
         CPreView::SetPrintDialogHook(nullptr);
         TimeTreeWindows() = TimeTreeCalls{};
-        if (simulator_)
-            simulator_->Stop();
-    }
-
-    void StartDemo()
-    {
-        const QString scenarioFile = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-        std::string error;
-        ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                            {QStringLiteral("--scenario"), scenarioFile, folder_}, &error))
-            << error;
-        std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(scenarioFile.toStdString(), &error);
-        ASSERT_TRUE(scenario) << error;
-        simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
     }
 
     static CTimeControlView* Pane() { return g_mainFrame ? g_mainFrame->timeControlView : nullptr; }
@@ -91,7 +70,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<devsim::Simulator> simulator_;
 };
 
 TEST_F(TimeDemoTest, SequenceTablesAndTheEntriesOfT1)

@@ -110,7 +110,8 @@ protected:
 
 TEST_F(WifiModbusWalkTest, AddressFilterPasswordCodesAndSerialSettings)
 {
-    StartDemo();
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    WriteSetting("CAPTUREDISPLAY", "1");
     ASSERT_TRUE(QDir::setCurrent(folder_));
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
     ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
