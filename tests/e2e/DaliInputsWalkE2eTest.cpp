@@ -17,7 +17,7 @@
 #include "project/PropertiesWnd.h"
 #include "tools/devsim/Installation.h"
 
-#include "DemoFixture.h"
+#include "PaneWalk.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,50 +36,13 @@ namespace {
 
 using namespace e2e;
 
-class DaliInputsWalkTest : public DemoFixture {
+class DaliInputsWalkTest : public PaneWalkFixture {
 protected:
     void BeforeDemoCleanUp() override
     {
         PropertiesHooks().runSheet = nullptr;
     }
 
-    static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
-    static CPropertiesWnd* Pane() { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; }
-
-    static void Select(const QString& text)
-    {
-        const auto items = Tree()->tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(items.size(), 1) << text.toStdString();
-        Tree()->tree->setCurrentItem(items.first());
-        QCoreApplication::processEvents();
-    }
-    static int Anchor(int column, const QString& text)
-    {
-        CXListctrl* list = Pane()->resourceList;
-        for (int row = 0; row < list->GetItemCount(); ++row)
-            if (list->GetItemText(row, column) == text) {
-                list->SetSelectionMark(row);
-                return row;
-            }
-        return -1;
-    }
-    static void Choose(int command)
-    {
-        std::unique_ptr<QMenu> menu(Pane()->MakeContextMenu());
-        ASSERT_TRUE(menu);
-        QAction* action = menu->findChild<QAction*>(QStringLiteral("resourceCommand%1").arg(command));
-        ASSERT_TRUE(action);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-    }
-    static bool OutputHas(const QString& line)
-    {
-        CXListBox* output = g_mainFrame->outputWnd->outputList;
-        for (int i = 0; i < output->GetCount(); ++i)
-            if (output->GetLineText(i).endsWith(line))
-                return true;
-        return false;
-    }
     // The simulator's gear at B0M1A<address>, as a copy.
     devsim::GearState Gear(std::uint8_t address)
     {

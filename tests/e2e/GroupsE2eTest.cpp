@@ -24,7 +24,7 @@
 #include "project/PropertiesWnd.h"
 #include "tools/devsim/Installation.h"
 
-#include "DemoFixture.h"
+#include "PaneWalk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +41,7 @@ namespace {
 
 using namespace e2e;
 
-class GroupsWalk : public DemoFixture {
+class GroupsWalk : public PaneWalkFixture {
 protected:
     void BeforeDemoCleanUp() override
     {
@@ -52,34 +52,6 @@ protected:
     // The test sends the reports itself, when it wants them.
     void StartDemo() { DemoFixture::StartDemo([](devsim::Scenario& s) { s.reports.clear(); }); }
 
-    static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
-    static CPropertiesWnd* Pane() { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; }
-
-    static void Select(const QString& text)
-    {
-        const auto items = Tree()->tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(items.size(), 1) << text.toStdString();
-        Tree()->tree->setCurrentItem(items.first());
-        QCoreApplication::processEvents();
-    }
-    static int Anchor(int column, const QString& text)
-    {
-        CXListctrl* list = Pane()->resourceList;
-        for (int row = 0; row < list->GetItemCount(); ++row)
-            if (list->GetItemText(row, column) == text) {
-                list->SetSelectionMark(row);
-                return row;
-            }
-        return -1;
-    }
-    static bool OutputHas(const QString& line)
-    {
-        CXListBox* output = g_mainFrame->outputWnd->outputList;
-        for (int i = 0; i < output->GetCount(); ++i)
-            if (output->GetLineText(i).endsWith(line))
-                return true;
-        return false;
-    }
     static QStringList Column(const CXListctrl& list, int column)
     {
         QStringList texts;

@@ -20,7 +20,7 @@
 #include "platform/MessageBox.h"
 #include "project/PropertiesWnd.h"
 
-#include "DemoFixture.h"
+#include "PaneWalk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,43 +42,13 @@ namespace {
 
 using namespace e2e;
 
-class WifiModbusWalkTest : public DemoFixture {
+class WifiModbusWalkTest : public PaneWalkFixture {
 protected:
     void BeforeDemoCleanUp() override
     {
         PropertiesHooks().runSheet = nullptr;
     }
 
-    static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
-    static CPropertiesWnd* Pane() { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; }
-
-    static void Select(const QString& text)
-    {
-        const auto items = Tree()->tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(items.size(), 1) << text.toStdString();
-        Tree()->tree->setCurrentItem(items.first());
-        QCoreApplication::processEvents();
-    }
-    // The row whose column `column` reads `text`, made the anchor row; -1 when none.
-    static int Anchor(int column, const QString& text)
-    {
-        CXListctrl* list = Pane()->resourceList;
-        for (int row = 0; row < list->GetItemCount(); ++row)
-            if (list->GetItemText(row, column) == text) {
-                list->SetSelectionMark(row);
-                return row;
-            }
-        return -1;
-    }
-    static void Choose(int command)
-    {
-        std::unique_ptr<QMenu> menu(Pane()->MakeContextMenu());
-        ASSERT_TRUE(menu);
-        QAction* action = menu->findChild<QAction*>(QStringLiteral("resourceCommand%1").arg(command));
-        ASSERT_TRUE(action);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-    }
     static QStringList Lines(CXListBox* list)
     {
         QStringList lines;
