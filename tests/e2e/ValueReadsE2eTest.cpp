@@ -35,10 +35,20 @@ protected:
     void BeforeDemoCleanUp() override
     {
         dialog_.reset();
+        CResourceListForm::timedTickMs = 500;
+        CResourceListForm::randomSource = nullptr;
     }
 
-    // The test sends the reports itself, when it wants them.
-    void StartDemo() { DemoFixture::StartDemo([](devsim::Scenario& s) { s.reports.clear(); }); }
+    // The test sends the reports itself, when it wants them. The timed reads tick faster and
+    // always take the shortest pause after a pass, so that a timed read of each row comes well
+    // within the walk's bounds however the round stands when logging is turned on (a random
+    // pause of up to 30 s could otherwise outlast them).
+    void StartDemo()
+    {
+        CResourceListForm::timedTickMs = 250;
+        CResourceListForm::randomSource = [] { return 0; };
+        DemoFixture::StartDemo([](devsim::Scenario& s) { s.reports.clear(); });
+    }
 
     void Add(int purpose, const QString& device, const QString& resId)
     {

@@ -539,6 +539,19 @@ TEST(DevsimNetwork, KeepsToLoopback)
     EXPECT_FALSE(sim.SendReport(0, 0x007E, CMD_STARTUP_REPORT, {0, 1, 0x80}));  // no PC heard yet
 }
 
+TEST(DevsimNetwork, NeverSharesAnAddressAndPortWithAnotherSimulator)
+{
+    std::string error;
+    Simulator first(TestScenario());
+    ASSERT_TRUE(first.Start(0, &error)) << error;
+    Simulator second(TestScenario());
+    EXPECT_FALSE(second.Start(first.Port(), &error));
+    EXPECT_NE(error.find("cannot bind 127.0.0.2:" + std::to_string(first.Port())), std::string::npos) << error;
+    // Started on port 0 it gets a port of its own.
+    ASSERT_TRUE(second.Start(0, &error)) << error;
+    EXPECT_NE(second.Port(), first.Port());
+}
+
 } // namespace
 
 namespace {

@@ -161,6 +161,12 @@ TEST_F(LiveLinkTest, NinthRequestWhileOneWaitsIsDropped)
     // machine: the sender takes nothing from the queue meanwhile.
     Send(0, 1, CMD_READ_CLOCK, {}, PURPOSE_DEVICE_LIST, 1500, "waits");
     ASSERT_TRUE(sim_->WaitForRequests(CMD_READ_CLOCK, 1, 2000));
+    // The sender frees the request's slot only after its datagram has left, so the simulator
+    // may hear it a moment before: the queue is empty once the sender has moved on to waiting.
+    ASSERT_TRUE(PumpUntil([] {
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        return g_sendQueue.count == 0;
+    }, 2000));
     // While the sender waits, nine more: eight fit the queue.
     for (std::uint8_t i = 0; i < 9; ++i)
         Send(0, 1, CMD_SET_CLOCK, {24, 1, 1, 0, 0, i, 1}, PURPOSE_BROADCAST, 0, "");

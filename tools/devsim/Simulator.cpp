@@ -75,8 +75,9 @@ int Simulator::OpenSocket(const std::string& address, std::uint16_t port, int ga
             *error = std::strerror(errno);
         return -1;
     }
-    const int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    // No SO_REUSEADDR: with it, a second simulator (another test program running at the same
+    // time) could bind the same address and port, even be handed it for port 0, and take
+    // datagrams meant for this one. A port in use fails the bind instead.
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
