@@ -83,6 +83,7 @@ int Simulator::OpenSocket(const std::string& address, std::uint16_t port, int ga
     sa.sin_port = htons(port);
     sa.sin_addr.s_addr = htonl(a);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+        portInUse_ = errno == EADDRINUSE;
         if (error)
             *error = "cannot bind " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
@@ -114,21 +115,29 @@ bool Simulator::Start(std::uint16_t port, std::string* error)
     if (running_)
         return true;
     std::lock_guard<std::mutex> lock(mutex_);
-    port_ = port ? port : scenario_.port;
-    secondPort_ = 0;
-    sockets_.clear();
-    bool ok = OpenPortSockets(port_, error);
-    if (ok && scenario_.secondPort >= 0) {
-        std::uint16_t second = static_cast<std::uint16_t>(scenario_.secondPort);
-        ok = OpenPortSockets(second, error);
-        secondPort_ = second;
-    }
-    if (!ok) {
+    const std::uint16_t asked = port ? port : scenario_.port;
+    // A port the system chooses is free on the first gateway's address only; another program
+    // may hold it on one of the other addresses. Then the system chooses again.
+    const bool chosen = asked == 0 || scenario_.secondPort == 0;
+    for (int attempt = 1;; ++attempt) {
+        port_ = asked;
+        secondPort_ = 0;
+        sockets_.clear();
+        portInUse_ = false;
+        bool ok = OpenPortSockets(port_, error);
+        if (ok && scenario_.secondPort >= 0) {
+            std::uint16_t second = static_cast<std::uint16_t>(scenario_.secondPort);
+            ok = OpenPortSockets(second, error);
+            secondPort_ = second;
+        }
+        if (ok)
+            break;
         for (Socket& k : sockets_)
             ::close(k.fd);
         sockets_.clear();
         secondPort_ = 0;
-        return false;
+        if (!chosen || !portInUse_ || attempt == 20)
+            return false;
     }
     pcOf_.assign(scenario_.gateways.size(), {0, 0});
     pcSpokeTo_.assign(scenario_.gateways.size(), port_);

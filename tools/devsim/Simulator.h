@@ -128,6 +128,7 @@ private:
     // The gateway's socket on the port (its first one when it has none there).
     std::size_t GatewaySocket(int gateway, std::uint16_t port) const;
     bool OpenPortSockets(std::uint16_t& port, std::string* error);
+    bool portInUse_ = false;  // the last failed bind found its address and port taken
     int OpenSocket(const std::string& address, std::uint16_t port, int gateway, bool broadcast,
                    std::string* error);
     std::size_t SocketFor(const std::string& address, std::uint16_t port);
