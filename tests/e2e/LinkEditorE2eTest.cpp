@@ -17,9 +17,8 @@
 #include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShellHooks.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -30,7 +29,7 @@ namespace {
 
 using namespace e2e;
 
-class DemoLinkEditorTest : public ProgramFolderFixture {};
+class DemoLinkEditorTest : public DemoFixture {};
 
 int RowWith(const CXListctrl* list, int column, const QString& text)
 {
@@ -101,19 +100,7 @@ QStringList AddLinkInEditor(CLinkView* view)
 
 TEST_F(DemoLinkEditorTest, AddSendDeleteAndTheFreedNumberComesBack)
 {
-    ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-    const int port = RandomPort();
-    WriteSetting("SRCPORT", std::to_string(port));
-    WriteSetting("DESPORT", std::to_string(port + 1));
-    const QString scenarioPath = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-    std::string error;
-    ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                        {QStringLiteral("--scenario"), scenarioPath, folder_}, &error))
-        << error;
-    auto scenario = devsim::LoadScenarioFile(scenarioPath.toStdString(), &error);
-    ASSERT_TRUE(scenario) << error;
-    devsim::Simulator sim(*scenario);
-    ASSERT_TRUE(sim.Start(static_cast<std::uint16_t>(port + 1), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
 
     ASSERT_TRUE(QDir::setCurrent(folder_));
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
@@ -178,7 +165,6 @@ TEST_F(DemoLinkEditorTest, AddSendDeleteAndTheFreedNumberComesBack)
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(WaitFor([&] { return frame.isNull(); }, 5000));
     EXPECT_EQ(theApp.ExitInstance(), 0);
-    sim.Stop();
 }
 
 } // namespace

@@ -17,9 +17,8 @@
 #include "project/PorjectView.h"
 #include "support/PdfText.h"
 #include "link/Link.h"
-#include "tools/devsim/Simulator.h"
 
-#include "ProgramFolderFixture.h"
+#include "DemoFixture.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -31,12 +30,12 @@ namespace {
 
 using namespace e2e;
 
-class ListPrintDemoTest : public ProgramFolderFixture {
+class ListPrintDemoTest : public DemoFixture {
 protected:
     void TearDown() override
     {
         CPreView::SetPrintDialogHook(nullptr);
-        ProgramFolderFixture::TearDown();
+        DemoFixture::TearDown();
     }
 
     // "Print..." with the preview answered: its page count and title, then Print into pdf.
@@ -71,19 +70,7 @@ protected:
 
 TEST_F(ListPrintDemoTest, OutputResourcesAndLinksOfTheDemoNode)
 {
-    ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-    const int port = RandomPort();
-    WriteSetting("SRCPORT", std::to_string(port));
-    WriteSetting("DESPORT", std::to_string(port + 1));
-    const QString scenarioPath = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
-    std::string error;
-    ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
-                        {QStringLiteral("--scenario"), scenarioPath, folder_}, &error))
-        << error;
-    auto scenario = devsim::LoadScenarioFile(scenarioPath.toStdString(), &error);
-    ASSERT_TRUE(scenario) << error;
-    devsim::Simulator sim(*scenario);
-    ASSERT_TRUE(sim.Start(static_cast<std::uint16_t>(port + 1), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
     ASSERT_TRUE(QDir::setCurrent(folder_));
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
     ASSERT_EQ(theApp.StartUp(), StartResult::Continue);

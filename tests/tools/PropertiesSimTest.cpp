@@ -1,6 +1,6 @@
 // The properties pane's output commands and the input parameter page over the live link
 // against the simulated installation.
-#include "link/LiveLinkFixture.h"
+#include "support/LiveSimFixture.h"
 
 #include "common/Login.h"
 #include "common/controls/PropertySheet.h"
@@ -36,22 +36,12 @@ const char* const kScenario = R"({
 
 constexpr int T = 400;
 
-class PropertiesSimTest : public LinkFolderTest {
+class PropertiesSimTest : public LiveSimTest {
 protected:
     void SetUp() override
     {
         LinkFolderTest::SetUp();
-        std::string error;
-        auto scenario = devsim::ParseScenario(kScenario, &error);
-        ASSERT_TRUE(scenario) << error;
-        sim_ = std::make_unique<devsim::Simulator>(*scenario);
-        ASSERT_TRUE(sim_->Start(0, &error)) << error;
-        WriteLoopbackSettings(FreeLoopbackPort(), sim_->Port());
-        SetGateway(0, sim_->Port(), "127.0.0.2");
-        StartSenderThread();
-        ASSERT_EQ(OpenPort(0), 1);
-        host_.Clear();
-        SetDeviceLink(&LiveDeviceLink());
+        ASSERT_NO_FATAL_FAILURE(StartLiveSim(kScenario));
         g_comTimeout = T;
         Login().userRights = 0;
         platform::SetMessageBoxScripted(true);
@@ -67,10 +57,8 @@ protected:
     {
         pane.reset();
         PropertiesHooks() = PropertiesPaneHooks{};
-        SetDeviceLink(nullptr);
         Login().userRights = 255;
-        LinkFolderTest::TearDown();
-        sim_->Stop();
+        LiveSimTest::TearDown();
     }
     // The pane as filled for a device: its target and one row.
     void Row(std::uint8_t bus, std::uint8_t master, std::uint8_t address, const QString& id, int n,
@@ -108,7 +96,6 @@ protected:
         int value;
         int outputLinesThen;
     };
-    std::unique_ptr<devsim::Simulator> sim_;
     std::unique_ptr<CPropertiesWnd> pane;
     std::vector<Pushed> pushed;
 };

@@ -1,7 +1,7 @@
 // The sensor page and the scene levels page over the live link against a simulated light and
 // motion sensor: the settings read, a new mode saved, the calibration written and read back, a
 // sensor that answers write frames, and the scene levels read and written.
-#include "link/LiveLinkFixture.h"
+#include "support/LiveSimFixture.h"
 
 #include "dali/DaliPropertyScene.h"
 #include "dali/DaliSensor.h"
@@ -44,22 +44,12 @@ const char* const kScenario = R"({
 
 constexpr int T = 400;
 
-class SensorSimTest : public LinkFolderTest {
+class SensorSimTest : public LiveSimTest {
 protected:
     void SetUp() override
     {
         LinkFolderTest::SetUp();
-        std::string error;
-        auto scenario = devsim::ParseScenario(kScenario, &error);
-        ASSERT_TRUE(scenario) << error;
-        sim_ = std::make_unique<devsim::Simulator>(*scenario);
-        ASSERT_TRUE(sim_->Start(0, &error)) << error;
-        WriteLoopbackSettings(FreeLoopbackPort(), sim_->Port());
-        SetGateway(0, sim_->Port(), "127.0.0.2");
-        StartSenderThread();
-        ASSERT_EQ(OpenPort(0), 1);
-        host_.Clear();
-        SetDeviceLink(&LiveDeviceLink());
+        ASSERT_NO_FATAL_FAILURE(StartLiveSim(kScenario));
         g_comTimeout = T;
         for (int a : {9, 10})
             g_deviceModel.buses[0].masters[1].slaves[a].deviceType = 0xE8;
@@ -76,9 +66,7 @@ protected:
         for (int a : {9, 10})
             g_deviceModel.buses[0].masters[1].slaves[a].deviceType = 0;
         g_deviceModel.buses[0].masters[2].slaves[9].deviceType = 0;
-        SetDeviceLink(nullptr);
-        LinkFolderTest::TearDown();
-        sim_->Stop();
+        LiveSimTest::TearDown();
     }
     void OpenSensor(std::uint8_t address, std::uint8_t master = 1)
     {
@@ -116,7 +104,6 @@ protected:
         return s;
     }
 
-    std::unique_ptr<devsim::Simulator> sim_;
     std::unique_ptr<CDALI_Sensor> sensor;
     std::unique_ptr<CDaliPropertyScene> scenes;
     QStringList results;

@@ -4,9 +4,9 @@
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
 #include "link/DeviceLink.h"
-#include "link/LiveLinkFixture.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
+#include "support/LiveSimFixture.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
 #include "tools/devsim/Simulator.h"
@@ -23,7 +23,7 @@ const char* const kScenario = R"({
   ]
 })";
 
-class SequenceSimTest : public LinkFolderTest {
+class SequenceSimTest : public LiveSimTest {
 protected:
     void SetUp() override
     {
@@ -32,17 +32,7 @@ protected:
         folder_.MakeDatabase();
         ASSERT_EQ(g_connection.Open(folder_.DatabasePath(), dbtest::KEY), db::OpenStatus::Ok);
         Login().userRights = 0;
-        std::string error;
-        auto scenario = devsim::ParseScenario(kScenario, &error);
-        ASSERT_TRUE(scenario) << error;
-        sim_ = std::make_unique<devsim::Simulator>(*scenario);
-        ASSERT_TRUE(sim_->Start(0, &error)) << error;
-        WriteLoopbackSettings(FreeLoopbackPort(), sim_->Port());
-        SetGateway(0, sim_->Port(), "127.0.0.2");
-        StartSenderThread();
-        ASSERT_EQ(OpenPort(0), 1);
-        host_.Clear();
-        SetDeviceLink(&LiveDeviceLink());
+        ASSERT_NO_FATAL_FAILURE(StartLiveSim(kScenario));
         ASSERT_TRUE(g_connection.Execute(
             QStringLiteral("INSERT INTO SequenceCtrlTab (CtrId, BusId, MasterId, S1Set, S2Set, S3Set, S4Set) VALUES "
                            "('B0M1', 0, 1, 'S1', 'S0', 'S0', 'S0')")));
@@ -55,9 +45,7 @@ protected:
         if (view_)
             view_->StopWorker();
         view_.reset();
-        SetDeviceLink(nullptr);
-        LinkFolderTest::TearDown();
-        sim_->Stop();
+        LiveSimTest::TearDown();
         g_connection.Close();
         Login().userRights = 255;
         platform::TakeShownMessageBoxes();
@@ -86,7 +74,6 @@ protected:
     }
 
     dbtest::ProgramFolder folder_;
-    std::unique_ptr<devsim::Simulator> sim_;
     std::unique_ptr<CSquCtrlView> view_;
 };
 

@@ -1,6 +1,6 @@
 // The password page, the serial page and the code download over the live link against the
 // simulated installation.
-#include "link/LiveLinkFixture.h"
+#include "support/LiveSimFixture.h"
 
 #include "common/controls/XListctrl.h"
 #include "devices/DeviceShellHooks.h"
@@ -32,22 +32,12 @@ const char* const kScenario = R"({
 
 constexpr int T = 400;
 
-class WifiModbusSimTest : public LinkFolderTest {
+class WifiModbusSimTest : public LiveSimTest {
 protected:
     void SetUp() override
     {
         LinkFolderTest::SetUp();
-        std::string error;
-        auto scenario = devsim::ParseScenario(kScenario, &error);
-        ASSERT_TRUE(scenario) << error;
-        sim_ = std::make_unique<devsim::Simulator>(*scenario);
-        ASSERT_TRUE(sim_->Start(0, &error)) << error;
-        WriteLoopbackSettings(FreeLoopbackPort(), sim_->Port());
-        SetGateway(0, sim_->Port(), "127.0.0.2");
-        StartSenderThread();
-        ASSERT_EQ(OpenPort(0), 1);
-        host_.Clear();
-        SetDeviceLink(&LiveDeviceLink());
+        ASSERT_NO_FATAL_FAILURE(StartLiveSim(kScenario));
         g_comTimeout = T;
         platform::SetMessageBoxScripted(true);
         DeviceShell().logOutput = [](int n, int t, int b, const QString& s) {
@@ -59,9 +49,7 @@ protected:
     {
         registration_.reset();
         DeviceShell().logOutput = nullptr;
-        SetDeviceLink(nullptr);
-        LinkFolderTest::TearDown();
-        sim_->Stop();
+        LiveSimTest::TearDown();
     }
     bool Idle()
     {
@@ -75,7 +63,6 @@ protected:
         const auto out = host_.Output();
         return out.empty() ? QString() : out.back().text;
     }
-    std::unique_ptr<devsim::Simulator> sim_;
     LinkRegistration registration_;
 };
 

@@ -136,7 +136,7 @@ std::uint16_t GearState::Register(std::uint8_t number) const
     }
     if (number >= REG_SCENE_FIRST && number <= REG_SCENE_LAST && (number - REG_SCENE_FIRST) % 2 == 0) {
         const std::size_t n = (number - REG_SCENE_FIRST) / 2;
-        return n < scenes.size() ? scenes[n] : 255;
+        return scenes[n];
     }
     if (number == REG_DT8_VALUE) {
         const auto selected = registers.find(REG_DT8_SELECT);
@@ -160,8 +160,10 @@ Installation::Installation(const Scenario& scenario)
         for (const ControllerSpec& c : g.controllers) {
             ControllerState cs;
             cs.spec = c;
-            for (const GearSpec& gear : c.gear)
+            for (const GearSpec& gear : c.gear) {
                 cs.gear.push_back(GearState{gear});
+                cs.gear.back().scenes.resize(16, 255);  // every gear keeps all 16 scene levels
+            }
             // A search for control gear does not find the input devices on the line.
             for (const GearState& gear : cs.gear)
                 if (gear.present && gear.shortAddress < SLAVE_COUNT && !gear.input)
@@ -320,8 +322,6 @@ void SetLevel(Context& c, GearState& g, std::uint8_t level)
 
 void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
 {
-    if (g.scenes.size() < 16)
-        g.scenes.resize(16, 255);
     if (reg == REG_GROUPS)
         g.groups = value;
     else if (reg == REG_MAX_LEVEL)
@@ -532,8 +532,6 @@ void OutputControl(Context& c)
         if (action == 255 && value <= 254) {
             SetLevel(c, *g, static_cast<std::uint8_t>(value));
         } else if (action == 1 && value < 16) {
-            if (g->scenes.size() < 16)
-                g->scenes.resize(16, 255);
             if (g->scenes[static_cast<std::size_t>(value)] != 255)
                 SetLevel(c, *g, g->scenes[static_cast<std::size_t>(value)]);
         }
