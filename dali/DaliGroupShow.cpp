@@ -2,7 +2,6 @@
 
 #include "common/AppSettings.h"
 #include "common/CfgData.h"
-#include "common/controls/ColorRef.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
@@ -12,7 +11,6 @@
 #include "link/ReplyEvents.h"
 #include "link/core/Address.h"
 #include "link/core/Commands.h"
-#include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 
 #include <QAction>
@@ -67,13 +65,6 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CDaliGroupShow", text);
 }
 
-int Percent(const GroupValueInput& in, int level)
-{
-    if (in.proportion == QLatin1String("LOGARITHMIC"))
-        return ArcLevelToPercent(static_cast<std::uint8_t>(level & 0xFF));
-    return ScaleToPercent(static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(in.maximum.toInt()));
-}
-
 bool IsGearRead(const QString& type)
 {
     return type == QLatin1String("AO_DALI_LIGHTING") || type == QLatin1String("AO_DALI_COLOUR");
@@ -119,50 +110,20 @@ void Log(int back, const QString& text)
 
 GroupValueCell ComputeGroupValueCell(const GroupValueInput& in)
 {
-    GroupValueCell cell;
-    const bool lighting = in.type == QLatin1String("AO_DALI_LIGHTING");
-    const bool colour = in.type == QLatin1String("AO_DALI_COLOUR");
-    if (in.io != QLatin1String("AO") || (!lighting && !colour)) {
-        cell.text = QStringLiteral("---");
-        return cell;
-    }
-    cell.kind = GroupValueCell::Bar;
-    if (lighting) {
-        cell.text = QString::number(in.level);
-        cell.writesValueNum = true;
-        cell.percent = Percent(in, in.level);
-        return cell;
-    }
-    if (in.dt8Features & 0x02) {
-        const std::uint32_t kelvin = in.mirek == 0 ? 0 : 1000000u / static_cast<std::uint32_t>(in.mirek);
-        cell.text = QStringLiteral("Arc:%1,Tc:%2K").arg(in.level).arg(kelvin);
-        cell.writesValueNum = true;
-        cell.setsColour = true;
-        cell.colour = g_kelvinPresetColours[KelvinToIndex(kelvin)];
-        cell.percent = Percent(in, in.level);
-        return cell;
-    }
-    const int channels = (in.dt8Features >> 5) & 0x07;
-    if (channels != 0) {
-        if (channels > 3)
-            cell.text = QStringLiteral("Arc:%1,R:%2,G:%3,B:%4,W:%5")
-                            .arg(in.level).arg(in.red).arg(in.green).arg(in.blue).arg(in.white);
-        else
-            cell.text = QStringLiteral("Arc:%1,R:%2,G:%3,B:%4").arg(in.level).arg(in.red).arg(in.green).arg(in.blue);
-        const bool rgbOff = in.red == 0 && in.green == 0 && in.blue == 0;
-        int barLevel = in.level;
-        if ((channels == 3 && rgbOff) || (rgbOff && in.white == 0))
-            barLevel = 0;
-        cell.setsColour = true;
-        cell.colour = rgbOff ? MakeColorRef(255, 255, 255)
-                             : MakeColorRef(ArcLevelToLinear(in.red), ArcLevelToLinear(in.green),
-                                            ArcLevelToLinear(in.blue));
-        cell.percent = Percent(in, barLevel);
-        return cell;
-    }
-    cell.kind = GroupValueCell::Empty;
-    cell.text.clear();
-    return cell;
+    ValueCellInput v;
+    v.io = in.io;
+    v.type = in.type;
+    v.maximum = in.maximum;
+    v.proportion = in.proportion;
+    v.deviceLevel = DEVICE_LEVEL_SLAVE;  // the pane lists gear only
+    v.level = in.level;
+    v.colourTemperature = in.mirek;
+    v.red = in.red;
+    v.green = in.green;
+    v.blue = in.blue;
+    v.white = in.white;
+    v.dt8Features = in.dt8Features;
+    return ComputeValueCell(v, WhiteChannelText::MoreThanThreeChannels);
 }
 
 CDaliGroupShow::CDaliGroupShow(QWidget* parent)
@@ -401,7 +362,7 @@ void CDaliGroupShow::RefreshRow(int row)
         const QString text = QString::number(in.level);
         list->SetProgressText(row, COL_VALUE, 1, text);
         list->SetItemText(row, COL_VALUE_NUM, text);
-        list->UpdateProgress(row, COL_VALUE, Percent(in, in.level));
+        list->UpdateProgress(row, COL_VALUE, ValueCellPercent(in.proportion, in.maximum, in.level));
     }
 }
 

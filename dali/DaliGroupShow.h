@@ -6,6 +6,7 @@
 //
 // Workers reach the list only through the dispatcher (Run::Deliver) and hold no plain pointer
 // to it. A name is written only while its row's column 0 still holds the ID the worker read.
+#include "common/controls/ValueCell.h"
 #include "common/frame/DockablePane.h"
 #include "link/DeviceLink.h"
 #include "platform/WindowWorker.h"
@@ -26,17 +27,9 @@ struct GroupRowAddress {
     std::uint8_t bus = 0, master = 0, slave = 0, resource = 0, level = 0;
 };
 
-// What the value cell of a gear row shows (column 2), decided from the row's descriptor
-// texts and the model's values.
-struct GroupValueCell {
-    enum Kind { Plain, Empty, Bar };
-    Kind kind = Plain;
-    QString text;
-    bool writesValueNum = false;
-    bool setsColour = false;
-    std::uint32_t colour = 0;
-    int percent = 0;
-};
+// What the value cell of a gear row shows (column 2): the shared value cell of a gear
+// resource, with W in an RGB cell's text when the gear has more than 3 channels.
+using GroupValueCell = ValueCell;
 struct GroupValueInput {
     QString io, type, maximum, proportion;
     int level = 0, mirek = 0;

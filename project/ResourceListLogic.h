@@ -3,7 +3,7 @@
 // functions: what a value cell shows, where a reported value is stored, where an output
 // control panel goes, which DALI group a row shows, which resources a device offers, and
 // the database changes of Add and Delete.
-#include "common/controls/ColorRef.h"
+#include "common/controls/ValueCell.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,30 +13,7 @@
 
 // ---------------------------------------------------------------- value cells
 
-// What AddRow / RefreshRow know of a row's resource.
-struct ValueCellInput {
-    QString io;          // descriptor field 0
-    QString type;        // field 1
-    QString maximum;     // field 4
-    QString proportion;  // field 6
-    int deviceLevel = 0; // 1 bus controller, 2 controller, 3 gear
-    int level = 0;       // ResourceState::level
-    int colourTemperature = 0;  // mirek
-    std::uint8_t red = 0, green = 0, blue = 0, white = 0;
-    std::uint8_t dt8Features = 0;  // gear only; 0 for levels 1 and 2
-};
-
-struct ValueCell {
-    enum Kind { Plain, Empty, Bar };
-    Kind kind = Plain;
-    QString text;             // the plain text, or the bar's text
-    bool writesValueNum = false;  // column 18 gets text
-    bool setsColour = false;  // else the list's default bar colour
-    COLORREF colour = 0;
-    int percent = 0;
-    bool lighting = false;    // AO_DALI_LIGHTING (redrawn only when its level changed)
-};
-
+// The project view's lists write W when dt8Features bit 7 is set.
 ValueCell ComputeValueCell(const ValueCellInput& in);
 
 // ---------------------------------------------------------------- the device model
