@@ -12,7 +12,6 @@
 #include "link/model/DeviceModel.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -172,7 +171,7 @@ QString ControlTypeText(std::uint8_t control)
 
 }  // namespace dali
 
-CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : QDialog(parent)
+CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : PanelDialog(parent)
 {
     red_ = static_cast<int>(initial & 0xFF);
     green_ = static_cast<int>((initial >> 8) & 0xFF);
@@ -600,33 +599,15 @@ void CColorPickerDlg::mouseReleaseEvent(QMouseEvent* event)
     QDialog::mouseReleaseEvent(event);
 }
 
-void CColorPickerDlg::Finish(int result)
+void CColorPickerDlg::HandBack()
 {
-    if (ended_)
-        return;
-    ended_ = true;
-    std::function<void()> ended = onEnded;
-    done(result);
-    if (ended)
-        ended();
-    if (!isModal() && callerId_ == RGBW_CALLER_PANEL)
-        deleteLater();
-}
-
-void CColorPickerDlg::closeEvent(QCloseEvent* event)
-{
-    if (!ended_) {
-        RgbwDialogParams& p = g_rgbwDialogParams;
-        p.red = static_cast<std::uint8_t>(redArc_ & 0xFF);
-        p.green = static_cast<std::uint8_t>(greenArc_ & 0xFF);
-        p.blue = static_cast<std::uint8_t>(blueArc_ & 0xFF);
-        p.white = static_cast<std::uint8_t>(whiteArc_ & 0xFF);
-        p.control = control_;
-        p.level = g_percentToArc[static_cast<std::size_t>(std::clamp(levelPercent_, 0, 100))];
-        handedBack_ = true;
-        Finish(QDialog::Rejected);  // the close box ends the dialog as cancelled
-    }
-    event->accept();
+    RgbwDialogParams& p = g_rgbwDialogParams;
+    p.red = static_cast<std::uint8_t>(redArc_ & 0xFF);
+    p.green = static_cast<std::uint8_t>(greenArc_ & 0xFF);
+    p.blue = static_cast<std::uint8_t>(blueArc_ & 0xFF);
+    p.white = static_cast<std::uint8_t>(whiteArc_ & 0xFF);
+    p.control = control_;
+    p.level = g_percentToArc[static_cast<std::size_t>(std::clamp(levelPercent_, 0, 100))];
 }
 
 void CColorPickerDlg::keyPressEvent(QKeyEvent* event)
@@ -640,15 +621,3 @@ void CColorPickerDlg::keyPressEvent(QKeyEvent* event)
 }
 
 void CColorPickerDlg::accept() { Finish(QDialog::Accepted); }
-void CColorPickerDlg::reject() { Finish(QDialog::Rejected); }
-
-void CColorPickerDlg::DestroyWithoutHandBack()
-{
-    handedBack_ = false;
-    onEnded = nullptr;
-    if (!ended_) {
-        ended_ = true;
-        done(QDialog::Rejected);
-    }
-    deleteLater();
-}

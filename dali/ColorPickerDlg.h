@@ -4,7 +4,8 @@
 // linear 0..255; the fields and everything handed out are DALI arc levels 0..254. The output
 // control panel (caller 353) opens it modeless and every completed change is sent to the gear;
 // the other callers open it modally and read the parameter block back when ValuesHandedBack().
-#include <QDialog>
+#include "dali/PanelDialog.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -68,18 +69,12 @@ struct ColourPickerCalls {
 };
 ColourPickerCalls& ColourPickerWindows();
 
-class CColorPickerDlg : public QDialog {
+class CColorPickerDlg : public PanelDialog {
     Q_OBJECT
 public:
     // initial: red | green << 8 | blue << 16, linear.
     explicit CColorPickerDlg(std::uint32_t initial, QWidget* parent = nullptr);
     ~CColorPickerDlg() override;
-
-    // Caller 353: the panel clears its pointer when the dialog ends.
-    std::function<void()> onEnded;
-
-    bool ValuesHandedBack() const { return handedBack_; }
-    void DestroyWithoutHandBack();
 
     // What the controls run (reached by the tests too).
     void PressAt(QPoint point);
@@ -110,14 +105,12 @@ public:
     QString BrightnessText() const;
 
     void accept() override;  // Enter
-    void reject() override;  // Esc
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -129,7 +122,8 @@ private:
     void FullRefresh();
     void Track(QPoint point);
     void StoreColour();
-    void Finish(int result);
+    void HandBack() override;
+    bool OpenedByPanel() const override { return callerId_ == RGBW_CALLER_PANEL; }
     void BuildWheel();
 
     std::uint8_t bus_ = 0, master_ = 0, address_ = 0, resource_ = 0;
@@ -148,8 +142,6 @@ private:
     int redArc_ = 0, greenArc_ = 0, blueArc_ = 0;
     bool initialised_ = false;
     bool refreshing_ = false;
-    bool handedBack_ = false;
-    bool ended_ = false;
     std::array<QSpinBox*, 4> arcFields_{};
     std::array<QPushButton*, 20> presets_{};
     QLineEdit* brightness_ = nullptr;

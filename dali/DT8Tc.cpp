@@ -11,7 +11,6 @@
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,7 +107,7 @@ QString TcLevelText(std::uint8_t percent)
 
 }  // namespace dali
 
-CDT8Tc::CDT8Tc(QWidget* parent) : QDialog(parent)
+CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
 {
     setWindowTitle(Ui("DT8 colour temperature control", "DT8色温控制"));
     setFixedSize(Dx(164), Dy(192));
@@ -279,42 +278,8 @@ void CDT8Tc::StoreTc(std::uint32_t mirek)
         DaliShell().updateResourceValue(bus_, master_, gear_, resource_, level);
 }
 
-void CDT8Tc::Finish(int result)
+void CDT8Tc::HandBack()
 {
-    if (ended_)
-        return;
-    ended_ = true;
-    std::function<void()> ended = onEnded;
-    done(result);
-    if (ended)
-        ended();
-    if (!isModal() && callerId_ == TC_CALLER_PANEL)
-        deleteLater();
-}
-
-void CDT8Tc::closeEvent(QCloseEvent* event)
-{
-    if (!ended_) {
-        g_tcDialogParams.mirek = mirek_;
-        g_tcDialogParams.arcLevel = g_percentToArc[percent_];
-        handedBack_ = true;
-        Finish(QDialog::Rejected);  // the close box ends the dialog as cancelled
-    }
-    event->accept();
-}
-
-void CDT8Tc::reject()
-{
-    Finish(QDialog::Rejected);
-}
-
-void CDT8Tc::DestroyWithoutHandBack()
-{
-    handedBack_ = false;
-    onEnded = nullptr;
-    if (!ended_) {
-        ended_ = true;
-        done(QDialog::Rejected);
-    }
-    deleteLater();
+    g_tcDialogParams.mirek = mirek_;
+    g_tcDialogParams.arcLevel = g_percentToArc[percent_];
 }

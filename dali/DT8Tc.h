@@ -4,7 +4,8 @@
 // panel (caller 353) opens it modeless and every change is sent to the gear at once; the link
 // editor, the time entry editor and the gear variable dialog open it modally and read the
 // parameter block back. Only the close box hands values back (ValuesHandedBack()).
-#include <QDialog>
+#include "dali/PanelDialog.h"
+
 #include <QString>
 
 #include <array>
@@ -54,7 +55,7 @@ QString TcText(std::uint32_t mirek);
 QString TcLevelText(std::uint8_t percent);
 }  // namespace dali
 
-class CDT8Tc : public QDialog {
+class CDT8Tc : public PanelDialog {
     Q_OBJECT
 public:
     explicit CDT8Tc(QWidget* parent = nullptr);
@@ -63,12 +64,6 @@ public:
     // Caller 353: the panel's part in a brightness change (the level it sends itself) and
     // the dialog's end (the panel clears its pointer). Set before the dialog is shown.
     std::function<void(std::uint8_t arcLevel, std::uint8_t percent)> onBrightnessMoved;
-    std::function<void()> onEnded;
-
-    // True only after the close box wrote the parameter block.
-    bool ValuesHandedBack() const { return handedBack_; }
-    // The panel closes first: ends the dialog without handing values back.
-    void DestroyWithoutHandBack();
 
     // Builds and sends the colour-temperature write (caller 353 only); true when sent.
     bool SendTc(std::uint32_t mirek);
@@ -90,13 +85,9 @@ public:
     QSlider* LevelSlider() const { return levelSlider_; }
     QPushButton* PresetButton(int index) const { return presets_.at(static_cast<std::size_t>(index)); }
 
-    void reject() override;  // Esc
-
-protected:
-    void closeEvent(QCloseEvent* event) override;  // the close box
-
 private:
-    void Finish(int result);
+    void HandBack() override;
+    bool OpenedByPanel() const override { return callerId_ == TC_CALLER_PANEL; }
 
     std::uint8_t bus_ = 0, master_ = 0, gear_ = 0, resource_ = 0;
     QString resourceName_, resourceType_;
@@ -104,8 +95,6 @@ private:
     dali::TcLimits limits_;
     std::uint32_t mirek_ = 0;
     std::uint8_t percent_ = 0;
-    bool handedBack_ = false;
-    bool ended_ = false;
     QSlider* tcSlider_ = nullptr;
     QSlider* levelSlider_ = nullptr;
     QLineEdit* tcEdit_ = nullptr;

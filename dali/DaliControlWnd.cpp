@@ -28,7 +28,6 @@
 #include <QToolButton>
 
 #include <memory>
-#include <thread>
 
 std::uint8_t g_controlAction = 0;
 int g_controlValue = 0;
@@ -96,10 +95,7 @@ RowRead ReadRow(int row)
 
 OutputControlTiming& ControlTiming()
 {
-    static OutputControlTiming timing{
-        [](const platform::RunToken& token, int ms) { return token.Wait(ms); },
-        [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
-    };
+    static OutputControlTiming timing = dali::DefaultForwardTiming();
     return timing;
 }
 

@@ -4,6 +4,7 @@
 // scenes, sets levels and sends DALI commands to every checked output row of the project
 // view's output list in turn, on its worker.
 #include "common/frame/DockablePane.h"
+#include "dali/ForwardingWorker.h"
 #include "link/DeviceLink.h"
 #include "platform/WindowWorker.h"
 
@@ -40,13 +41,9 @@ extern std::uint8_t g_controlAction;
 extern int g_controlValue;
 extern QString g_controlLogText;
 
-// How the worker waits and pauses; tests replace it to compress the protocol's fixed pauses
-// and to decide a wait's outcome without the clock.
-struct OutputControlTiming {
-    // Wait for the row's reply up to ms; true when the reply came.
-    std::function<bool(const platform::RunToken& token, int ms)> waitReply;
-    std::function<void(int ms)> pause;
-};
+// How the worker waits and pauses (the forwarding workers' timing, kept apart); tests replace
+// it to compress the protocol's fixed pauses and to decide a wait's outcome without the clock.
+using OutputControlTiming = dali::ForwardingTiming;
 OutputControlTiming& ControlTiming();
 
 class CDaliOutCtrl : public QWidget {
