@@ -241,45 +241,49 @@ Page* As(CPropertyPage* page)
 {
     return qobject_cast<Page*>(page);
 }
+
+// A page kind whose reply, time-out and closing each call one member of Page on an open page
+// of that class (nullptr: the kind has none).
+template <typename Page, typename Reply, typename Timeout = std::nullptr_t, typename Closing = std::nullptr_t>
+ResourcePageKind PageKind(std::function<CPropertyPage*(CPropertiesWnd&)> make, Reply reply,
+                          Timeout timeout = nullptr, Closing closing = nullptr)
+{
+    ResourcePageKind k;
+    k.make = std::move(make);
+    k.reply = [reply](CPropertyPage* p, ReplyRecord* r) {
+        if (auto* page = As<Page>(p))
+            (page->*reply)(r);
+    };
+    if constexpr (!std::is_null_pointer_v<Timeout>)
+        k.timeout = [timeout](CPropertyPage* p) {
+            if (auto* page = As<Page>(p))
+                (page->*timeout)();
+        };
+    if constexpr (!std::is_null_pointer_v<Closing>)
+        k.closing = [closing](CPropertyPage* p) {
+            if (auto* page = As<Page>(p))
+                (page->*closing)();
+        };
+    return k;
+}
 } // namespace
 
 void RegisterDevicePagesInRegistry()
 {
-    ResourcePageKind wifi;
-    wifi.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CWifiSetting(PageTarget(pane)); };
-    wifi.reply = [](CPropertyPage* p, ReplyRecord* r) {
-        if (auto* page = As<CWifiSetting>(p))
-            page->OnDeviceReply(r);
-    };
-    RegisterResourcePage(589, wifi);
-
-    ResourcePageKind codes;
-    codes.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CModbusMasterCode(PageTarget(pane)); };
-    codes.reply = [](CPropertyPage* p, ReplyRecord* r) {
-        if (auto* page = As<CModbusMasterCode>(p))
-            page->OnDeviceReply(r);
-    };
-    codes.timeout = [](CPropertyPage* p) {
-        if (auto* page = As<CModbusMasterCode>(p))
-            page->OnDeviceTimeout();
-    };
-    codes.closing = [](CPropertyPage* p) {
-        if (auto* page = As<CModbusMasterCode>(p))
-            page->StopSendThread();
-    };
-    RegisterResourcePage(591, codes);
-
-    ResourcePageKind baud;
-    baud.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CModbusBaudrate(PageTarget(pane)); };
-    baud.reply = [](CPropertyPage* p, ReplyRecord* r) {
-        if (auto* page = As<CModbusBaudrate>(p))
-            page->OnDeviceReply(r);
-    };
-    baud.timeout = [](CPropertyPage* p) {
-        if (auto* page = As<CModbusBaudrate>(p))
-            page->OnDeviceTimeout();
-    };
-    RegisterResourcePage(592, baud);
+    RegisterResourcePage(589, PageKind<CWifiSetting>(
+                                  [](CPropertiesWnd& pane) -> CPropertyPage* { return new CWifiSetting(PageTarget(pane)); },
+                                  &CWifiSetting::OnDeviceReply));
+    RegisterResourcePage(591, PageKind<CModbusMasterCode>(
+                                  [](CPropertiesWnd& pane) -> CPropertyPage* {
+                                      return new CModbusMasterCode(PageTarget(pane));
+                                  },
+                                  &CModbusMasterCode::OnDeviceReply, &CModbusMasterCode::OnDeviceTimeout,
+                                  &CModbusMasterCode::StopSendThread));
+    RegisterResourcePage(592, PageKind<CModbusBaudrate>(
+                                  [](CPropertiesWnd& pane) -> CPropertyPage* {
+                                      return new CModbusBaudrate(PageTarget(pane));
+                                  },
+                                  &CModbusBaudrate::OnDeviceReply, &CModbusBaudrate::OnDeviceTimeout));
 }
 
 // The key (495) and presence detector (590) pages, on the pane's target, anchor row and the
@@ -307,29 +311,16 @@ dali::InputPageTarget InputPageTargetOf(CPropertiesWnd& pane)
 
 void RegisterDaliInputPages()
 {
-    ResourcePageKind key;
-    key.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDALIKey(InputPageTargetOf(pane)); };
-    key.reply = [](CPropertyPage* p, ReplyRecord* r) {
-        if (auto* page = As<CDALIKey>(p))
-            page->OnDeviceReply(r);
-    };
-    key.closing = [](CPropertyPage* p) {
-        if (auto* page = As<CDALIKey>(p))
-            page->StopWorker();
-    };
-    RegisterResourcePage(PURPOSE_DALI_KEY, key);
-
-    ResourcePageKind pir;
-    pir.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDaliPir(InputPageTargetOf(pane)); };
-    pir.reply = [](CPropertyPage* p, ReplyRecord* r) {
-        if (auto* page = As<CDaliPir>(p))
-            page->OnDeviceReply(r);
-    };
-    pir.closing = [](CPropertyPage* p) {
-        if (auto* page = As<CDaliPir>(p))
-            page->StopThreads();
-    };
-    RegisterResourcePage(PURPOSE_DALI_PIR, pir);
+    RegisterResourcePage(PURPOSE_DALI_KEY, PageKind<CDALIKey>(
+                                               [](CPropertiesWnd& pane) -> CPropertyPage* {
+                                                   return new CDALIKey(InputPageTargetOf(pane));
+                                               },
+                                               &CDALIKey::OnDeviceReply, nullptr, &CDALIKey::StopWorker));
+    RegisterResourcePage(PURPOSE_DALI_PIR, PageKind<CDaliPir>(
+                                               [](CPropertiesWnd& pane) -> CPropertyPage* {
+                                                   return new CDaliPir(InputPageTargetOf(pane));
+                                               },
+                                               &CDaliPir::OnDeviceReply, nullptr, &CDaliPir::StopThreads));
 }
 
 // The two DALI variable pages take the pane's resource, the device tree's level, the anchor
@@ -354,21 +345,8 @@ void RegisterDaliPagesInRegistry()
         return s;
     };
     auto kind = [](std::function<CPropertyPage*(CPropertiesWnd&)> make) {
-        ResourcePageKind k;
-        k.make = std::move(make);
-        k.reply = [](CPropertyPage* p, ReplyRecord* r) {
-            if (auto* page = As<dali::CGearListPage>(p))
-                page->OnDeviceReply(r);
-        };
-        k.timeout = [](CPropertyPage* p) {
-            if (auto* page = As<dali::CGearListPage>(p))
-                page->OnDeviceTimeout();
-        };
-        k.closing = [](CPropertyPage* p) {
-            if (auto* page = As<dali::CGearListPage>(p))
-                page->OnClosing();
-        };
-        return k;
+        return PageKind<dali::CGearListPage>(std::move(make), &dali::CGearListPage::OnDeviceReply,
+                                             &dali::CGearListPage::OnDeviceTimeout, &dali::CGearListPage::OnClosing);
     };
     RegisterResourcePage(PURPOSE_SLAVE_DT8_SCENE,
                          kind([source](CPropertiesWnd& pane) -> CPropertyPage* { return new CSlaveVerDT8Sence(source(pane)); }));
@@ -379,33 +357,22 @@ void RegisterDaliPagesInRegistry()
 // The sensor page (497) and the sensor's and the presence detector's scene levels page (415).
 void RegisterSensorAndScenePages()
 {
-    ResourcePageKind sensor;
-    sensor.make = [](CPropertiesWnd& pane) -> CPropertyPage* { return new CDALI_Sensor(InputPageTargetOf(pane)); };
-    sensor.reply = [](CPropertyPage* p, ReplyRecord* r) {
-        if (auto* page = As<CDALI_Sensor>(p))
-            page->OnDeviceReply(r);
-    };
-    sensor.closing = [](CPropertyPage* p) {
-        if (auto* page = As<CDALI_Sensor>(p))
-            page->Closing();
-    };
-    RegisterResourcePage(PURPOSE_DALI_SENSOR, sensor);
-
-    ResourcePageKind scenes;
-    scenes.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
-        ScenePageTarget t;
-        t.bus = pane.sheetTarget.bus;
-        t.master = pane.sheetTarget.master;
-        t.gear = pane.sheetTarget.address;
-        t.group = pane.sheetTarget.groupNumber;
-        t.idText = pane.AnchorText(0);
-        return new CDaliPropertyScene(t);
-    };
-    scenes.reply = [](CPropertyPage* p, ReplyRecord* r) {
-        if (auto* page = As<CDaliPropertyScene>(p))
-            page->OnDeviceReply(r);
-    };
-    RegisterResourcePage(PURPOSE_DALI_SCENES, scenes);
+    RegisterResourcePage(PURPOSE_DALI_SENSOR, PageKind<CDALI_Sensor>(
+                                                  [](CPropertiesWnd& pane) -> CPropertyPage* {
+                                                      return new CDALI_Sensor(InputPageTargetOf(pane));
+                                                  },
+                                                  &CDALI_Sensor::OnDeviceReply, nullptr, &CDALI_Sensor::Closing));
+    RegisterResourcePage(PURPOSE_DALI_SCENES, PageKind<CDaliPropertyScene>(
+                                                  [](CPropertiesWnd& pane) -> CPropertyPage* {
+                                                      ScenePageTarget t;
+                                                      t.bus = pane.sheetTarget.bus;
+                                                      t.master = pane.sheetTarget.master;
+                                                      t.gear = pane.sheetTarget.address;
+                                                      t.group = pane.sheetTarget.groupNumber;
+                                                      t.idText = pane.AnchorText(0);
+                                                      return new CDaliPropertyScene(t);
+                                                  },
+                                                  &CDaliPropertyScene::OnDeviceReply));
 }
 
 // The pane reads the device tree's selection and pushes the levels it sends to the project
@@ -560,28 +527,17 @@ void FillDaliShellHooks(DaliShellHooks& h)
 // The group page of the resource settings sheet (342), on the pane's target and group.
 void RegisterDaliGroupPage()
 {
-    ResourcePageKind kind;
-    kind.make = [](CPropertiesWnd& pane) -> CPropertyPage* {
-        GroupPageTarget t;
-        t.bus = pane.sheetTarget.bus;
-        t.master = pane.sheetTarget.master;
-        t.address = pane.sheetTarget.address;
-        t.group = pane.sheetTarget.groupNumber;
-        return new CAddGroupDlg(t);
-    };
-    kind.reply = [](CPropertyPage* p, ReplyRecord* r) {
-        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
-            page->OnDeviceReply(r);
-    };
-    kind.timeout = [](CPropertyPage* p) {
-        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
-            page->OnDeviceTimeout();
-    };
-    kind.closing = [](CPropertyPage* p) {
-        if (auto* page = qobject_cast<CAddGroupDlg*>(p))
-            page->StopSaveThread();
-    };
-    RegisterResourcePage(PURPOSE_ADD_GROUP, kind);
+    RegisterResourcePage(PURPOSE_ADD_GROUP, PageKind<CAddGroupDlg>(
+                                                [](CPropertiesWnd& pane) -> CPropertyPage* {
+                                                    GroupPageTarget t;
+                                                    t.bus = pane.sheetTarget.bus;
+                                                    t.master = pane.sheetTarget.master;
+                                                    t.address = pane.sheetTarget.address;
+                                                    t.group = pane.sheetTarget.groupNumber;
+                                                    return new CAddGroupDlg(t);
+                                                },
+                                                &CAddGroupDlg::OnDeviceReply, &CAddGroupDlg::OnDeviceTimeout,
+                                                &CAddGroupDlg::StopSaveThread));
 }
 
 // ---------------------------------------------------------------- controller scan

@@ -39,3 +39,10 @@ void ResetLinkHost()
 {
     SetLinkHost(LinkHost{});
 }
+
+void LogToOutput(int back, const QString& line)
+{
+    const std::shared_ptr<const LinkHost> host = CurrentLinkHost();
+    if (host && host->logOutput)
+        host->logOutput(0, LINK_BLACK, back, line);
+}

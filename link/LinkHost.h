@@ -61,3 +61,7 @@ void SetLinkHost(LinkHost host);
 // Changes some hooks and keeps the others.
 void UpdateLinkHost(const std::function<void(LinkHost&)>& change);
 void ResetLinkHost();
+
+// One line on the Output list through the hooks in force (black text, then the Output tab to
+// the front); nothing without a log hook. Callable from any thread.
+void LogToOutput(int back, const QString& line);

@@ -38,13 +38,6 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CLinkView", text);
 }
 
-void AppendToRequestLine(int back, const QString& text)
-{
-    const std::shared_ptr<const LinkHost> host = CurrentLinkHost();
-    if (host && host->logOutput)
-        host->logOutput(0, 0, back, text);
-}
-
 bool RefuseOperator()
 {
     if (Login().userRights == 0)
@@ -368,7 +361,7 @@ void CLinkView::OnDeviceReply(ReplyRecord* reply)
         Deselect(RowOfLink(n));
     }
     operationWorker_.Token().Set();
-    AppendToRequestLine(outcome.back, outcome.text);
+    LogToOutput(outcome.back, outcome.text);
 }
 
 void CLinkView::OnDeviceTimeout()

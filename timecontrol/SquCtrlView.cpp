@@ -58,13 +58,6 @@ QString Text(const char* english, const char* chinese)
     return Chinese() ? QString::fromUtf8(chinese) : CSquCtrlView::tr(english);
 }
 
-void AppendToRequestLine(int back, const QString& text)
-{
-    const std::shared_ptr<const LinkHost> host = CurrentLinkHost();
-    if (host && host->logOutput)
-        host->logOutput(0, 0, back, text);
-}
-
 struct ColumnSpec {
     const char* english;
     const char* chinese;
@@ -518,7 +511,7 @@ void CSquCtrlView::OnDeviceReply(ReplyRecord* reply)
         back = BACK_YELLOW;
     }
     worker_.Token().Set();
-    AppendToRequestLine(back, text);
+    LogToOutput(back, text);
 }
 
 void CSquCtrlView::OnDeviceTimeout()

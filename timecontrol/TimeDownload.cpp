@@ -71,13 +71,6 @@ QString Text(const char* english, const char* chinese)
     return Chinese() ? QString::fromUtf8(chinese) : CTimeDownload::tr(english);
 }
 
-void AppendToRequestLine(int back, const QString& text)
-{
-    const std::shared_ptr<const LinkHost> host = CurrentLinkHost();
-    if (host && host->logOutput)
-        host->logOutput(0, 0, back, text);
-}
-
 struct ColumnSpec {
     const char* english;
     const char* chinese;
@@ -749,7 +742,7 @@ void CTimeDownload::OnDeviceReply(ReplyRecord* reply)
         return;
     if (o.column >= 0)
         list->SetItemTextColour(g_downloadRow, o.column, &o.cell, BLACK, g_okColour);
-    AppendToRequestLine(o.failure ? BACK_FAILURE : BACK_PLAIN, o.logText);
+    LogToOutput(o.failure ? BACK_FAILURE : BACK_PLAIN, o.logText);
     if (current_)
         current_->Token().Set();
 }
