@@ -12,10 +12,9 @@
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/slavescan/ScanSlave.h"
-#include "devices/mastscan/MasterScanHooks.h"
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
@@ -193,34 +192,54 @@ GatewayHooks ProgramGatewayHooks()
 
 // ---------------------------------------------------------------- device tree and list
 
-// The main frame's device tree pane, its resource pane and its command table.
-void FillDeviceShellHooks(DeviceShellHooks& h)
-{
-    h.deviceTree = []() -> CClassView* { return g_mainFrame ? g_mainFrame->classView : nullptr; };
-    h.showResourcePane = [] {
+// The device windows' reach into the main frame's device tree pane, its resource pane, its
+// command table and logs, the rights rule and the password dialogs.
+class ProgramDeviceShell final : public DeviceShell {
+public:
+    CClassView* DeviceTree() override { return g_mainFrame ? g_mainFrame->classView : nullptr; }
+    void ShowResourcePane() override
+    {
         if (g_mainFrame && g_mainFrame->propertiesWnd)
             g_mainFrame->propertiesWnd->ShowPane(true, false, true);
-    };
-    h.setFrameCommandHandler = [](QWidget* parent, int id, std::function<void()> handler) {
+    }
+    void SetFrameCommandHandler(QWidget* parent, int id, std::function<void()> handler) override
+    {
         if (auto* frame = qobject_cast<CMainFrame*>(parent))
             frame->SetCommandHandler(id, std::move(handler));
-    };
-    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+    }
+    void LogOutput(int newLine, int text, int back, const QString& line) override
+    {
         if (g_mainFrame)
             g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
-    };
-    h.debugTrace = [](const QString& text) {
+    }
+    void LogEvent(const QString& line) override
+    {
+        if (g_mainFrame)
+            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
+    }
+    void DebugTrace(const QString& text) override
+    {
         if (g_mainFrame)
             g_mainFrame->DebugTrace(text);
-    };
-    h.checkAdministrator = [] { return users::CheckAdministrator(); };
-    h.askOwnPassword = [] {
+    }
+    bool CheckAdministrator() override { return users::CheckAdministrator(); }
+    bool AskOwnPassword() override
+    {
         g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
-        CSerialNumberPassword dialog(g_mainFrame);
+        CSerialNumberPassword dialog(MainWindow());
         dialog.exec();
         return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
-    };
-}
+    }
+    bool ConfirmAccessCode() override
+    {
+        g_passwordRequest = {QString(), 320};
+        CSerialNumberPassword dialog(g_mainFrame);
+        dialog.exec();
+        const bool ok = g_passwordRequest.text == QLatin1String(PASSWORD_OK);
+        g_passwordRequest.text.clear();
+        return ok;
+    }
+};
 
 // ---------------------------------------------------------------- properties pane
 
@@ -540,28 +559,6 @@ void RegisterDaliGroupPage()
                                                 &CAddGroupDlg::StopSaveThread));
 }
 
-// ---------------------------------------------------------------- controller scan
-
-void FillMasterScanHooks(MasterScanHooks& h)
-{
-    h.confirmAccessCode = [] {
-        g_passwordRequest = {QString(), 320};
-        CSerialNumberPassword dialog(g_mainFrame);
-        dialog.exec();
-        const bool ok = g_passwordRequest.text == QLatin1String(PASSWORD_OK);
-        g_passwordRequest.text.clear();
-        return ok;
-    };
-    h.logEvent = [](const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
-    };
-    h.logOutput = [](int newLine, int text, int back, const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->LogOutput(newLine, text, back, line);
-    };
-}
-
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -774,14 +771,8 @@ void WireProgram()
     FillDialogLinkCalls(CurrentDialogLinkCalls());
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
-    FillDeviceShellHooks(DeviceShell());
-    ScanSlaveHooks().confirmOwnPassword = [] {
-        g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
-        CSerialNumberPassword dialog(MainWindow());
-        dialog.exec();
-        return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
-    };
-    FillMasterScanHooks(ScanHooks());
+    static ProgramDeviceShell deviceShell;
+    SetDeviceShell(&deviceShell);
     FillProjectShellHooks(ProjectShell());
     CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
     FillDaliShellHooks(DaliShell());

@@ -3,7 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/output/LogPalette.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -27,8 +27,7 @@ QString Tr(const char* text)
 
 void Log(const QString& text, int back = LOG_WHITE)
 {
-    if (DeviceShell().logOutput)
-        DeviceShell().logOutput(0, LOG_BLACK, back, text);
+    DeviceShell().LogOutput(0, LOG_BLACK, back, text);
 }
 
 int TwoT()

@@ -3,7 +3,7 @@
 #include "DevicesFixture.h"
 
 #include "devices/DeviceListCommands.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
 #include "link/Purposes.h"
 #include "platform/Language.h"
 #include "link/model/DeviceModel.h"

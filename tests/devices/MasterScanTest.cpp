@@ -5,10 +5,11 @@
 
 #include "common/AppSettings.h"
 #include "common/frame/OpenWindows.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
+#include "devices/DeviceWindowEvents.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/mastscan/AddingMaster.h"
 #include "devices/mastscan/MasterChangeID.h"
-#include "devices/mastscan/MasterScanHooks.h"
 #include "devices/mastscan/MasterScanLogic.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "devices/mastscan/SerialNumbarWrite.h"
@@ -197,8 +198,7 @@ protected:
         CScanMaster::addAllPauseMs = 0;
         CSerialNumbarWrite::ackWaitMs = 2000;
         platform::SetMessageBoxScripted(true);
-        savedHooks_ = ScanHooks();
-        DeviceShell().deviceTree = [this] { return view.get(); };
+        deviceShell_.deviceTree = [this] { return view.get(); };
         link_.onSend = [this](const SendRequest& r) { OnSend(r); };
         Add({1, 0, 0, 1, QStringLiteral("Line"), QStringLiteral("A0"), QStringLiteral("127.0.0.3")});
     }
@@ -209,8 +209,6 @@ protected:
         // Replies still posted reach this test's link, not the next test's.
         QTest::qWait(20);
         platform::ProcessUiEvents(20);
-        DeviceShell().deviceTree = nullptr;
-        ScanHooks() = savedHooks_;
         Windows().scanMaster = nullptr;
         g_deviceTypePath = savedTypePath_;
         CScanMaster::tickMs = 100;
@@ -331,7 +329,7 @@ protected:
     bool writeAcks_ = true;
     std::unique_ptr<CScanMaster> dialog_;
     QString savedTypePath_;
-    MasterScanHooks savedHooks_;
+    testshell::FakeDeviceShell deviceShell_;
 };
 
 TEST_F(MasterScanTest, StoredMovedBackNewAndSilentControllers)
@@ -527,14 +525,15 @@ TEST_F(MasterScanTest, ClosingDuringTheWorkerStopsItAndTouchesNothing)
     dialog_->OnScan();
     ASSERT_TRUE(PumpUntil([this] { return dialog_->ScanWorkerActive(); }, 20000));
     int refreshes = 0;
-    TreeHooks().refreshDeviceList = [&refreshes] { ++refreshes; };
+    QObject counting;
+    QObject::connect(&DeviceEvents(), &DeviceWindowEvents::deviceListRefreshRequested, &counting,
+                     [&refreshes] { ++refreshes; });
     QElapsedTimer t;
     t.start();
     dialog_.reset();
     Windows().scanMaster = nullptr;
     EXPECT_LT(t.elapsed(), 4 * 200 + 2000);  // within 2 T each, with a generous guard
     EXPECT_EQ(refreshes, 1);
-    TreeHooks().refreshDeviceList = nullptr;
     QTest::qWait(50);
 }
 
@@ -543,12 +542,12 @@ TEST_F(MasterScanTest, HiddenEntryOpensTheSerialWriteOnlyWithTheAccessCode)
     Open();
     int asked = 0;
     bool answer = false;
-    ScanHooks().confirmAccessCode = [&] {
+    deviceShell_.confirmAccessCode = [&] {
         ++asked;
         return answer;
     };
     std::vector<QString> events;
-    ScanHooks().logEvent = [&events](const QString& line) { events.push_back(line); };
+    deviceShell_.logEvent = [&events](const QString& line) { events.push_back(line); };
     QWidget* entry = dialog_->serialWriteEntry;
     EXPECT_EQ(entry->geometry().topLeft(), QPoint(0, 0));
     QTest::mouseClick(entry, Qt::LeftButton);
@@ -574,13 +573,12 @@ TEST_F(MasterScanTest, HiddenEntryOpensTheSerialWriteOnlyWithTheAccessCode)
 
 TEST_F(MasterScanTest, HiddenEntryRefusesTheUsersPasswordAndTakesTheAccessCodeUnlogged)
 {
-    ASSERT_TRUE(ScanHooks().confirmAccessCode);  // the program's password dialog
     ASSERT_TRUE(users::InsertUser(QStringLiteral("admin"), QStringLiteral("vurlo"), 0, 0));
     ASSERT_TRUE(users::Login(QStringLiteral("admin"), QStringLiteral("vurlo")));
     ASSERT_TRUE(db::WriteSecret(folder_.Path(), users::ACCESS_CODE_KEY, std::string("BRCTVELGM7305")));
     Open();
     std::vector<QString> events;
-    ScanHooks().logEvent = [&events](const QString& line) { events.push_back(line); };
+    deviceShell_.logEvent = [&events](const QString& line) { events.push_back(line); };
     const auto type = [](const QString& typed) {
         QTimer::singleShot(0, [typed] {
             auto* password = qobject_cast<CSerialNumberPassword*>(QApplication::activeModalWidget());

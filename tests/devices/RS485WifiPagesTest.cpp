@@ -4,7 +4,7 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/QueryHelpers.h"
-#include "devices/DeviceShellHooks.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/modbus/ModbusPages.h"
 #include "devices/wifi/WifiMacControl.h"
 #include "devices/wifi/WifiSetting.h"
@@ -50,14 +50,13 @@ protected:
         dbtest::DbTest::SetUp();
         platform::SetMessageBoxScripted(true);
         g_comTimeout = T;
-        DeviceShell().logOutput = [this](int, int, int back, const QString& line) {
+        deviceShell_.logOutput = [this](int, int, int back, const QString& line) {
             appended.push_back(line);
             backs.push_back(back);
         };
     }
     void TearDown() override
     {
-        DeviceShell().logOutput = nullptr;
         dbtest::DbTest::TearDown();
     }
     static void Reply(const std::function<void(ReplyRecord*)>& to, std::uint8_t command, std::vector<std::uint8_t> data,
@@ -82,6 +81,7 @@ protected:
     FakeLink link_;
     std::vector<QString> appended;
     std::vector<int> backs;
+    testshell::FakeDeviceShell deviceShell_;
 };
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "common/AppSettings.h"
 #include "common/frame/OpenWindows.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
+#include "devices/DeviceWindowEvents.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/DeviceTreeLogic.h"
 #include "devices/slavescan/AddSlave.h"
 #include "devices/slavescan/ScanSlave.h"
@@ -69,12 +71,11 @@ protected:
         settings::ScopedSettingsReset::ClearCatalogues();
         // Long enough for a scripted answer on a busy machine; tests of silence shorten it.
         g_comTimeout = 1000;
-        savedShell_ = DeviceShell();
-        DeviceShell().deviceTree = [this] { return view.get(); };
+        deviceShell.deviceTree = [this] { return view.get(); };
         savedModel_ = DeviceModelHooks();
         DeviceModelHooks().logEvent = [this](int, int, int, const QString& line, int) { logs.push_back(line); };
-        savedRefresh_ = TreeHooks().refreshDeviceList;
-        TreeHooks().refreshDeviceList = [this] { ++refreshes; };
+        QObject::connect(&DeviceEvents(), &DeviceWindowEvents::deviceListRefreshRequested, &counting_,
+                         [this] { ++refreshes; });
         CScanSlave::pollMs = CScanSlave::blockDelayMs = CScanSlave::endDelayMs = kFar;
         CScanSlave::watchdogMs = CScanSlave::clockMs = CScanSlave::testStepUnitMs = kFar;
         CAddSlave::closeDelayMs = kFar;
@@ -89,9 +90,7 @@ protected:
     void TearDown() override
     {
         Windows().scanSlave = nullptr;
-        TreeHooks().refreshDeviceList = savedRefresh_;
         DeviceModelHooks() = savedModel_;
-        DeviceShell() = savedShell_;
         g_comTimeout = 1500;
         DevicesTest::TearDown();
     }
@@ -148,11 +147,11 @@ protected:
     testlink::FakeLink link;
     std::vector<QString> logs;
     int refreshes = 0;
+    testshell::FakeDeviceShell deviceShell;
 
 private:
-    DeviceShellHooks savedShell_;
+    QObject counting_;  // the refresh count's connection, ended with the test
     ModelHooks savedModel_;
-    std::function<void()> savedRefresh_;
 };
 
 TEST_F(SlaveScanTest, OpeningListsPresentControllersAndSelectsTheTreesOne)
@@ -213,7 +212,7 @@ TEST_F(SlaveScanTest, StartFrameOfEachModeAndItsLogLine)
 TEST_F(SlaveScanTest, ModesAnewAndLocationNeedTheWarningAndTheOwnPassword)
 {
     for (bool confirmed : {false, true}) {
-        ScanSlaveHooks().confirmOwnPassword = [confirmed] { return confirmed; };
+        deviceShell.askOwnPassword = [confirmed] { return confirmed; };
         auto scan = Open();
         scan->anewRadio->click();
         EXPECT_EQ(scan->scanMode, confirmed ? MODE_ANEW : MODE_EXPAND);
@@ -224,7 +223,6 @@ TEST_F(SlaveScanTest, ModesAnewAndLocationNeedTheWarningAndTheOwnPassword)
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_TRUE(boxes[0].text.startsWith("Note:This way will delete all the address"));
     }
-    ScanSlaveHooks().confirmOwnPassword = nullptr;
 }
 
 TEST_F(SlaveScanTest, OnlyAFiveByteStartAnswerStartsThePolling)

@@ -3,7 +3,7 @@
 #include "support/LiveSimFixture.h"
 
 #include "common/controls/XListctrl.h"
-#include "devices/DeviceShellHooks.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/modbus/ModbusPages.h"
 #include "devices/wifi/WifiMacControl.h"
 #include "devices/wifi/WifiSetting.h"
@@ -40,7 +40,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartLiveSim(kScenario));
         g_comTimeout = T;
         platform::SetMessageBoxScripted(true);
-        DeviceShell().logOutput = [](int n, int t, int b, const QString& s) {
+        deviceShell_.logOutput = [](int n, int t, int b, const QString& s) {
             if (auto host = CurrentLinkHost(); host && host->logOutput)
                 host->logOutput(n, t, b, s);
         };
@@ -48,7 +48,6 @@ protected:
     void TearDown() override
     {
         registration_.reset();
-        DeviceShell().logOutput = nullptr;
         LiveSimTest::TearDown();
     }
     bool Idle()
@@ -64,6 +63,7 @@ protected:
         return out.empty() ? QString() : out.back().text;
     }
     LinkRegistration registration_;
+    testshell::FakeDeviceShell deviceShell_;
 };
 
 } // namespace
