@@ -122,10 +122,12 @@ DeviceCommon Device(const json& j, std::uint8_t defaultType)
             d.resources.push_back({Num<std::uint8_t>(r, "number", 0), Num<std::uint16_t>(r, "value", 0),
                                    r.contains("event") ? static_cast<int>(Num<std::uint8_t>(r, "event", 0)) : -1});
     if (auto it = j.find("modbus"); it != j.end())
-        for (const json& m : *it)
+        for (const json& m : *it) {
+            const ModbusSerial defaults;
             d.modbus[Num<std::uint8_t>(m, "resource", 0)] = {
-                Num<std::uint8_t>(m, "baudRate", 3), Num<std::uint8_t>(m, "dataBits", 1),
-                Num<std::uint8_t>(m, "parity", 0), Num<std::uint8_t>(m, "stopBits", 0)};
+                Num<std::uint8_t>(m, "baudRate", defaults.baudRate), Num<std::uint8_t>(m, "dataBits", defaults.dataBits),
+                Num<std::uint8_t>(m, "parity", defaults.parity), Num<std::uint8_t>(m, "stopBits", defaults.stopBits)};
+        }
     d.upgradeVersion = Num<std::uint8_t>(j, "upgradeVersion", 0);
     if (j.contains("inputParameterDefault")) {
         d.inputParameterDefault = Bytes(j, "inputParameterDefault");
