@@ -565,7 +565,8 @@ TEST(DevsimProgram, RunsTheDemoScenario)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         const std::string p = std::to_string(port);
-        execl(exe.c_str(), exe.c_str(), "--scenario", demo.c_str(), "--port", p.c_str(), static_cast<char*>(nullptr));
+        execl(exe.c_str(), exe.c_str(), "--scenario", demo.c_str(), "--port", p.c_str(), "--setup-port", "0",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     Client client;

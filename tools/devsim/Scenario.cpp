@@ -1,5 +1,7 @@
 #include "tools/devsim/Scenario.h"
 
+#include "platform/UdpSocket.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -289,6 +291,16 @@ std::optional<Scenario> ParseScenario(const std::string& text, std::string* erro
             }
             gs.password = Text(g, "password", "000000");
             gs.password.resize(6, '0');
+            gs.name = Text(g, "name");
+            if (g.contains("mask")) {
+                auto mask = platform::ParseIpv4(Text(g, "mask"));
+                if (!mask)
+                    throw std::runtime_error("gateway mask is no dotted address");
+                gs.mask = *mask;
+            }
+            gs.defaultGateway = Text(g, "defaultGateway");
+            if (!gs.defaultGateway.empty() && !platform::ParseIpv4(gs.defaultGateway))
+                throw std::runtime_error("gateway defaultGateway is no dotted address");
             gs.device = Device(g, 0xA0);
             if (auto it = g.find("controllers"); it != g.end())
                 for (const json& c : *it) {

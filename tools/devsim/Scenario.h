@@ -180,6 +180,12 @@ struct GatewaySpec {
     bool hearsBroadcast = true;        // also receives the directed broadcasts
     std::vector<std::uint8_t> mac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};  // trailer of its datagrams
     std::string password = "000000";   // remote-access password (6 characters)
+    // What its set-up port (the companion program's scan and settings) tells besides: its
+    // name (at most 16 bytes go out), subnet mask and default gateway (dotted; empty: the
+    // first address of its network).
+    std::string name;
+    std::uint32_t mask = 0xFFFFFF00u;
+    std::string defaultGateway;
     DeviceCommon device;               // the bus controller
     std::vector<ControllerSpec> controllers;
 };
