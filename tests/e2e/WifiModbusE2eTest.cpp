@@ -201,8 +201,9 @@ TEST_F(WifiModbusWalkTest, AddressFilterPasswordCodesAndSerialSettings)
         baud->baudCombo->setEditText(QStringLiteral("300"));
         baud->saveButton->click();
         const auto boxes = platform::TakeShownMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("The Baudrate can not be empty, save failure."));
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty())
+            EXPECT_EQ(boxes[0].text, QStringLiteral("The Baudrate can not be empty, save failure."));
         baud->baudCombo->setCurrentIndex(5);
         baud->dataBitCombo->setCurrentIndex(0);
         baud->parityCombo->setCurrentIndex(1);
