@@ -84,7 +84,11 @@ TEST(DeviceListCommands, ChineseTwinsOfTheLogTexts)
     const std::uint8_t clock[] = {5, 1, 2, 3, 4, 5, 0};
     const QString reset = plan ? plan->logText : QString();
     const QString time = devlist::ClockText(clock, 2026);
+    const QString gear = devlist::GearStatusText(0x5F, 6);
+    const QString controller = devlist::ControllerStatusText(0x0F);
     platform::SetChineseTranslator(false);
+    EXPECT_EQ(gear, QString::fromUtf8("镇流器正常?=否./灯故障?=是./灯亮?=是./限值错误?=是./渐变完成?=否./复位?=否./电源故障?=否."));
+    EXPECT_EQ(controller, QString::fromUtf8("状态 = 忙/调试模式/扫描从机/锁定."));
     EXPECT_EQ(reset, QString::fromUtf8(">复位 ... "));
     EXPECT_EQ(time, QString::fromUtf8("时间=2005/01/02 03:04:05 星期日"));
     EXPECT_EQ(devlist::ClockText(clock, 2026), "Time=2005/01/02 03:04:05 Sunday");
