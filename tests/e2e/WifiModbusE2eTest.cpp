@@ -200,10 +200,10 @@ TEST_F(WifiModbusWalkTest, AddressFilterPasswordCodesAndSerialSettings)
         platform::TakeShownMessageBoxes();
         baud->baudCombo->setEditText(QStringLiteral("300"));
         baud->saveButton->click();
-        QStringList boxes;
-        for (const auto& b : platform::TakeShownMessageBoxes())
-            boxes << b.text;
-        EXPECT_EQ(boxes, QStringList{QStringLiteral("The Baudrate can not be empty, save failure.")});
+        const auto boxes = platform::TakeShownMessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty())
+            EXPECT_EQ(boxes[0].text, QStringLiteral("The Baudrate can not be empty, save failure."));
         baud->baudCombo->setCurrentIndex(5);
         baud->dataBitCombo->setCurrentIndex(0);
         baud->parityCombo->setCurrentIndex(1);
