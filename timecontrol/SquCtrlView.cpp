@@ -14,7 +14,7 @@
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
-#include "timecontrol/SequenceShell.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/TimeControlView.h"
 
@@ -323,7 +323,7 @@ void CSquCtrlView::OnAddSequence()
 
 void CSquCtrlView::OnDeleteSequence()
 {
-    if (!SequenceCheckAdministrator())
+    if (!TimeShell().CheckAdministrator())
         return;
     if (list->GetItemCount() == 0)
         return;
