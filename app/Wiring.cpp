@@ -63,7 +63,7 @@
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeDownload.h"
-#include "timecontrol/SequenceShell.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeListTab.h"
 
 #include <QColor>
@@ -577,37 +577,38 @@ void WithFrame(const std::function<void(CMainFrame&)>& fn)
 
 // ---------------------------------------------------------------- time tree
 
-// The windows of the project folder that the time tree pane opens.
-void FillTimeTreeCalls(TimeTreeCalls& calls)
-{
-    calls.runNameEdit = [](int purpose, const QString& text, const QString&) -> std::optional<QString> {
-        g_nameEditRequest = {text, purpose};
-        CResourceEdit dialog(g_mainFrame);
-        if (dialog.DoModal() != QDialog::Accepted)
-            return std::nullopt;
-        return g_nameEditRequest.text;
-    };
-    calls.runTimeDownload = [](CTimeDownload*& slot) { CTimeDownload::RunModal(g_mainFrame, slot); };
-}
-
-// The sequence view's and slot dialog's reach into the device tree and the rights rule.
-void FillSequenceShell(SequenceShellCalls& calls)
-{
-    calls.deviceTreeRootText = [] {
+// The timing windows' reach into the device tree, the rights rule, the name and download
+// dialogs and the colour dialogs (those below, with the link editor's).
+class ProgramTimeShell final : public TimeShell {
+public:
+    QString DeviceTreeRootText() override
+    {
         CClassView* tree = CClassView::Current();
         return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
-    };
-    calls.deviceTreeImage = [](int i) { return CClassView::Images().value(i); };
-    calls.deviceTreeItemCount = [] {
+    }
+    QIcon DeviceTreeImage(int i) override { return CClassView::Images().value(i); }
+    int DeviceTreeItemCount() override
+    {
         CClassView* pane = CClassView::Current();
         int n = 0;
         if (pane && pane->tree)
             for (QTreeWidgetItemIterator it(pane->tree); *it; ++it)
                 ++n;
         return n;
-    };
-    calls.checkAdministrator = [] { return users::CheckAdministrator(); };
-}
+    }
+    bool CheckAdministrator() override { return users::CheckAdministrator(); }
+    std::optional<QString> RunNameEdit(int purpose, const QString& text, const QString&) override
+    {
+        g_nameEditRequest = {text, purpose};
+        CResourceEdit dialog(g_mainFrame);
+        if (dialog.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return g_nameEditRequest.text;
+    }
+    void RunTimeDownload(CTimeDownload*& slot) override { CTimeDownload::RunModal(g_mainFrame, slot); }
+    bool RunTcDialog(TimeEntryTcCall& call) override;
+    bool RunRgbwDialog(TimeEntryRgbwCall& call) override;
+};
 
 } // namespace
 
@@ -681,60 +682,53 @@ static void WireLinkEditorColours()
     };
 }
 
-// The entry editor opened from the entry list, with its colour dialogs run modally.
-static void WireTimeEntryEditor()
+// The entry editor's colour dialogs, run modally.
+bool ProgramTimeShell::RunTcDialog(TimeEntryTcCall& call)
 {
-    TimeEntryWindows().runTcDialog = [](TimeEntryTcCall& call) {
-        TcDialogParams& p = g_tcDialogParams;
-        p.bus = call.bus;
-        p.master = call.master;
-        p.gear = call.gear;
-        p.resourceName = call.resourceName;
-        p.resourceType = call.resourceType;
-        p.callerId = call.callerId;
-        p.arcLevel = call.level;
-        p.mirek = call.mirek;
-        CDT8Tc dialog;
-        dialog.exec();
-        if (!dialog.ValuesHandedBack())
-            return false;
-        call.mirek = p.mirek;
-        call.level = p.arcLevel;
-        return true;
-    };
-    TimeEntryWindows().runRgbwDialog = [](TimeEntryRgbwCall& call) {
-        RgbwDialogParams& p = g_rgbwDialogParams;
-        p.bus = call.bus;
-        p.master = call.master;
-        p.address = call.gear;
-        p.resourceName = call.resourceName;
-        p.resourceType = call.resourceType;
-        p.callerId = call.callerId;
-        p.level = call.level;
-        p.red = call.red;
-        p.green = call.green;
-        p.blue = call.blue;
-        p.white = call.white;
-        p.control = call.control;
-        CColorPickerDlg dialog(call.initialColour);
-        dialog.exec();
-        if (!dialog.ValuesHandedBack())
-            return false;
-        call.level = p.level;
-        call.red = p.red;
-        call.green = p.green;
-        call.blue = p.blue;
-        call.white = p.white;
-        call.control = p.control;
-        return true;
-    };
-    TimeEntryWindows().deviceTreeItemCount = [] {
-        return ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
-    };
-    TimeListWindows().runEntryEditor = [] {
-        CAddTime editor;
-        editor.exec();
-    };
+    TcDialogParams& p = g_tcDialogParams;
+    p.bus = call.bus;
+    p.master = call.master;
+    p.gear = call.gear;
+    p.resourceName = call.resourceName;
+    p.resourceType = call.resourceType;
+    p.callerId = call.callerId;
+    p.arcLevel = call.level;
+    p.mirek = call.mirek;
+    CDT8Tc dialog;
+    dialog.exec();
+    if (!dialog.ValuesHandedBack())
+        return false;
+    call.mirek = p.mirek;
+    call.level = p.arcLevel;
+    return true;
+}
+
+bool ProgramTimeShell::RunRgbwDialog(TimeEntryRgbwCall& call)
+{
+    RgbwDialogParams& p = g_rgbwDialogParams;
+    p.bus = call.bus;
+    p.master = call.master;
+    p.address = call.gear;
+    p.resourceName = call.resourceName;
+    p.resourceType = call.resourceType;
+    p.callerId = call.callerId;
+    p.level = call.level;
+    p.red = call.red;
+    p.green = call.green;
+    p.blue = call.blue;
+    p.white = call.white;
+    p.control = call.control;
+    CColorPickerDlg dialog(call.initialColour);
+    dialog.exec();
+    if (!dialog.ValuesHandedBack())
+        return false;
+    call.level = p.level;
+    call.red = p.red;
+    call.green = p.green;
+    call.blue = p.blue;
+    call.white = p.white;
+    call.control = p.control;
+    return true;
 }
 
 // The output control panels: made for the output list's panel target, their slots freed
@@ -791,15 +785,14 @@ void WireProgram()
     FillProjectShellHooks(ProjectShell());
     CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
     FillDaliShellHooks(DaliShell());
-    FillTimeTreeCalls(TimeTreeWindows());
+    static ProgramTimeShell timeShell;
+    SetTimeShell(&timeShell);
     FillPropertiesPaneHooks(PropertiesHooks());
     RegisterDevicePagesInRegistry();
     RegisterDaliGroupPage();
     RegisterDaliInputPages();
     RegisterDaliPagesInRegistry();
     RegisterSensorAndScenePages();
-    FillSequenceShell(SequenceShell());
-    WireTimeEntryEditor();
     WireLinkEditorColours();
     WireOutputPanels();
     WireVariableDialog();

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -991,8 +992,13 @@ void CDriverListView::OnContextMenu(const QPoint& pos)
     if (listCtrl->GetItemCount() == 0)
         return;
     if (pos != QPoint(-1, -1)) {
+        // The anchor row joins the selection; the rows selected with it stay selected.
         const int anchor = listCtrl->GetSelectionMark();
-        listCtrl->SetSelectionMark(anchor >= 0 ? anchor : 0);
+        if (anchor >= 0)
+            listCtrl->selectionModel()->select(listCtrl->model()->index(anchor, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        else
+            listCtrl->SetSelectionMark(0);
     }
     listCtrl->setFocus();
     QMenu* menu = BuildContextMenu();

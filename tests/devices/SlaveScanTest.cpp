@@ -19,6 +19,7 @@
 #include "platform/Language.h"
 #include "support/FakeLink.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -742,6 +744,50 @@ TEST_F(SlaveScanTest, AddOfAScannedGearMarksTheRowReadsItsInformationAndRegister
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         scan->addSlaveDlg = nullptr;
         link.ClearSent();
+    }
+}
+
+// The add of a scanned gear waits for the gear's information only when the link took the
+// request: a refused send registers the gear at once with the information left 0. T is long
+// enough that a wait shows as a gear that is not registered within the test's bound.
+TEST_F(SlaveScanTest, TheAddWaitsForTheInformationOnlyWhenTheLinkTookTheRequest)
+{
+    g_comTimeout = 60000;
+    struct Case {
+        const char* what;
+        int sendResult;
+        std::uint8_t address;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"taken and answered", 1, 6, "Desk/8/64"},
+        {"not taken", 0, 7, "Desk/0/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scan = Open();
+        ListGear(*scan, {Record(c.address, 0x08, 4)});
+        scan->list->selectRow(0);
+        link.Answer(CMD_READ_GEAR_INFO, {'Y', 2, 8, 0x40, 0, 0, 0, 0});
+        link.ClearSent();
+        link.sendResult = c.sendResult;
+        bool registered = false;
+        QTimer::singleShot(0, [&] {
+            auto* add = qobject_cast<CAddSlave*>(QApplication::activeModalWidget());
+            ASSERT_NE(add, nullptr);
+            add->nameEdit->setText(QStringLiteral("Desk"));
+            add->okButton->click();
+            registered = Pump([add] { return add->CloseTimerActive(); }, 30000);
+            add->reject();
+        });
+        scan->addButton->click();
+        link.sendResult = 1;
+        EXPECT_TRUE(registered);
+        EXPECT_EQ(SentOf(CMD_READ_GEAR_INFO).size(), 1u);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT CtrlName||'/'||CtrlSubModel1||'/'||CtrlFeatures1 FROM MachineTab "
+                                        "WHERE CtrId=?"),
+                         {QStringLiteral("B0M1A%1").arg(c.address)}),
+                  c.stored);
     }
 }
 
