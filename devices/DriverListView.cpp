@@ -313,6 +313,7 @@ void CDriverListView::FillList(bool force)
             QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? AND BusId=? AND MasterId=? ORDER BY SlaveId"),
             {3, sel.bus, sel.master});
     if (opened) {
+        const XListRowBatch batch(listCtrl);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const int row = listCtrl->InsertItem(listCtrl->GetItemCount(), rs.GetString("CtrId"));
             listCtrl->SetItemText(row, 1, rs.GetString("CtrlName"));

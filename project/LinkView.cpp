@@ -26,12 +26,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 int T()
 {
     return g_comTimeout.load();
 }
+
+// Names handed to the list in one call on the user-interface thread.
+constexpr std::size_t NAMES_BATCH = 64;
 
 QString Tr(const char* text)
 {
@@ -143,6 +148,7 @@ void CLinkView::LoadLinks()
     db::Recordset rs;
     if (rs.Open(QStringLiteral("SELECT * FROM LinkTab WHERE NodeId=? ORDER BY LId"), {nodeId})) {
         const auto& columns = LinkColumns();
+        const XListRowBatch batch(list);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const int row = list->InsertItem(list->GetItemCount(), rs.GetString("LId"));
             for (int c = 1; c < LINK_COLUMN_COUNT; ++c) {
@@ -173,32 +179,47 @@ void CLinkView::StartNamesWorker()
     namesWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
     QPointer<CLinkView> self(this);
     namesWorker_.Start([self](platform::WindowWorker::Run& run) {
-        for (int row = 0; run.ShouldRun(); ++row) {
-            bool exists = false;
-            QStringList cells;
-            run.Deliver([&] {
-                if (self && row < self->list->GetItemCount()) {
-                    exists = true;
-                    cells = self->RowCells(row);
-                }
-            });
-            if (!exists)
+        // The rows are taken once; the names go back a batch at a time, each into its row only
+        // while the row still holds the link the names were read for.
+        std::vector<QStringList> rows;
+        run.Deliver([&] {
+            if (!self)
                 return;
+            const int count = self->list->GetItemCount();
+            rows.reserve(static_cast<std::size_t>(count));
+            for (int row = 0; row < count; ++row)
+                rows.push_back(self->RowCells(row));
+        });
+        struct Names {
+            int row;
+            QString input, output;
+        };
+        std::vector<Names> names;
+        auto handOver = [&] {
+            const bool delivered = run.Deliver([&] {
+                for (const Names& n : names)
+                    if (self && n.row < self->list->GetItemCount() &&
+                        self->list->GetItemText(n.row, LC_LID) == rows[static_cast<std::size_t>(n.row)][LC_LID]) {
+                        self->list->SetItemText(n.row, LC_SRC_NAME, n.input);
+                        self->list->SetItemText(n.row, LC_DES_NAME, n.output);
+                    }
+            });
+            names.clear();
+            return delivered;
+        };
+        for (int row = 0; row < static_cast<int>(rows.size()) && run.ShouldRun(); ++row) {
+            const QStringList& cells = rows[static_cast<std::size_t>(row)];
             auto name = [&cells](int first) {
                 const auto a = LinkResourceAddress(CellNumber(cells[first]), CellNumber(cells[first + 1]),
                                                    CellNumber(cells[first + 2]), CellNumber(cells[first + 3]));
                 return a ? projectdb::GetResourceName(a->bus, a->master, a->slave, a->resource) : QString();
             };
-            const QString input = name(LC_SRC_BUS);
-            const QString output = name(LC_DES_BUS);
-            run.Deliver([&] {
-                // only while the row still holds the link the names were read for
-                if (self && row < self->list->GetItemCount() && self->list->GetItemText(row, LC_LID) == cells[LC_LID]) {
-                    self->list->SetItemText(row, LC_SRC_NAME, input);
-                    self->list->SetItemText(row, LC_DES_NAME, output);
-                }
-            });
+            names.push_back({row, name(LC_SRC_BUS), name(LC_DES_BUS)});
+            if (names.size() >= NAMES_BATCH && !handOver())
+                return;
         }
+        if (!names.empty() && run.ShouldRun())
+            handOver();
     });
 }
 

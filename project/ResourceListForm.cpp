@@ -30,6 +30,8 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 int CResourceListForm::namesDelayMs = 50;
 int CResourceListForm::refreshTickMs = 50;
@@ -40,6 +42,9 @@ std::function<void()> CResourceListForm::refreshPassStarted;
 std::function<int()> CResourceListForm::randomSource;
 
 namespace {
+
+// Names handed to the list in one call on the user-interface thread.
+constexpr std::size_t NAMES_BATCH = 64;
 
 int TwoT()
 {
@@ -220,6 +225,7 @@ void CResourceListForm::FillList()
     list->DeleteAllItems();
     db::Recordset rs;
     if (rs.Open(config_.query, {nodeId})) {
+        const XListRowBatch batch(list);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             AddRow(static_cast<std::uint8_t>(rs.GetInt("BusId")), static_cast<std::uint8_t>(rs.GetInt("MasterId")),
                    static_cast<std::uint8_t>(rs.GetInt("SlaveId")), static_cast<std::uint8_t>(rs.GetInt("ResourceId")),
@@ -344,41 +350,50 @@ void CResourceListForm::StartNamesWorker()
     namesRun.store(1);
     std::atomic<int>* run = &namesRun;  // the flag lives as long as the window; read only while it runs
     namesWorker.Start([view, run](platform::WindowWorker::Run& r) {
-        int count = 0;
-        r.Deliver([&] {
-            if (view)
-                count = view->GetItemCount();
-        });
-        for (int row = 0; row < count && r.ShouldRun(); ++row) {
+        // The rows' addresses are taken once; the names go back a batch at a time, each into its
+        // row only while the row still holds the resource the name was read for.
+        struct Key {
             QString resId;
-            int level = 0, bus = 0, master = 0, slave = 0, resource = 0;
-            bool exists = false;
+            int level, bus, master, slave, resource;
+        };
+        std::vector<Key> keys;
+        r.Deliver([&] {
+            if (!view || run->load() == 0)
+                return;
+            const int count = view->GetItemCount();
+            keys.reserve(static_cast<std::size_t>(count));
+            for (int row = 0; row < count; ++row)
+                keys.push_back({view->GetItemText(row, COL_RES_ID), view->GetItemText(row, COL_TREE).toInt(),
+                                view->GetItemText(row, COL_BID).toInt(), view->GetItemText(row, COL_MID).toInt(),
+                                view->GetItemText(row, COL_SID).toInt(), view->GetItemText(row, COL_RID).toInt()});
+        });
+        std::vector<std::pair<int, QString>> names;
+        auto handOver = [&] {
             const bool delivered = r.Deliver([&] {
-                if (!view || row >= view->GetItemCount() || run->load() == 0)
-                    return;
-                exists = true;
-                resId = view->GetItemText(row, COL_RES_ID);
-                level = view->GetItemText(row, COL_TREE).toInt();
-                bus = view->GetItemText(row, COL_BID).toInt();
-                master = view->GetItemText(row, COL_MID).toInt();
-                slave = view->GetItemText(row, COL_SID).toInt();
-                resource = view->GetItemText(row, COL_RID).toInt();
+                for (const auto& [row, name] : names)
+                    if (view && row < view->GetItemCount() &&
+                        view->GetItemText(row, COL_RES_ID) == keys[static_cast<std::size_t>(row)].resId)
+                        view->SetItemText(row, COL_NAME, name);
             });
-            if (!delivered || !exists)
-                break;
+            names.clear();
+            return delivered;
+        };
+        for (int row = 0; row < static_cast<int>(keys.size()) && r.ShouldRun() && run->load() != 0; ++row) {
+            const Key& k = keys[static_cast<std::size_t>(row)];
             QString name;
-            const auto b = static_cast<std::uint8_t>(bus), res = static_cast<std::uint8_t>(resource);
-            if (level == DEVICE_LEVEL_BUS)
+            const auto b = static_cast<std::uint8_t>(k.bus), res = static_cast<std::uint8_t>(k.resource);
+            if (k.level == DEVICE_LEVEL_BUS)
                 name = NameOf(b, 32, 64, res);
-            else if (level == DEVICE_LEVEL_MASTER)
-                name = NameOf(b, static_cast<std::uint8_t>(master), 64, res);
-            else if (level == DEVICE_LEVEL_SLAVE)
-                name = NameOf(b, static_cast<std::uint8_t>(master), static_cast<std::uint8_t>(slave), res);
-            r.Deliver([&] {
-                if (view && row < view->GetItemCount() && view->GetItemText(row, COL_RES_ID) == resId)
-                    view->SetItemText(row, COL_NAME, name);
-            });
+            else if (k.level == DEVICE_LEVEL_MASTER)
+                name = NameOf(b, static_cast<std::uint8_t>(k.master), 64, res);
+            else if (k.level == DEVICE_LEVEL_SLAVE)
+                name = NameOf(b, static_cast<std::uint8_t>(k.master), static_cast<std::uint8_t>(k.slave), res);
+            names.emplace_back(row, std::move(name));
+            if (names.size() >= NAMES_BATCH && !handOver())
+                return;
         }
+        if (!names.empty() && r.ShouldRun() && run->load() != 0)
+            handOver();
     });
 }
 

@@ -201,6 +201,7 @@ void CTimeListTab::LoadEntries()
             colours.push_back(timetables::ColourCellOf(action, colourText, db::DecimalValue(colourValue)));
             rows.push_back(std::move(cells));
         }
+        const XListRowBatch batch(list);  // the rows and their colour cells reach the view together
         const int first = list->AppendItems(rows);
         for (size_t i = 0; first >= 0 && i < colours.size(); ++i) {
             const timetables::ColourCell& cell = colours[i];

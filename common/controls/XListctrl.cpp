@@ -64,7 +64,13 @@ class CXListctrlModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    // The rows the view knows of: those appended in an open batch are announced when it ends.
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size()) - pending;
+    }
+    int Rows() const { return int(rows.size()); }
+    bool Announced(int row) const { return row < int(rows.size()) - pending; }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(headings.size());
@@ -111,6 +117,12 @@ public:
     }
     void InsertRow(int row, XListRow r)
     {
+        if (batching && row >= rowCount()) {
+            rows.insert(row, std::move(r));
+            ++pending;
+            return;
+        }
+        Announce();
         beginInsertRows({}, row, row);
         rows.insert(row, std::move(r));
         endInsertRows();
@@ -119,6 +131,12 @@ public:
     {
         if (added.isEmpty())
             return;
+        if (batching) {
+            pending += int(added.size());
+            rows.append(std::move(added));
+            return;
+        }
+        Announce();
         const int first = int(rows.size());
         beginInsertRows({}, first, first + int(added.size()) - 1);
         rows.append(std::move(added));
@@ -126,6 +144,11 @@ public:
     }
     void RemoveRow(int row)
     {
+        if (!Announced(row)) {
+            rows.removeAt(row);
+            --pending;
+            return;
+        }
         beginRemoveRows({}, row, row);
         rows.removeAt(row);
         endRemoveRows();
@@ -134,17 +157,32 @@ public:
     {
         beginResetModel();
         rows.clear();
+        pending = 0;
         endResetModel();
     }
     void CellChanged(int row, int column)
     {
+        if (!Announced(row))
+            return;  // drawn when the batch is announced
         QModelIndex i = index(row, column);
         emit dataChanged(i, i);
+    }
+    // The rows of a batch reach the view in one insertion.
+    void Announce()
+    {
+        if (pending == 0)
+            return;
+        const int first = int(rows.size()) - pending;
+        beginInsertRows({}, first, int(rows.size()) - 1);
+        pending = 0;
+        endInsertRows();
     }
 
     QVector<XListRow> rows;
     QStringList headings;
     QVector<int> formats;
+    int batching = 0;  // open batches (CXListctrl::BeginRows)
+    int pending = 0;   // rows at the end the view does not know of yet
 };
 
 // ---------------------------------------------------------------------------------------
@@ -476,7 +514,7 @@ int CXListctrl::InsertItem(int row, const QString& text)
         [&]() -> int {
             if (row < 0)
                 return -1;
-            row = std::min(row, model_->rowCount());
+            row = std::min(row, model_->Rows());
             XListRow r;
             const int columns = model_->columnCount();
             for (int c = 0; c < columns; ++c)
@@ -499,7 +537,7 @@ int CXListctrl::AppendItems(const std::vector<QStringList>& texts)
         [&]() -> int {
             if (texts.empty())
                 return -1;
-            const int first = model_->rowCount();
+            const int first = model_->Rows();
             const int columns = model_->columnCount();
             XListCellData initial;
             initial.textColour = defaultText_;
@@ -522,7 +560,7 @@ int CXListctrl::AppendItems(const std::vector<QStringList>& texts)
 
 int CXListctrl::GetItemCount() const
 {
-    return controls::OnUiThread([&] { return model_->rowCount(); }, 0);
+    return controls::OnUiThread([&] { return model_->Rows(); }, 0);
 }
 
 XListCellData* CXListctrl::Cell(int row, int column)
@@ -540,15 +578,33 @@ const XListCellData* CXListctrl::CellData(int row, int column) const
 
 void CXListctrl::RepaintCell(int row, int column)
 {
+    if (!model_->Announced(row))
+        return;
     model_->CellChanged(row, column);
     viewport()->update(visualRect(model_->index(row, column)));
+}
+
+void CXListctrl::BeginRows()
+{
+    controls::OnUiThread([&] { ++model_->batching; });
+}
+
+void CXListctrl::EndRows()
+{
+    controls::OnUiThread([&] {
+        if (model_->batching == 0 || --model_->batching > 0)
+            return;
+        model_->Announce();
+        for (int c = 0; c < model_->columnCount(); ++c)
+            UpdateHeaderCheck(c);
+    });
 }
 
 bool CXListctrl::SetItemText(int row, int column, const QString& text)
 {
     return controls::OnUiThread(
         [&]() -> bool {
-            if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount())
+            if (row < 0 || row >= model_->Rows() || column < 0 || column >= model_->columnCount())
                 return false;
             model_->rows[row].texts[column] = text;
             RepaintCell(row, column);
@@ -561,7 +617,7 @@ QString CXListctrl::GetItemText(int row, int column) const
 {
     return controls::OnUiThread(
         [&]() -> QString {
-            if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount())
+            if (row < 0 || row >= model_->Rows() || column < 0 || column >= model_->columnCount())
                 return {};
             return model_->rows[row].texts[column];
         },
@@ -590,7 +646,7 @@ bool CXListctrl::DeleteItem(int row)
 {
     return controls::OnUiThread(
         [&]() -> bool {
-            if (row < 0 || row >= model_->rowCount())
+            if (row < 0 || row >= model_->Rows())
                 return false;
             model_->RemoveRow(row);
             return true;
@@ -694,10 +750,10 @@ int CXListctrl::GetCheckbox(int row, int column) const
 
 void CXListctrl::UpdateHeaderCheck(int column)
 {
-    if (!header_ || header_->GetImage(column) == HEADER_CHECK_NONE)
-        return;
+    if (!header_ || header_->GetImage(column) == HEADER_CHECK_NONE || model_->batching)
+        return;  // a batch updates the header once as it ends
     bool all = true;
-    for (int r = 0; r < model_->rowCount() && all; ++r) {
+    for (int r = 0; r < model_->Rows() && all; ++r) {
         const XListCellData* cell = CellData(r, column);
         all = cell && cell->checkState == 1;
     }
@@ -713,7 +769,7 @@ void CXListctrl::OnColumnClick(int column)
         return;
     const int next = image == HEADER_CHECK_EMPTY ? HEADER_CHECK_TICKED : HEADER_CHECK_EMPTY;
     header_->SetImage(column, next);
-    for (int r = 0; r < model_->rowCount(); ++r) {
+    for (int r = 0; r < model_->Rows(); ++r) {
         XListCellData* cell = Cell(r, column);
         if (cell && cell->checkState != -1) {
             cell->checkState = next == HEADER_CHECK_TICKED ? 1 : 0;

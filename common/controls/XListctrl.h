@@ -85,6 +85,11 @@ public:
     // Appends rows at the end in one step, each with its texts (missing ones empty) and the
     // default colours. Returns the index of the first new row, -1 when there is none.
     int AppendItems(const std::vector<QStringList>& rows);
+    // Rows inserted or appended between BeginRows and EndRows (nested pairs count as one) are
+    // written without a redraw and reach the view in one insertion at the last EndRows; every
+    // operation sees them at once. XListRowBatch pairs the calls for a scope.
+    void BeginRows();
+    void EndRows();
     int GetItemCount() const;
     bool SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;
@@ -164,4 +169,16 @@ private:
     bool toolTipsEnabled_ = false;
     bool fullRowSelect_ = false;
     bool showSelectionAlways_ = true;
+};
+
+// BeginRows for the scope's length.
+class XListRowBatch {
+public:
+    explicit XListRowBatch(CXListctrl* list) : list_(list) { list_->BeginRows(); }
+    ~XListRowBatch() { list_->EndRows(); }
+    XListRowBatch(const XListRowBatch&) = delete;
+    XListRowBatch& operator=(const XListRowBatch&) = delete;
+
+private:
+    CXListctrl* list_;
 };

@@ -10,6 +10,8 @@
 #include "link/ReplyEvents.h"
 #include "tools/devsim/Simulator.h"
 
+#include "tools/bench/BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,19 +39,6 @@ std::vector<double> g_linkMs;
 std::vector<double> g_pingMs;
 std::unique_ptr<devsim::Simulator> g_sim;
 platform::AutoResetEvent g_benchEvent;
-
-std::uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    socklen_t len = sizeof(sa);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 double Ms(Clock::duration d)
 {
@@ -155,14 +144,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator: %s\n", error.c_str());
         return 1;
     }
-    g_softsetPath = dir.path() + QStringLiteral("/softset.ini");
-    const std::string ini = QFile::encodeName(g_softsetPath).toStdString();
-    const std::pair<const char*, std::string> settings[] = {
-        {"SRCPORT", std::to_string(FreePort())}, {"DESPORT", std::to_string(g_sim->Port())},
-        {"NETIP", "127.0.0.1"}, {"NETGATEWAY", "2130706433"}, {"NETMASK", "4278190080"},
-        {"NETMAC", "00-00-00-00-00-00"}};
-    for (const auto& [key, value] : settings)
-        platform::WritePrivateProfileString("SOFTWARE", key, value.c_str(), ini);
+    bench::WriteLoopbackSettings(dir.path(), g_sim->Port());
 
     InitLinkState();
     SetGateway(0, g_sim->Port(), "127.0.0.2");

@@ -10,6 +10,7 @@
 #include "link/core/Commands.h"
 #include "platform/Dispatcher.h"
 #include "platform/ProfileFile.h"
+#include "tools/bench/BenchSupport.h"
 #include "tools/devsim/Simulator.h"
 
 #include <QApplication>
@@ -33,19 +34,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 500;
 constexpr int kControllers = 8;
 constexpr int kPurpose = 9477;  // the baseline's own purpose
-
-std::uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    socklen_t len = sizeof(sa);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 struct Row {
     int master, slave;
@@ -84,14 +72,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir dir;
-    g_softsetPath = dir.path() + QStringLiteral("/softset.ini");
-    const std::string ini = QFile::encodeName(g_softsetPath).toStdString();
-    const std::pair<const char*, std::string> settings[] = {
-        {"SRCPORT", std::to_string(FreePort())}, {"DESPORT", std::to_string(sim.Port())},
-        {"NETIP", "127.0.0.1"}, {"NETGATEWAY", "2130706433"}, {"NETMASK", "4278190080"},
-        {"NETMAC", "00-00-00-00-00-00"}};
-    for (const auto& [key, value] : settings)
-        platform::WritePrivateProfileString("SOFTWARE", key, value.c_str(), ini);
+    bench::WriteLoopbackSettings(dir.path(), sim.Port());
     InitLinkState();
     SetGateway(0, sim.Port(), "127.0.0.2");
     SetDeviceLink(&LiveDeviceLink());
