@@ -40,6 +40,9 @@ const ColumnSpec COLUMNS[CScanDlg::COLUMN_COUNT] = {
     {QT_TRANSLATE_NOOP("CScanDlg", "Model"), 90},
 };
 
+// How long the window's destruction waits for its receiver thread.
+constexpr int RECEIVER_STOP_WAIT_MS = 2000;
+
 // Room either side of a column title, for the header's frame and sort indicator.
 constexpr int TITLE_MARGIN = 8;
 
@@ -51,6 +54,7 @@ QString Dotted(std::uint32_t address)
 } // namespace
 
 CScanDlg::CScanDlg(QWidget* parent) : QDialog(parent), link_(std::make_shared<SetupLink>()),
+                                      receiver_(this, {"brivane-receive", nullptr, false, [] { return RECEIVER_STOP_WAIT_MS; }}),
                                       shared_(std::make_shared<Shared>())
 {
     shared_->window = this;
@@ -64,8 +68,7 @@ CScanDlg::~CScanDlg()
     if (endpoint_)
         endpoint_->Stop();
     link_->Close();
-    if (receiver_)
-        platform::WaitForThreadEnd(receiver_, 2000);
+    receiver_.StopClosing(RECEIVER_STOP_WAIT_MS);
     if (g_settingDialog || g_uploadDialog)
         CloseSubDialogs();
 }
@@ -269,12 +272,16 @@ bool CScanDlg::OpenSocket()
         return false;
     }
     g_localPort = link_->LocalPort();
-    if (!receiver_) {
+    if (!receiverStarted_) {
+        receiverStarted_ = true;
         std::shared_ptr<Shared> shared = shared_;
-        receiver_ = StartReceiver(link_, [shared](const ReceivedDatagram& d) {
-            platform::Invoke([shared, d] {
-                if (shared->window)
-                    shared->window->OnScanDatagram(d);
+        std::shared_ptr<SetupLink> link = link_;
+        receiver_.Start([shared, link](platform::WindowWorker::Run& run) {
+            RunReceiver(*link, [&run] { return run.ShouldRun(); }, [&run, shared](const ReceivedDatagram& d) {
+                run.Deliver([shared, &d] {
+                    if (shared->window)
+                        shared->window->OnScanDatagram(d);
+                });
             });
         });
     }

@@ -3,6 +3,7 @@
 // target, and the buttons that open the settings and upload dialogs. It owns the set-up
 // socket and its receiver thread and routes every received datagram.
 #include "companion/SetupLink.h"
+#include "platform/WindowWorker.h"
 
 #include <QDialog>
 #include <QString>
@@ -92,7 +93,10 @@ private:
 
     QString localIpText_;
     std::shared_ptr<brivane::SetupLink> link_;
-    platform::WorkerPtr receiver_;
+    // The receiver thread, started with the first socket; its closing stop serves only the
+    // dispatcher, so nothing else runs inside the window's destruction.
+    platform::WindowWorker receiver_;
+    bool receiverStarted_ = false;
     std::shared_ptr<Shared> shared_;
     platform::WindowEndpoint* endpoint_ = nullptr;
 };

@@ -50,32 +50,27 @@ platform::UdpReceiveResult SetupLink::Receive(std::uint8_t* buffer, std::size_t 
     return socket_.Receive(buffer, capacity, timeoutMs);
 }
 
-platform::WorkerPtr StartReceiver(std::shared_ptr<SetupLink> link, std::function<void(const ReceivedDatagram&)> deliver)
+void RunReceiver(SetupLink& link, const std::function<bool()>& shouldRun,
+                 const std::function<void(const ReceivedDatagram&)>& deliver)
 {
-    auto worker = platform::WorkerThread::Create(
-        [link, deliver](platform::WorkerThread& self) {
-            ReceivedDatagram d;
-            while (self.ShouldRun()) {
-                auto r = link->Receive(d.data.data(), d.data.size());
-                if (r.status == platform::UdpReceiveStatus::Closed)
-                    break;
-                if (r.status == platform::UdpReceiveStatus::Ok) {
-                    d.senderIp = {static_cast<std::uint8_t>(r.sourceAddress >> 24),
-                                  static_cast<std::uint8_t>(r.sourceAddress >> 16),
-                                  static_cast<std::uint8_t>(r.sourceAddress >> 8),
-                                  static_cast<std::uint8_t>(r.sourceAddress)};
-                    d.senderPort = r.sourcePort;
-                    d.length = static_cast<std::uint16_t>(r.length);
-                    if (self.ShouldRun())
-                        deliver(d);
-                }
-                // A datagram of more than 256 bytes (Truncated) is not received.
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        },
-        "brivane-receive");
-    worker->Start();
-    return worker;
+    ReceivedDatagram d;
+    while (shouldRun()) {
+        auto r = link.Receive(d.data.data(), d.data.size());
+        if (r.status == platform::UdpReceiveStatus::Closed)
+            break;
+        if (r.status == platform::UdpReceiveStatus::Ok) {
+            d.senderIp = {static_cast<std::uint8_t>(r.sourceAddress >> 24),
+                          static_cast<std::uint8_t>(r.sourceAddress >> 16),
+                          static_cast<std::uint8_t>(r.sourceAddress >> 8),
+                          static_cast<std::uint8_t>(r.sourceAddress)};
+            d.senderPort = r.sourcePort;
+            d.length = static_cast<std::uint16_t>(r.length);
+            if (shouldRun())
+                deliver(d);
+        }
+        // A datagram of more than 256 bytes (Truncated) is not received.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace brivane

@@ -48,9 +48,10 @@ private:
     platform::UdpSocket socket_;
 };
 
-// The receiver loop: every datagram of at most 256 bytes goes to deliver (which hands it
-// to the user-interface thread and waits); 10 ms pause after each receive. Ends when the
-// socket closes or the worker is asked to stop.
-platform::WorkerPtr StartReceiver(std::shared_ptr<SetupLink> link, std::function<void(const ReceivedDatagram&)> deliver);
+// The receiver loop, run on the main window's worker: every datagram of at most 256 bytes
+// goes to deliver (which hands it to the user-interface thread and waits); 10 ms pause after
+// each receive. Ends when the socket closes or shouldRun turns false.
+void RunReceiver(SetupLink& link, const std::function<bool()>& shouldRun,
+                 const std::function<void(const ReceivedDatagram&)>& deliver);
 
 } // namespace brivane

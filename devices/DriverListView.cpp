@@ -36,6 +36,7 @@
 
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -72,6 +73,43 @@ void StopAndWait(platform::WindowWorker& worker, std::atomic<int>& run, int ms)
         worker.Stop(ms);
     }
     run.store(0);
+}
+
+// The row-refresh run that set g_rowRefreshRun. A run clears the flag only while it still
+// holds it, so a run that was given up on (or a view that goes away) never clears the flag
+// of a newer run.
+struct RowRefreshHolder {
+    const void* view = nullptr;
+    std::uint64_t serial = 0;
+};
+std::mutex g_rowRefreshMutex;
+RowRefreshHolder g_rowRefreshHolder;
+std::uint64_t g_rowRefreshSerial = 0;
+
+std::uint64_t TakeRowRefreshFlag(const void* view)
+{
+    std::lock_guard<std::mutex> lock(g_rowRefreshMutex);
+    g_rowRefreshHolder = {view, ++g_rowRefreshSerial};
+    g_rowRefreshRun.store(1);
+    return g_rowRefreshHolder.serial;
+}
+
+// Clears the flag when the run `serial` (0: any run of `view`) holds it, or no run does.
+void ReleaseRowRefreshFlag(const void* view, std::uint64_t serial)
+{
+    std::lock_guard<std::mutex> lock(g_rowRefreshMutex);
+    const bool held = g_rowRefreshHolder.view != nullptr;
+    if (held && (g_rowRefreshHolder.view != view || (serial != 0 && g_rowRefreshHolder.serial != serial)))
+        return;
+    g_rowRefreshHolder = {};
+    g_rowRefreshRun.store(0);
+}
+
+// True while the run `serial` holds the flag and the flag is set.
+bool HoldsRowRefreshFlag(std::uint64_t serial)
+{
+    std::lock_guard<std::mutex> lock(g_rowRefreshMutex);
+    return g_rowRefreshHolder.serial == serial && g_rowRefreshRun.load() != 0;
 }
 
 // The same for the view going away: the closing stop, which serves only the calls the
@@ -418,11 +456,12 @@ int CDriverListView::StartRowRefreshWorker()
     const int selectionLevel = view ? int(view->selection.level) : 0;
     QPointer<CXListctrl> list(listCtrl);
     const int pauseMs = rowRefreshPauseMs;
-    g_rowRefreshRun.store(1);
-    rowRefreshWorker.Start([list, selectionLevel, pauseMs](platform::WindowWorker::Run& run) {
+    const void* owner = this;
+    const std::uint64_t serial = TakeRowRefreshFlag(owner);
+    rowRefreshWorker.Start([list, selectionLevel, pauseMs, owner, serial](platform::WindowWorker::Run& run) {
         const int count = RowCount(run, list);
         for (int row = 0; row < count; ++row) {
-            if (!g_rowRefreshRun.load() || !run.ShouldRun())
+            if (!HoldsRowRefreshFlag(serial) || !run.ShouldRun())
                 return;
             const QString id = CellText(run, list, row, 0);
             if (!id.isEmpty()) {
@@ -432,7 +471,7 @@ int CDriverListView::StartRowRefreshWorker()
             if (pauseMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
-        g_rowRefreshRun.store(0);
+        ReleaseRowRefreshFlag(owner, serial);
     });
     return 1;
 }
@@ -489,7 +528,9 @@ void CDriverListView::StopWorkers()
     const int ms = TwoT();
     StopAndWaitClosing(commandWorker, g_deviceListCommandRun, ms);
     StopAndWaitClosing(groupColumnWorker, g_groupColumnRun, ms);
-    StopAndWaitClosing(rowRefreshWorker, g_rowRefreshRun, ms);
+    ReleaseRowRefreshFlag(this, 0);
+    if (rowRefreshWorker.IsActive())
+        rowRefreshWorker.StopClosing(ms);
 }
 
 // ---------------------------------------------------------------- device commands

@@ -507,7 +507,10 @@ CTimeDownload::Step CTimeDownload::NextStep(Step step) const
 void CTimeDownload::StartStep(Step step)
 {
     platform::WindowWorker& worker = *workers_[static_cast<size_t>(step)];
-    worker.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
+    // A run of this step still ending (it may wait for this thread) is stopped as a closing
+    // window stops it: a wait of at most 2 T that serves only the dispatcher, then it is
+    // given up; it is no longer current, so it can deliver nothing.
+    worker.StopClosing(2 * T());
     current_ = &worker;
     worker.Start([this, step](platform::WindowWorker::Run& run) { RunStep(step, run); });
 }

@@ -11,6 +11,7 @@
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
 #include "platform/Language.h"
+#include "timecontrol/TimeControl.h"
 
 #include <QMdiArea>
 #include <QStringList>
@@ -33,6 +34,7 @@ protected:
         theApp.activeViewKind = 5;
         theApp.newDocumentCount = 0;
         g_deviceViewShown = 0;
+        g_calendarSaveCountdown = 0;  // a save an earlier calendar scheduled is not this one's
         platform::TakeShownMessageBoxes();
     }
 

@@ -7,6 +7,7 @@
 #include "common/output/XListBox.h"
 #include "platform/Dispatcher.h"
 
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -290,8 +291,22 @@ TEST(OutputWnd, SeveralThreadsOnOneLogLoseNoLine)
         th.join();
     f->outputWnd->FlushEventLog(0);
 
+    // Each of our lines is one whole line of the day file: its stamp, one request and the
+    // results appended to it (a result goes to the line that was last, whoever wrote it).
+    // A line of the program's own (a timer's, a worker's of an earlier test) may come between
+    // ours; it is not one of the lines counted.
     const QByteArray all = env.ReadFile("log2014-03-05.log");
-    EXPECT_EQ(env.FileLines("log2014-03-05.log").size(), kThreads * kLines);
+    EXPECT_TRUE(all.endsWith("\r\n"));
+    const QRegularExpression whole(QStringLiteral("^%1 > T\\d+-\\d+;(r\\d+-\\d+;)*$").arg(kStamp));
+    const QRegularExpression request(QStringLiteral("T\\d+-\\d+;"));
+    int ours = 0;
+    for (const QByteArray& line : env.FileLines("log2014-03-05.log")) {
+        if (!request.match(QString::fromUtf8(line)).hasMatch())
+            continue;
+        ++ours;
+        EXPECT_TRUE(whole.match(QString::fromUtf8(line)).hasMatch()) << line.toStdString();
+    }
+    EXPECT_EQ(ours, kThreads * kLines);
     for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kLines; ++i) {
             EXPECT_EQ(all.count(QStringLiteral("T%1-%2;").arg(t).arg(i).toUtf8()), 1);

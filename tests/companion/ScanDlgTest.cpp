@@ -1,6 +1,9 @@
 // The main window against the simulated set-up port on loopback: start-up, scans,
 // routing, the settings dialog, the batch file and the window-lookup endpoint.
 #include "CompanionFixture.h"
+#include "platform/Dispatcher.h"
+#include "platform/UdpSocket.h"
+#include "support/ThreadNames.h"
 
 #include "companion/BrivaneText.h"
 #include "companion/IpAddressEdit.h"
@@ -18,7 +21,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <fstream>
 #include <future>
+#include <sstream>
+#include <thread>
 
 using namespace brivane;
 using namespace companiontest;
@@ -85,6 +92,51 @@ TEST_F(ScanDlgTest, StartUpOpensTheSocketOnNetIp)
     for (const auto& f : fits)
         EXPECT_GE(list->columnWidth(f.column), fm.horizontalAdvance(f.text) + 6) << f.text.toStdString();
     EXPECT_TRUE(ShownTexts().empty());
+}
+
+// The bytes waiting in the receive queues of this machine's UDP sockets on a local port.
+long QueuedBytes(std::uint16_t port)
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);  // the headings
+    long queued = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const auto colon = local.find(':');
+        if (colon == std::string::npos || std::stoul(local.substr(colon + 1), nullptr, 16) != port)
+            continue;
+        queued += std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return queued;
+}
+
+// The window destroyed while its receiver waits to hand a datagram over: the receiver's call
+// is served and it ends inside the destruction, and nothing else runs there.
+TEST_F(ScanDlgTest, DestructionEndsTheReceiverServingOnlyTheDispatcher)
+{
+    ASSERT_TRUE(testsupport::WaitForThreadsNamed("brivane-receive", 0));
+    auto d = Open();
+    ASSERT_TRUE(d->SocketOpen());
+    platform::UdpSocket peer;
+    ASSERT_EQ(peer.Open(0x7F000001u, 0, {}), platform::UdpOpenStatus::Ok);
+    const std::vector<std::uint8_t> datagram(48, 0);
+    ASSERT_TRUE(peer.SendTo(0x7F000001u, d->Link()->LocalPort(), datagram.data(), datagram.size()));
+    // Taken off the socket: the receiver now waits for this thread, which serves nothing yet.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (QueuedBytes(d->Link()->LocalPort()) > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(QueuedBytes(d->Link()->LocalPort()), 0);
+    QObject other;
+    bool otherRan = false;
+    QMetaObject::invokeMethod(&other, [&otherRan] { otherRan = true; }, Qt::QueuedConnection);
+    d.reset();
+    EXPECT_FALSE(otherRan) << "the destruction served other events";
+    EXPECT_TRUE(testsupport::WaitForThreadsNamed("brivane-receive", 0)) << "the receiver outlived the window";
+    platform::ProcessUiEvents(5);
+    EXPECT_TRUE(otherRan);
 }
 
 TEST_F(ScanDlgTest, NetIpOfNoAdapterGivesTheGreyLampAndPort1500)

@@ -1,9 +1,11 @@
 #include "DevicesFixture.h"
+#include "support/ThreadNames.h"
 
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceReports.h"
 #include "link/model/ModelHooks.h"
+#include "common/AppSettings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -273,6 +275,40 @@ TEST_F(DevicesTest, DestroyingTheViewServesOnlyTheWorkersCalls)
     EXPECT_FALSE(otherRan);
     platform::ProcessUiEvents(5);
     EXPECT_TRUE(otherRan);
+}
+
+// A row refresh given up on by its closing view ends after the next view began its own: the
+// newer run keeps its flag and refreshes every row.
+TEST_F(DevicesTest, ARefreshGivenUpLeavesTheNewerRunsFlag)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    Select("Lobby#M1");
+    MakeList();
+    list->RefreshList(false);
+    ASSERT_EQ(list->listCtrl->GetItemCount(), 2);
+    const int savedTimeout = g_comTimeout.load();
+    g_comTimeout.store(0);  // the closing stop gives a worker up at once
+    list->StartRowRefresh();
+    list->OnTimer(TIMER_ROW_REFRESH);  // the worker waits for the row count on this thread
+    list.reset();
+    g_comTimeout.store(savedTimeout);
+
+    ASSERT_TRUE(g_connection.Execute(QStringLiteral("UPDATE MachineTab SET CtrlName='Panel' WHERE CtrId='B0M1A7'")));
+    MakeList();
+    list->RefreshList(false);
+    list->listCtrl->SetItemText(1, 1, QStringLiteral("Keys"));
+    list->StartRowRefresh();
+    list->OnTimer(TIMER_ROW_REFRESH);
+    ASSERT_EQ(g_rowRefreshRun.load(), 1);
+    // Both workers get their row count; the one given up on then ends on its own, while the
+    // newer one waits for its first row.
+    platform::ProcessInvokes();
+    ASSERT_TRUE(testsupport::WaitForThreadsNamed("row refresh", 1));
+    EXPECT_EQ(g_rowRefreshRun.load(), 1) << "the worker given up on cleared the newer run's flag";
+    WaitWorkers();
+    EXPECT_EQ(Cell(1, 1), "Panel");
+    EXPECT_EQ(g_rowRefreshRun.load(), 0);
 }
 
 TEST_F(DevicesTest, ListDeleteSelectAllFindAndMenu)

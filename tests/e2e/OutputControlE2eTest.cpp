@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace e2e;
@@ -74,18 +76,28 @@ protected:
         return levels;
     }
 
-    // Runs a command of the pane and waits (bounded) for its worker; the Output lines it added.
-    QStringList Press(CDaliOutCtrl& pane, const std::function<void()>& press)
+    // Runs a command of the pane and waits (bounded) for its worker and for `count` lines of
+    // the command (the new Output lines holding `marker`; the link's own lines, such as a
+    // timed read, are not the command's) to end with their result; those lines.
+    QStringList Press(CDaliOutCtrl& pane, const QString& marker, int count, const std::function<void()>& press)
     {
         CXListBox* output = g_mainFrame->outputWnd->outputList;
         const int before = output->GetCount();
+        auto lines = [&] {
+            QStringList meant;
+            for (int i = before; i < output->GetCount(); ++i)
+                if (output->GetLineText(i).contains(marker))
+                    meant << output->GetLineText(i);
+            return meant;
+        };
         press();
         EXPECT_TRUE(WaitFor([&] { return !pane.IsRunning(); }, 60000));
-        WaitFor([] { return false; }, 50);  // the last reply's line
-        QStringList lines;
-        for (int i = before; i < output->GetCount(); ++i)
-            lines << output->GetLineText(i);
-        return lines;
+        EXPECT_TRUE(WaitFor([&] {
+            const QStringList meant = lines();
+            return meant.size() >= count &&
+                   std::all_of(meant.begin(), meant.end(), [](const QString& l) { return l.endsWith('.'); });
+        }, 10000)) << lines().join('|').toStdString();
+        return lines();
     }
 
     std::unique_ptr<CAddResouce> dialog_;
@@ -135,7 +147,8 @@ TEST_F(OutputControlWalk, LevelsMaxStoredSceneAndTheOperator)
             groupRow = row;
     ASSERT_GE(groupRow, 0);
     list.list->SetCheckbox(groupRow, 0, 0);
-    QStringList lines = Press(*pane, [&] { pane->findChild<QPushButton*>(QStringLiteral("level50"))->click(); });
+    const QString level = QStringLiteral("> Setting output ");
+    QStringList lines = Press(*pane, level, 3, [&] { pane->findChild<QPushButton*>(QStringLiteral("level50"))->click(); });
     ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
     for (const QString& l : lines)
         EXPECT_TRUE(l.endsWith(QLatin1String("OK."))) << l.toStdString();
@@ -148,7 +161,8 @@ TEST_F(OutputControlWalk, LevelsMaxStoredSceneAndTheOperator)
             }, 10000)) << row;
     EXPECT_EQ(Levels(), (std::vector<int>{229, 229, 229}));
 
-    lines = Press(*pane, [&] { pane->findChild<QPushButton*>(QStringLiteral("daliMax"))->click(); });
+    lines = Press(*pane, QStringLiteral("> Max. ... "), 3,
+                  [&] { pane->findChild<QPushButton*>(QStringLiteral("daliMax"))->click(); });
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines.back().endsWith(QLatin1String("> Max. ... OK."))) << lines.back().toStdString();
 
@@ -160,13 +174,14 @@ TEST_F(OutputControlWalk, LevelsMaxStoredSceneAndTheOperator)
         if (auto* picker = qobject_cast<CSceneControl*>(QApplication::activeModalWidget()))
             picker->buttons[3]->click();
     });
-    lines = Press(*pane, [&] { pane->OnMenuCommand(ID_STORE_SCENE); });
+    lines = Press(*pane, QStringLiteral("> Store the actual level as sence "), 3,
+                  [&] { pane->OnMenuCommand(ID_STORE_SCENE); });
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines.front().contains(QLatin1String("> Store the actual level as sence 3 ... OK.")));
-    Press(*pane, [&] { pane->findChild<QPushButton*>(QStringLiteral("level25"))->click(); });
+    Press(*pane, level, 3, [&] { pane->findChild<QPushButton*>(QStringLiteral("level25"))->click(); });
     EXPECT_EQ(Levels(), (std::vector<int>{203, 203, 203}));
     ASSERT_EQ(pane->sceneButtons[3]->text(), QStringLiteral("Sence 3"));
-    lines = Press(*pane, [&] { pane->sceneButtons[3]->click(); });
+    lines = Press(*pane, QStringLiteral("> Goto sence "), 3, [&] { pane->sceneButtons[3]->click(); });
     EXPECT_EQ(lines.size(), 3);
     EXPECT_EQ(Levels(), (std::vector<int>{254, 254, 254}));
 
@@ -175,7 +190,7 @@ TEST_F(OutputControlWalk, LevelsMaxStoredSceneAndTheOperator)
     pane->hide();
     pane->show();
     EXPECT_FALSE(enable->isEnabled());
-    lines = Press(*pane, [&] { pane->findChild<QPushButton*>(QStringLiteral("level0"))->click(); });
+    lines = Press(*pane, level, 3, [&] { pane->findChild<QPushButton*>(QStringLiteral("level0"))->click(); });
     EXPECT_EQ(lines.size(), 3);
     EXPECT_EQ(Levels(), (std::vector<int>{0, 0, 0}));
     theApp.userRights = 0;

@@ -8,6 +8,7 @@
 #include "common/db/Database.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
+#include "common/frame/MainFrameHooks.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
@@ -80,6 +81,12 @@ protected:
     {
         BeforeCleanUp();
         qunsetenv(TEST_LOGIN_VARIABLE);
+        // The link ended as the program's close ends it (its port closed, its threads
+        // stopped), so that the next start-up in this process opens its own port pair.
+        if (FrameHooks().closePort)
+            FrameHooks().closePort();
+        if (FrameHooks().stopLinkThreads)
+            FrameHooks().stopLinkThreads();
         delete g_mainFrame;
         ReleaseDocTemplates();
         if (g_connection.IsOpen())

@@ -67,6 +67,7 @@ protected:
         for (const char* id : {"B0M1A0", "B0M1A1", "B0M1A2"})
             ASSERT_TRUE(g_connection.Execute(QStringLiteral("INSERT INTO Tab_DALI_BALLAST (CtrId) VALUES (?)"), {id}));
 
+        savedShell_ = ProjectShell();
         ProjectShell() = ProjectShellHooks{};
         ProjectShell().deviceTreeItemCount = [] { return 6; };
         ProjectShell().deviceTreeRootText = [] { return QStringLiteral("Devices"); };
@@ -80,7 +81,7 @@ protected:
     {
         CResourceListForm::resourceNameSource = nullptr;
         CResourceListForm::refreshPassStarted = nullptr;
-        ProjectShell() = ProjectShellHooks{};
+        ProjectShell() = savedShell_;  // as the program's wiring left them, for the next test
         ClearDeviceModel();
         ClearItemTexts();
         ResetPanelSlots();
@@ -126,4 +127,7 @@ protected:
             out << list.GetItemText(row, column);
         return out;
     }
+
+private:
+    ProjectShellHooks savedShell_;
 };

@@ -1,7 +1,8 @@
 // Test entry point: one QApplication (offscreen) for the whole test program, the
 // dispatcher bound to the main thread, message boxes and file dialogs answered by script (a
 // file dialog a test gave no answer for fails that test), and, for the programs built on the
-// shell, the layers wired as the program's start-up wires them.
+// shell, the layers wired as the program's start-up wires them; and every test started from
+// the same process-wide state.
 #include "platform/Dispatcher.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -9,9 +10,37 @@
 #ifdef OVELTA_TEST_WIRING
 #include "app/Wiring.h"
 #endif
+#ifdef OVELTA_TEST_COMMON
+#include "common/db/Database.h"
+#endif
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+namespace {
+
+// What one test leaves in the process-wide state of the toolkit and of the layers must not
+// decide another: each test starts from the same state, whatever ran before it.
+class EachTestStartsAfresh : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        // A key click with a modifier leaves that modifier as the application's keyboard
+        // state (the synthesized release carries it); a selection made later would extend.
+        if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
+            QWidget scratch;
+            QTest::keyRelease(&scratch, Qt::Key_Control, Qt::NoModifier);
+        }
+#ifdef OVELTA_TEST_COMMON
+        // A provider error of an earlier test keeps no box of this one quiet.
+        db::SetErrorBoxClock({});
+#endif
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,5 +55,6 @@ int main(int argc, char** argv)
     WireProgram();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestStartsAfresh);
     return RUN_ALL_TESTS();
 }

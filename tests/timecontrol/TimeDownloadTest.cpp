@@ -12,6 +12,7 @@
 #include "timecontrol/TimeDownload.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
@@ -420,6 +421,49 @@ TEST_F(DownloadTest, ClosingInTheMiddleOfAChainSendsNothingMoreAndTheNextOpening
     dialog->offButton->click();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Sent(), (QStringList{"15:007e", "15:017e"}));
+    EXPECT_EQ(Cells(TD_ACTIVE), (QStringList{"OFF", "OFF"}));
+}
+
+// A button pressed while the last step's worker is still handing the controls back starts
+// that step again: the earlier run is stopped with a bounded wait that serves only the
+// dispatcher (it waits for this very thread, so it is given up), nothing else runs inside
+// that wait, and the new run does the whole step.
+TEST_F(DownloadTest, AStepStartedWhileItsLastRunStillEndsStopsItWithABoundedWait)
+{
+    link->Answer(CMD_TIMING_CONTROL_STATE, {'Y', 0});
+    Open(QStringLiteral("TimingControl"));
+    QObject other;
+    bool otherRan = false;
+    bool otherRanInside = true;
+    int presses = 0;
+    struct PressWhenEnabled : QObject {
+        std::function<void()> press;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::EnabledChange && press)
+                press();
+            return false;
+        }
+    } filter;
+    filter.press = [&] {
+        if (presses != 1 || !dialog->offButton->isEnabled())
+            return;
+        ++presses;
+        const int savedTimeout = g_comTimeout.load();
+        g_comTimeout = 20;  // the bounded wait: 2 T (the new run's waits read T later)
+        QMetaObject::invokeMethod(&other, [&otherRan] { otherRan = true; }, Qt::QueuedConnection);
+        dialog->offButton->click();
+        g_comTimeout = savedTimeout;
+        otherRanInside = otherRan;
+    };
+    dialog->offButton->installEventFilter(&filter);
+    ++presses;
+    dialog->offButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return presses == 2 && !dialog->Running(); }));
+    dialog->offButton->removeEventFilter(&filter);
+    EXPECT_FALSE(otherRanInside) << "the stop of the earlier run served other events";
+    EXPECT_TRUE(otherRan);
+    EXPECT_EQ(Sent(), (QStringList{"15:007e", "15:017e", "15:007e", "15:017e"}));
     EXPECT_EQ(Cells(TD_ACTIVE), (QStringList{"OFF", "OFF"}));
 }
 
