@@ -8,7 +8,8 @@
 // Nothing is sent to devices from here.
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -61,7 +62,7 @@ struct TimeEntryCalls {
 };
 TimeEntryCalls& TimeEntryWindows();
 
-class CAddTime : public QDialog {
+class CAddTime : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CAddTime(QWidget* parent = nullptr);
@@ -69,8 +70,7 @@ public:
 
     // False (after the no-device box) when the device tree holds only its root: the dialog
     // then ends at once.
-    bool OnInitDialog();
-    int exec() override;
+    bool OnInitDialog() override;
     // Cancel and the close box: the reminder, then the dialog ends.
     void reject() override;
 

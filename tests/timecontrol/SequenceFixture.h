@@ -49,8 +49,7 @@ protected:
         SequenceShell() = savedShell_;
         CSquCtrlView::SlotDialogRunner() = [](CSquCtrlView* v) {
             CSquCtrlSet dialog(v);
-            if (dialog.Prepare())
-                dialog.exec();
+            dialog.DoModal();
         };
         g_comTimeout = savedTimeout_;
         ClearDeviceModel();
