@@ -46,6 +46,7 @@
 #include "project/ProjectShellHooks.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeListTab.h"
+#include "timecontrol/TimeShell.h"
 
 #include "PaneWalk.h"
 
@@ -222,13 +223,13 @@ TEST_F(DialogWalk, EveryDialogOpensWithItsSetUpRun)
         {"CDT8Tc", QStringLiteral("DT8 colour temperature control"),
          [] {
              TimeEntryTcCall call;
-             TimeEntryWindows().runTcDialog(call);
+             TimeShell().RunTcDialog(call);
          },
          {}},
         {"CColorPickerDlg", QStringLiteral("RGBW colour control"),
          [] {
              TimeEntryRgbwCall call;
-             TimeEntryWindows().runRgbwDialog(call);
+             TimeShell().RunRgbwDialog(call);
          },
          {}},
         {"CSquCtrlSet", QStringLiteral("Add Controller Sequence"), [] { Windows().sequenceView->OnAddSequence(); },
@@ -291,10 +292,9 @@ protected:
             break;
         }
         case OpenWindow::ColourTemperature: {
-            ASSERT_TRUE(TimeEntryWindows().runTcDialog);
             TimeEntryTcCall call;
             closeWhenShown();
-            EXPECT_FALSE(TimeEntryWindows().runTcDialog(call)) << "nothing handed back";
+            EXPECT_FALSE(TimeShell().RunTcDialog(call)) << "nothing handed back";
             break;
         }
         case OpenWindow::EntryEditor:

@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"Project View", "Devices List", "Timing Control"},
                                   {"Output Resource", "Input Resource", "Resource Management"}},
                     FirstViewCase{"1",
-                                  {QString::fromUtf8("工程视图"), QString::fromUtf8("设备列表"),
+                                  {QString::fromUtf8("项目视图"), QString::fromUtf8("设备列表"),
                                    QString::fromUtf8("时间控制")},
                                   {QString::fromUtf8("输出资源"), QString::fromUtf8("输入资源"),
                                    QString::fromUtf8("资源管理")}}),

@@ -191,7 +191,7 @@ TEST_F(SequenceSlotDialogTest, AFailedInsertKeepsTheOldAssignment)
 
 TEST_F(SequenceSlotDialogTest, ATreeWithItsRootAloneGivesTheNoDeviceBox)
 {
-    SequenceShell().deviceTreeItemCount = [] { return 1; };
+    timeShell.deviceTreeItems = 1;
     CSquCtrlSet empty(view.get());
     EXPECT_EQ(empty.DoModal(), QDialog::Rejected);
     EXPECT_FALSE(empty.isVisible());
