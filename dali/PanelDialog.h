@@ -3,11 +3,11 @@
 // keeps a pointer it clears in onEnded; the other callers run them modally and read the
 // parameter block back only when the close box wrote it (ValuesHandedBack()). Esc and the
 // close box end the dialog as cancelled; a modeless dialog of the panel deletes itself.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 #include <functional>
 
-class PanelDialog : public QDialog {
+class PanelDialog : public platform::Dialog {
     Q_OBJECT
 public:
     // Caller 353: the panel clears its pointer when the dialog ends.
@@ -21,7 +21,7 @@ public:
     void reject() override;  // Esc
 
 protected:
-    explicit PanelDialog(QWidget* parent) : QDialog(parent) {}
+    explicit PanelDialog(QWidget* parent) : platform::Dialog(parent) {}
 
     void closeEvent(QCloseEvent* event) override;  // the close box
     // Writes the dialog's values into its parameter block (the close box only).

@@ -19,7 +19,7 @@ std::uint8_t RgbwafControlByte(const std::array<bool, 6>& linked, int controlTyp
 
 }  // namespace dali
 
-CRGBWAF_ControlType::CRGBWAF_ControlType(std::uint8_t* control, QWidget* parent) : QDialog(parent), control_(control)
+CRGBWAF_ControlType::CRGBWAF_ControlType(std::uint8_t* control, QWidget* parent) : platform::Dialog(parent), control_(control)
 {
     setObjectName(QStringLiteral("rgbwafControlType"));
     setWindowTitle(QStringLiteral("Setting rgbwaf control type"));

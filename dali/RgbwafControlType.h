@@ -2,7 +2,7 @@
 // CRGBWAF_ControlType: the RGBWAF control type dialog (template 1476). Six boxes for the
 // linked output channels (bits 0..5 of the control byte) and the control type list (bits 6..7).
 // OK writes the byte and ends the dialog with Accepted; the close box and Esc leave it as it was.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace dali {
 std::uint8_t RgbwafControlByte(const std::array<bool, 6>& linked, int controlType);
 }  // namespace dali
 
-class CRGBWAF_ControlType : public QDialog {
+class CRGBWAF_ControlType : public platform::Dialog {
     Q_OBJECT
 public:
     CRGBWAF_ControlType(std::uint8_t* control, QWidget* parent = nullptr);

@@ -15,7 +15,7 @@ int Dy(int du) { return du * 13 / 8; }
 
 } // namespace
 
-CSceneControl::CSceneControl(QWidget* parent) : QDialog(parent)
+CSceneControl::CSceneControl(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("sceneControl"));
     setFixedSize(Dx(244), Dy(117));
@@ -33,7 +33,6 @@ CSceneControl::CSceneControl(QWidget* parent) : QDialog(parent)
         connect(b, &QPushButton::clicked, this, [this, n] { OnScene(n); });
         buttons[static_cast<size_t>(n)] = b;
     }
-    OnInitDialog();
 }
 
 QString CSceneControl::PromptFor(int purpose)
@@ -45,7 +44,7 @@ QString CSceneControl::PromptFor(int purpose)
     }
 }
 
-void CSceneControl::OnInitDialog()
+bool CSceneControl::OnInitDialog()
 {
     setWindowTitle(g_sceneRequest.text);
     if (!g_chineseUi.load())
@@ -53,6 +52,7 @@ void CSceneControl::OnInitDialog()
             buttons[static_cast<size_t>(n)]->setText(QStringLiteral("Scene %1").arg(n));
     prompt->setText(PromptFor(g_sceneRequest.purpose));
     g_sceneRequest.text.clear();
+    return true;
 }
 
 void CSceneControl::OnScene(int n)

@@ -4,7 +4,7 @@
 // scene "0" .. "15", or empty when the picker was closed without a choice.
 #include "common/frame/DialogRequest.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 #include <array>
 
@@ -17,7 +17,7 @@ inline constexpr int SCENE_PURPOSE_GOTO = 32914;
 
 extern DialogRequest g_sceneRequest;
 
-class CSceneControl : public QDialog {
+class CSceneControl : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CSceneControl(QWidget* parent = nullptr);
@@ -29,7 +29,7 @@ public:
     std::array<QPushButton*, 16> buttons{};
 
 private:
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void OnScene(int n);
 };
 

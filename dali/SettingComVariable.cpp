@@ -67,7 +67,7 @@ const QString TC_MASK_TEXT = QStringLiteral("65535");
 }  // namespace
 
 SettingComVariable::SettingComVariable(dali::GearVariableRow* entry, int row, QWidget* parent)
-    : QDialog(parent), entry_(entry), row_(row)
+    : platform::Dialog(parent), entry_(entry), row_(row)
 {
     setObjectName(QStringLiteral("settingComVariable"));
     auto* layout = new QGridLayout(this);
@@ -110,10 +110,9 @@ SettingComVariable::SettingComVariable(dali::GearVariableRow* entry, int row, QW
     connect(valueList_, &QComboBox::activated, this, [this] { OnValueChange(); });
     connect(colourTypeList_, &QComboBox::activated, this, [this] { OnColourTypeChange(); });
     connect(getColour_, &QPushButton::clicked, this, &SettingComVariable::OnGetColourValue);
-    OnInitDialog();
 }
 
-void SettingComVariable::OnInitDialog()
+bool SettingComVariable::OnInitDialog()
 {
     dali::GearPageContext device;
     if (VariableDialogWindows().propertiesDevice)
@@ -126,6 +125,7 @@ void SettingComVariable::OnInitDialog()
     valueList_->addItems(dali::VariableValueTexts(row_));
     colourTypeList_->addItems({QStringLiteral("TC"), QStringLiteral("RGBWAF"), QStringLiteral("MASK")});
     LoadFromEntry();
+    return true;
 }
 
 void SettingComVariable::LoadFromEntry()

@@ -7,7 +7,8 @@
 // OK, which alone ends the dialog with Accepted.
 #include "dali/DaliConventions.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,7 +42,7 @@ struct VariableDialogCalls {
 };
 VariableDialogCalls& VariableDialogWindows();
 
-class SettingComVariable : public QDialog {
+class SettingComVariable : public platform::Dialog {
     Q_OBJECT
 public:
     enum ColourMode { ModeTc = 0, ModeRgbwaf = 1, ModeMask = 2 };
@@ -74,7 +75,7 @@ public:
     std::array<std::uint8_t, 5> Channels() const { return {red_, green_, blue_, white_, control_}; }
 
 private:
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void ShowTexts();
     ColourMode Mode() const;
     int WorkingValue(int box) const;

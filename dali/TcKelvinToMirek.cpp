@@ -55,7 +55,7 @@ std::optional<int> ConverterAcceptedValue(float mirek)
 
 } // namespace dali
 
-TcKelvinToMirek::TcKelvinToMirek(QWidget* parent) : QDialog(parent)
+TcKelvinToMirek::TcKelvinToMirek(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("tcKelvinToMirek"));
     setWindowTitle(QStringLiteral(" Mirek and Kelvin conversion"));
@@ -86,16 +86,16 @@ TcKelvinToMirek::TcKelvinToMirek(QWidget* parent) : QDialog(parent)
     grid->addWidget(ok_, 3, 3, Qt::AlignRight);
     connect(ok_, &QPushButton::clicked, this, &TcKelvinToMirek::accept);
     connect(kelvin_, &QLineEdit::textChanged, this, [this] { OnKelvinChange(); });
-    OnInitDialog();
 }
 
-void TcKelvinToMirek::OnInitDialog()
+bool TcKelvinToMirek::OnInitDialog()
 {
     mirek_ = static_cast<float>(static_cast<unsigned>(g_dialogValue));
     mirekEdit_->setText(dali::ConverterMirekText(mirek_));
     // Setting the Kelvin text recomputes the mirek through the change handler.
     kelvin_->setText(dali::ConverterKelvinText(mirek_));
     mirekEdit_->setText(dali::ConverterMirekText(mirek_));
+    return true;
 }
 
 void TcKelvinToMirek::OnKelvinChange()

@@ -5,7 +5,8 @@
 // the value truncated into g_dialogValue and ends the dialog with Accepted; any other value
 // shows the range message and the dialog stays open. There is no Cancel button: the close box
 // and Esc end the dialog without writing.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 #include <optional>
@@ -30,7 +31,7 @@ float ConverterMirekForKelvin(const QString& kelvinText, float currentMirek);
 std::optional<int> ConverterAcceptedValue(float mirek);
 } // namespace dali
 
-class TcKelvinToMirek : public QDialog {
+class TcKelvinToMirek : public platform::Dialog {
     Q_OBJECT
 public:
     explicit TcKelvinToMirek(QWidget* parent = nullptr);
@@ -45,7 +46,7 @@ public:
     void accept() override; // OK
 
 private:
-    void OnInitDialog();
+    bool OnInitDialog() override;
 
     float mirek_ = 0.0f;
     CMyEdit* kelvin_ = nullptr;

@@ -9,7 +9,7 @@
 
 ValueListDialog::ValueListDialog(const QString& objectName, const QString& title, const QString& prompt,
                                  const QStringList& entries, QWidget* parent)
-    : QDialog(parent)
+    : platform::Dialog(parent)
 {
     setObjectName(objectName);
     setWindowTitle(title);

@@ -2,14 +2,15 @@
 // ValueListDialog: a small value dialog that shows g_dialogValue as the chosen entry of a fixed
 // list (no selection for a value outside it). OK sets g_dialogValue to the chosen entry, -1 when
 // none is chosen, and ends the dialog with Accepted. The close box and Esc end it without writing.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QStringList>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
-class ValueListDialog : public QDialog {
+class ValueListDialog : public platform::Dialog {
     Q_OBJECT
 public:
     QComboBox* List() const { return list_; }

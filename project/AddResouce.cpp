@@ -57,7 +57,7 @@ int GearImage(std::uint8_t deviceType)
 
 } // namespace
 
-CAddResouce::CAddResouce(QWidget* parent) : QDialog(parent)
+CAddResouce::CAddResouce(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("CAddResouce"));
     tree = new QTreeWidget(this);
@@ -135,13 +135,6 @@ bool CAddResouce::OnInitDialog()
     timer1_->start(fillDelayMs);
     FillResourceList();
     return true;
-}
-
-int CAddResouce::exec()
-{
-    if (!OnInitDialog())
-        return QDialog::Rejected;
-    return QDialog::exec();
 }
 
 void CAddResouce::FillDeviceTree()

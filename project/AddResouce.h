@@ -5,7 +5,8 @@
 // open for further resources.
 #include "project/ResourceListLogic.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -26,14 +27,13 @@ struct AddResourceRequest {
 };
 extern AddResourceRequest g_addResourceRequest;
 
-class CAddResouce : public QDialog {
+class CAddResouce : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CAddResouce(QWidget* parent = nullptr);
 
     // False (after its message) when the device tree holds no device: the dialog then ends.
-    bool OnInitDialog();
-    int exec() override;
+    bool OnInitDialog() override;
 
     void FillDeviceTree();
     void ParseSelectedPath();

@@ -20,7 +20,7 @@ constexpr int SCENE_NAME_LENGTH = 255;
 
 } // namespace
 
-CEditSenceName::CEditSenceName(QWidget* parent) : QDialog(parent)
+CEditSenceName::CEditSenceName(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("editSenceName"));
     // The Chinese template; the English texts are set when the dialog opens.
@@ -55,13 +55,7 @@ CEditSenceName::CEditSenceName(QWidget* parent) : QDialog(parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int CEditSenceName::DoModal()
-{
-    OnInitDialog();
-    return exec();
-}
-
-void CEditSenceName::OnInitDialog()
+bool CEditSenceName::OnInitDialog()
 {
     if (!g_chineseUi) {
         for (int n = 0; n < SCENE_COUNT; ++n)
@@ -71,6 +65,7 @@ void CEditSenceName::OnInitDialog()
         setWindowTitle(QStringLiteral("Edit Sence Name"));
     }
     LoadSceneNames();
+    return true;
 }
 
 void CEditSenceName::LoadSceneNames()

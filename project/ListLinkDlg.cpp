@@ -132,7 +132,7 @@ LinkColourDialogs& LinkColourDialogsHook()
 }
 
 CListLinkDlg::CListLinkDlg(QWidget* parent)
-    : QDialog(parent),
+    : platform::Dialog(parent),
       loader_(this, {"LinkNumbers", nullptr, false, [] { return 2 * g_comTimeout.load(); }}),
       names_(this, {"LinkOutputNames", nullptr, false, [] { return 2 * g_comTimeout.load(); }})
 {
@@ -241,8 +241,7 @@ CListLinkDlg::~CListLinkDlg()
 void CListLinkDlg::RunModal()
 {
     CListLinkDlg dlg;
-    if (dlg.OnInitDialog())
-        dlg.exec();
+    dlg.DoModal();
 }
 
 bool CListLinkDlg::OnInitDialog()

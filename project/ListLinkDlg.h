@@ -6,7 +6,8 @@
 // number and leaves the dialog open; it sends nothing to the devices.
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 #include <QTimer>
 
@@ -52,14 +53,14 @@ struct LinkColourDialogs {
 };
 LinkColourDialogs& LinkColourDialogsHook();
 
-class CListLinkDlg : public QDialog {
+class CListLinkDlg : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CListLinkDlg(QWidget* parent = nullptr);
     ~CListLinkDlg() override;
 
     // The opening; false when a refusal closed the dialog (its result is then Accepted).
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // Opens the dialog modally, as the links view's Add does.
     static void RunModal();
 

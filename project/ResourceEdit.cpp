@@ -38,7 +38,7 @@ int AnchorRow(CXListctrl** list)
 
 } // namespace
 
-CResourceEdit::CResourceEdit(QWidget* parent) : QDialog(parent)
+CResourceEdit::CResourceEdit(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("resourceEdit"));
     setWindowTitle(QString::fromUtf8("编辑"));
@@ -80,13 +80,7 @@ int CResourceEdit::MaxNameLength(int purpose)
     }
 }
 
-int CResourceEdit::DoModal()
-{
-    OnInitDialog();
-    return exec();
-}
-
-void CResourceEdit::OnInitDialog()
+bool CResourceEdit::OnInitDialog()
 {
     if (!g_chineseUi) {
         setWindowTitle(QStringLiteral("Edit"));
@@ -123,6 +117,7 @@ void CResourceEdit::OnInitDialog()
         }
     }
     nameEdit->setText(name);
+    return true;
 }
 
 bool CResourceEdit::StoreResourceName()

@@ -12,7 +12,8 @@
 // the receiving column holds.
 #include "common/frame/DialogRequest.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 class QLabel;
@@ -21,14 +22,13 @@ class QPushButton;
 
 extern DialogRequest g_nameEditRequest;
 
-class CResourceEdit : public QDialog {
+class CResourceEdit : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CResourceEdit(QWidget* parent = nullptr);
 
-    // OnInitDialog, then the dialog runs modally: QDialog::Accepted (OK) or Rejected.
-    int DoModal();
-    void OnInitDialog();
+    // Opening (run by the dialog base); DoModal gives QDialog::Accepted (OK) or Rejected.
+    bool OnInitDialog() override;
     // Button 1: checks the name and, when it is taken, closes with OK.
     void OnOK();
 

@@ -93,7 +93,7 @@ std::function<void()>& CAddTime::NameRefreshEnded()
 }
 
 CAddTime::CAddTime(QWidget* parent)
-    : QDialog(parent),
+    : platform::Dialog(parent),
       nameRefresh_(this, platform::WindowWorker::Options{
                              "timeEntryNames", nullptr, false, [] { return 2 * g_comTimeout.load(); }})
 {
@@ -322,13 +322,6 @@ bool CAddTime::OnInitDialog()
     }
     OnIntervalChanged();
     return true;
-}
-
-int CAddTime::exec()
-{
-    if (!OnInitDialog())
-        return QDialog::Rejected;
-    return QDialog::exec();
 }
 
 void CAddTime::reject()

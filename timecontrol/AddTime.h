@@ -8,7 +8,8 @@
 // Nothing is sent to devices from here.
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -50,7 +51,7 @@ struct TimeEntryRgbwCall {
     std::uint32_t initialColour = 0;  // red | green << 8 | blue << 16 of the handed channels
 };
 
-class CAddTime : public QDialog {
+class CAddTime : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CAddTime(QWidget* parent = nullptr);
@@ -58,8 +59,7 @@ public:
 
     // False (after the no-device box) when the device tree holds only its root: the dialog
     // then ends at once.
-    bool OnInitDialog();
-    int exec() override;
+    bool OnInitDialog() override;
     // Cancel and the close box: the reminder, then the dialog ends.
     void reject() override;
 

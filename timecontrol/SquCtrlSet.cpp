@@ -69,7 +69,7 @@ std::uint8_t CSquCtrlSet::ModelType(int index)
     return index >= 0 && index < 4 ? MODELS[index].type : 0;
 }
 
-CSquCtrlSet::CSquCtrlSet(CSquCtrlView* view, QWidget* parent) : QDialog(parent ? parent : view), view_(view)
+CSquCtrlSet::CSquCtrlSet(CSquCtrlView* view, QWidget* parent) : platform::Dialog(parent ? parent : view), view_(view)
 {
     setObjectName(QStringLiteral("dialog466"));
     setWindowTitle(Text("Add Controller Sequence", "添加控制器时序"));
@@ -143,7 +143,7 @@ CSquCtrlSet::CSquCtrlSet(CSquCtrlView* view, QWidget* parent) : QDialog(parent ?
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool CSquCtrlSet::Prepare()
+bool CSquCtrlSet::OnInitDialog()
 {
     if (TimeShell().DeviceTreeItemCount() < 2) {
         platform::ShowMessageBox(Text("No devices found,Please add the devices first.", "没有找到设备,请先添加设备。"));

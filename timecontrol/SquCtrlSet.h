@@ -2,7 +2,8 @@
 // CSquCtrlSet: "Add Controller Sequence", the modal dialog that assigns up to four sequence
 // tables to the slots of one controller that holds none yet. OK stores the assignment in
 // SequenceCtrlTab and appends the controller to the sequence view.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -15,14 +16,14 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CSquCtrlSet : public QDialog {
+class CSquCtrlSet : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CSquCtrlSet(CSquCtrlView* view, QWidget* parent = nullptr);
 
     // The set-up before the dialog is shown: false (after its message) when the device tree
     // holds no device, and the dialog is not to be shown.
-    bool Prepare();
+    bool OnInitDialog() override;
     void FillControllerTree();
     void OnModelChanged();
     void OnSelectController();

@@ -204,8 +204,7 @@ std::function<void(CSquCtrlView*)>& CSquCtrlView::SlotDialogRunner()
 {
     static std::function<void(CSquCtrlView*)> runner = [](CSquCtrlView* view) {
         CSquCtrlSet dialog(view);
-        if (dialog.Prepare())
-            dialog.exec();
+        dialog.DoModal();
     };
     return runner;
 }

@@ -117,7 +117,7 @@ struct CTimeDownload::Device {
     int maximum = 0;  // column 9
 };
 
-CTimeDownload::CTimeDownload(QWidget* parent) : QDialog(parent)
+CTimeDownload::CTimeDownload(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("dialog457"));
     setModal(true);
@@ -198,11 +198,9 @@ CTimeDownload::~CTimeDownload()
 void CTimeDownload::RunModal(QWidget* parent, CTimeDownload*& slot)
 {
     CTimeDownload dialog(parent);
-    if (!dialog.OnInitDialog())
-        return;
     slot = &dialog;
     dialog.Attach();
-    dialog.exec();
+    dialog.DoModal();
     dialog.OnDestroy();
     dialog.Detach();
     slot = nullptr;

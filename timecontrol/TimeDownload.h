@@ -10,7 +10,8 @@
 #include "platform/WindowWorker.h"
 #include "timecontrol/TimeDownloadRules.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 #include <array>
@@ -48,7 +49,7 @@ inline constexpr int TD_SLOT = 7;
 inline constexpr int TD_ACTIVE = 8;
 inline constexpr int TD_DATA = 9;
 
-class CTimeDownload : public QDialog {
+class CTimeDownload : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CTimeDownload(QWidget* parent = nullptr);
@@ -56,7 +57,7 @@ public:
 
     // The start: false (after its message) when the device tree holds no device; the dialog
     // is then not run.
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // Runs the dialog modally; slot points to it, and its reply registration lives, from just
     // before it starts until it has closed.
     static void RunModal(QWidget* parent, CTimeDownload*& slot);

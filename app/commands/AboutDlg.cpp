@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("CAboutDlg"));
     setWindowTitle(QStringLiteral("About"));
@@ -44,10 +44,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(licenseLabel);
     layout->addWidget(licenseEdit, 1);
     resize(480, 360);
-    OnInitDialog();
 }
 
-void CAboutDlg::OnInitDialog()
+bool CAboutDlg::OnInitDialog()
 {
     if (g_chineseUi) {
         setWindowTitle(QString::fromUtf8("关于"));
@@ -56,6 +55,7 @@ void CAboutDlg::OnInitDialog()
     versionLabel->setText(QStringLiteral("V%1").arg(QLatin1String(PROGRAM_VERSION)));
     licenseText = LicenseText(QDir::currentPath());
     licenseEdit->setPlainText(licenseText);
+    return true;
 }
 
 QString CAboutDlg::LicenseText(const QString& folder)

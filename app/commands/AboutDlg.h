@@ -1,6 +1,6 @@
 #pragma once
 // CAboutDlg: the "About" box (100): the program's name, its version and the licence text.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -10,7 +10,7 @@ inline const char* const PROGRAM_VERSION = "1.1";
 inline const char* const LICENSE_FILE_NAME = "LICENSE.TXT";
 inline constexpr int LICENSE_TEXT_MAX_BYTES = 10000;
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
@@ -25,5 +25,5 @@ public:
     static QString LicenseText(const QString& folder);
 
 private:
-    void OnInitDialog();
+    bool OnInitDialog() override;
 };

@@ -29,7 +29,7 @@ bool ImportProjectDataEnabled()
     return theApp.userRights == 0;
 }
 
-CImport::CImport(QWidget* parent) : QDialog(parent)
+CImport::CImport(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("importDialog"));
     import_ = theApp.importExportCommand == COMMAND_IMPORT_PROJECT_DATA;

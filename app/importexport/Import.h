@@ -3,7 +3,8 @@
 // or chosen with Browse) and the button that imports from it or exports into it. Which of
 // the two it is comes from CLightingApp::importExportCommand; a complete import sets
 // CLightingApp::restartPending.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -15,7 +16,7 @@ class QPushButton;
 constexpr int COMMAND_IMPORT_PROJECT_DATA = 32880;
 constexpr int COMMAND_EXPORT_PROJECT_DATA = 32881;
 
-class CImport : public QDialog {
+class CImport : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CImport(QWidget* parent = nullptr);

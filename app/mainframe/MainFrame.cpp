@@ -698,7 +698,7 @@ void CMainFrame::OnSettingChange()
 
 void CMainFrame::OnWindowManager()
 {
-    QDialog dialog(this);
+    platform::Dialog dialog(this);
     dialog.setObjectName(QStringLiteral("windowManager"));
     dialog.setWindowTitle(tr("Windows"));
     auto* layout = new QVBoxLayout(&dialog);
@@ -824,9 +824,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // A dialog that still runs over the frame (the close came from outside it) ends first,
-    // and is left to its runner rather than freed with the frame under its own exec.
-    platform::EndModalDialogsOf(this);
+    // Every dialog still open (the close came from outside it), parent or not, and every
+    // floating panel ends first; a running one is left to its runner rather than freed with
+    // the frame under its own exec.
+    platform::EndAllDialogs();
     OnDestroy();
     event->accept();
 }

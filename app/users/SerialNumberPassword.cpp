@@ -12,7 +12,7 @@
 
 DialogRequest g_passwordRequest;
 
-CSerialNumberPassword::CSerialNumberPassword(QWidget* parent) : QDialog(parent)
+CSerialNumberPassword::CSerialNumberPassword(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("CSerialNumberPassword"));
     setWindowTitle(tr("Password"));

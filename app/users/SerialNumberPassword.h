@@ -6,7 +6,7 @@
 //   any other purpose: the installation's serial-number write access code (SERIALWRITECODE).
 #include "app/commands/DialogRequest.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +17,7 @@ extern DialogRequest g_passwordRequest;
 inline constexpr int PASSWORD_PURPOSE_OWN = 340;
 inline const char* const PASSWORD_OK = "PASSWORD=OK";
 
-class CSerialNumberPassword : public QDialog {
+class CSerialNumberPassword : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CSerialNumberPassword(QWidget* parent = nullptr);

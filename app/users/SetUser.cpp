@@ -37,7 +37,7 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name)
 // ---------------------------------------------------------------------------------------
 // CSetUser
 
-CSetUser::CSetUser(QWidget* parent) : QDialog(parent)
+CSetUser::CSetUser(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("CSetUser"));
     setWindowTitle(tr("User"));
@@ -173,7 +173,7 @@ void CSetUser::OnDeleteUser()
 // ---------------------------------------------------------------------------------------
 // CAddUser
 
-CAddUser::CAddUser(QWidget* parent) : QDialog(parent)
+CAddUser::CAddUser(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("CAddUser"));
     setWindowTitle(tr("Add User"));
@@ -254,7 +254,7 @@ void CAddUser::OnAdd()
 // ---------------------------------------------------------------------------------------
 // CUserChangePw
 
-CUserChangePw::CUserChangePw(QWidget* parent) : QDialog(parent)
+CUserChangePw::CUserChangePw(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("CUserChangePw"));
     setWindowTitle(tr("Change PassWord"));

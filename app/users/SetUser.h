@@ -3,7 +3,7 @@
 // CAddUser "Add User" (541); CUserChangePw "Change PassWord" (542). Only administrators
 // add and delete users; every user changes only his own password. Each rule is checked in
 // the handler as well as by the enabling of its button.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 class QLineEdit;
 class QListWidget;
@@ -13,7 +13,7 @@ class QRadioButton;
 class CAddUser;
 class CUserChangePw;
 
-class CSetUser : public QDialog {
+class CSetUser : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CSetUser(QWidget* parent = nullptr);
@@ -36,7 +36,7 @@ public:
     QString SelectedName() const;
 };
 
-class CAddUser : public QDialog {
+class CAddUser : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CAddUser(QWidget* parent = nullptr);
@@ -53,7 +53,7 @@ public:
     void OnAdd();
 };
 
-class CUserChangePw : public QDialog {
+class CUserChangePw : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CUserChangePw(QWidget* parent = nullptr);

@@ -18,7 +18,7 @@ namespace {
 constexpr int BANNER_HEIGHT = 56; // the height of the hidden button 1000
 }
 
-CUserLogin::CUserLogin(QWidget* parent) : QDialog(parent)
+CUserLogin::CUserLogin(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("CUserLogin"));
     setWindowTitle(tr("Ovelta Login"));
@@ -75,11 +75,9 @@ CUserLogin::CUserLogin(QWidget* parent) : QDialog(parent)
     body->addLayout(buttons);
     body->addWidget(footer);
     layout->addLayout(body);
-
-    OnInitDialog();
 }
 
-void CUserLogin::OnInitDialog()
+bool CUserLogin::OnInitDialog()
 {
     setWindowIcon(UserIcon(IDI_OPERATOR_MR));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -99,6 +97,7 @@ void CUserLogin::OnInitDialog()
     resize(360, sizeHint().height());
     UpdatePicture();
     nameEdit->setFocus();
+    return true;
 }
 
 QString CUserLogin::HintText(const QString& programFolder)

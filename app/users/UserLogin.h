@@ -2,13 +2,13 @@
 // CUserLogin: the login dialog "Ovelta Login" (333), run by the start-up before the main
 // window exists. OK after a successful login, Cancel when the user gives up.
 #include <QCoreApplication>
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CUserLogin : public QDialog {
+class CUserLogin : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CUserLogin(QWidget* parent = nullptr);
@@ -33,7 +33,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void UpdatePicture();
     bool seamTried_ = false;
 };

@@ -14,6 +14,15 @@ bool CPropertyPage::OnApply()
     return true;
 }
 
+void CPropertyPage::showEvent(QShowEvent* event)
+{
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+    QWidget::showEvent(event);
+}
+
 void CPropertyPage::SetModified(bool changed)
 {
     modified_ = changed;
@@ -21,7 +30,7 @@ void CPropertyPage::SetModified(bool changed)
         sheet_->UpdateApply();
 }
 
-CPropertySheet::CPropertySheet(const QString& title, QWidget* parent) : QDialog(parent)
+CPropertySheet::CPropertySheet(const QString& title, QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("propertySheet"));
     setWindowTitle(title);
@@ -38,10 +47,6 @@ CPropertySheet::CPropertySheet(const QString& title, QWidget* parent) : QDialog(
     connect(ok_, &QPushButton::clicked, this, &CPropertySheet::accept);
     connect(cancel_, &QPushButton::clicked, this, &CPropertySheet::reject);
     connect(apply_, &QPushButton::clicked, this, &CPropertySheet::OnApplyNow);
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-        if (shown_)
-            InitPage(index);
-    });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -77,24 +82,6 @@ void CPropertySheet::SetPageCaption(CPropertyPage* page, const QString& caption)
     const int index = tabs_->indexOf(page);
     if (index >= 0)
         tabs_->setTabText(index, caption);
-}
-
-void CPropertySheet::InitPage(int index)
-{
-    auto* page = qobject_cast<CPropertyPage*>(tabs_->widget(index));
-    if (!page || page->initialised_)
-        return;
-    page->initialised_ = true;
-    page->OnInitDialog();
-}
-
-void CPropertySheet::showEvent(QShowEvent* event)
-{
-    if (!shown_) {
-        shown_ = true;
-        InitPage(tabs_->currentIndex());
-    }
-    QDialog::showEvent(event);
 }
 
 void CPropertySheet::UpdateApply()

@@ -1,7 +1,8 @@
 #pragma once
 // A property sheet: tabbed pages above the buttons OK, Cancel and Apply.
-//  - A page runs OnInitDialog when its tab is first shown (the first page when the sheet
-//    shows); a page never shown stays uninitialised and takes no part in OK and Cancel.
+//  - The sheet is a platform::Dialog. A page runs OnInitDialog once, when it is first shown
+//    (its tab brought up; the first page when the sheet shows); a page never shown stays
+//    uninitialised and takes no part in OK and Cancel.
 //  - OK: the active page is left (CPropertyPage::OnKillActive, which takes the controls'
 //    values and may keep the sheet open), then every initialised page applies (OnApply, by
 //    default OnOK) and the sheet closes with Accepted.
@@ -9,8 +10,9 @@
 //    the sheet closes with Rejected.
 //  - Apply is enabled only while a page reports itself as changed (SetModified).
 //  - Pages may rename their own tab, another page's tab (SetPageCaption) and the buttons.
+#include "platform/ModalDialogs.h"
+
 #include <QCoreApplication>
-#include <QDialog>
 #include <QWidget>
 
 #include <vector>
@@ -27,7 +29,7 @@ public:
     CPropertySheet* Sheet() const { return sheet_; }
     QString Caption() const { return caption_; }
 
-    // Called once, when the page's tab is first shown.
+    // Called once, when the page is first shown.
     virtual void OnInitDialog() {}
     // True once OnInitDialog has run.
     bool Initialised() const { return initialised_; }
@@ -41,6 +43,10 @@ public:
     // Marks the page as changed (enables Apply) or unchanged.
     void SetModified(bool changed = true);
 
+protected:
+    // The first showing runs OnInitDialog.
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class CPropertySheet;
     CPropertySheet* sheet_ = nullptr;
@@ -49,7 +55,7 @@ private:
     bool initialised_ = false;
 };
 
-class CPropertySheet : public QDialog {
+class CPropertySheet : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CPropertySheet(const QString& title, QWidget* parent = nullptr);
@@ -74,17 +80,11 @@ public:
 
     void UpdateApply();
 
-protected:
-    // The first page's OnInitDialog, when the sheet is shown the first time.
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void InitPage(int index);
 
     std::vector<CPropertyPage*> pages_;
     QTabWidget* tabs_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* apply_ = nullptr;
-    bool shown_ = false;
 };

@@ -3,15 +3,16 @@
 // lists open, place and toggle it; the panel itself (its controls, its closing, which frees
 // its cascade slot and clears ResourceState::controlWindow) is made by the DALI windows
 // through the resource lists' panel factory. This is what the lists call on it.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QRect>
 
 #include <cstdint>
 
-class CSlaveSliderCon : public QDialog {
+class CSlaveSliderCon : public platform::Dialog {
     Q_OBJECT
 public:
-    explicit CSlaveSliderCon(QWidget* parent = nullptr) : QDialog(parent) {}
+    explicit CSlaveSliderCon(QWidget* parent = nullptr) : platform::Dialog(parent) {}
 
     // The slot of g_panelSlots the panel occupies.
     virtual void SetPanelSlot(std::uint8_t slot) { panelSlot = slot; }

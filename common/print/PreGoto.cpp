@@ -65,7 +65,7 @@ int CPreGoto::ClampPage(int number, int highestPage)
 }
 
 CPreGoto::CPreGoto(int highestPage, int currentPage, QWidget* parent)
-    : QDialog(parent), highestPage_(highestPage < 1 ? 1 : highestPage),
+    : platform::Dialog(parent), highestPage_(highestPage < 1 ? 1 : highestPage),
       currentPage_(ClampPage(currentPage, highestPage < 1 ? 1 : highestPage)), chosenPage_(currentPage_)
 {
     setObjectName(QStringLiteral("preGoto"));

@@ -1,6 +1,7 @@
 #pragma once
 // "Go to page": picks a page of the preview; the number is kept within 1..highest page.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QSpinBox>
 
 // The page number with its spin arrows: whole numbers only (at most six digits); a number
@@ -18,7 +19,7 @@ protected:
     StepEnabled stepEnabled() const override;
 };
 
-class CPreGoto : public QDialog {
+class CPreGoto : public platform::Dialog {
     Q_OBJECT
 public:
     CPreGoto(int highestPage, int currentPage, QWidget* parent = nullptr);

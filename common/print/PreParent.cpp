@@ -20,7 +20,7 @@ QIcon ToolIcon(QStyle* style, const char* theme, QStyle::StandardPixmap fallback
 
 } // namespace
 
-CPreParent::CPreParent(QWidget* parent) : QDialog(parent)
+CPreParent::CPreParent(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("printPreview"));
     setWindowTitle(tr("Print Preview"));
@@ -111,7 +111,7 @@ int CPreParent::exec()
     if (rowCount_ <= 0)
         return QDialog::Rejected;
     setWindowState(windowState() | Qt::WindowMaximized);
-    return QDialog::exec();
+    return platform::Dialog::exec();
 }
 
 void CPreParent::showEvent(QShowEvent* event)

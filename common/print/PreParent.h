@@ -4,14 +4,14 @@
 // the title bar's close button do.
 #include "common/print/PrintInfo.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 class QAction;
 class QFrame;
 class QToolBar;
 class CPreView;
 
-class CPreParent : public QDialog {
+class CPreParent : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CPreParent(QWidget* parent = nullptr);

@@ -53,7 +53,7 @@ std::vector<QString> ListBuses(const CGatewayView* view)
 } // namespace
 
 CGatewaySetting::CGatewaySetting(CGatewayView* view, QWidget* parent)
-    : QDialog(parent), view_(view), addWorker_(this, {"AddGateway", &g_gatewaySettingEvent, false, TwoT})
+    : platform::Dialog(parent), view_(view), addWorker_(this, {"AddGateway", &g_gatewaySettingEvent, false, TwoT})
 {
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -78,7 +78,6 @@ CGatewaySetting::CGatewaySetting(CGatewayView* view, QWidget* parent)
     timer33_ = new QTimer(this);
     timer33_->setSingleShot(true);
     connect(timer33_, &QTimer::timeout, this, [this] { OnTimer33(); });
-    OnInitDialog();
 }
 
 CGatewaySetting::~CGatewaySetting() = default;  // the add worker's closing stop waits 2 T
@@ -93,7 +92,7 @@ bool CGatewaySetting::EditMode() const
     return view_ && view_->editMode == 1;
 }
 
-void CGatewaySetting::OnInitDialog()
+bool CGatewaySetting::OnInitDialog()
 {
     busCombo->clear();
     if (EditMode()) {
@@ -107,7 +106,7 @@ void CGatewaySetting::OnInitDialog()
         setWindowTitle(tr("Edit Manager"));
         busCombo->setEnabled(false);
         ipEdit->setEnabled(false);
-        return;
+        return true;
     }
     std::vector<int> used;
     for (const QString& text : ListBuses(view_)) {
@@ -121,6 +120,7 @@ void CGatewaySetting::OnInitDialog()
     busCombo->setCurrentIndex(busCombo->count() > 0 ? 0 : -1);
     nameEdit->setText(QStringLiteral("Link"));
     setWindowTitle(tr("Add Manager"));
+    return true;
 }
 
 void CGatewaySetting::OnOkButton()

@@ -5,7 +5,8 @@
 #include "link/core/Records.h"
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QPointer>
 
 #include <atomic>
@@ -19,7 +20,7 @@ class QTimer;
 
 extern std::atomic<std::uint8_t> g_gatewaySettingBus;
 
-class CGatewaySetting : public QDialog {
+class CGatewaySetting : public platform::Dialog {
     Q_OBJECT
 public:
     CGatewaySetting(CGatewayView* view, QWidget* parent = nullptr);
@@ -32,7 +33,7 @@ public:
     QPushButton* okButton = nullptr;      // 1
     QPushButton* cancelButton = nullptr;  // 2
 
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void OnOkButton();
     void OnDeviceReply(ReplyRecord* reply);
     void SendSetClock();

@@ -51,7 +51,7 @@ void AppendOk()
 } // namespace
 
 CGatewayView::CGatewayView(QWidget* parent)
-    : QDialog(parent), sendPortWorker_(this, {"SendPort", &g_gatewayViewEvent, false, TwoT})
+    : platform::Dialog(parent), sendPortWorker_(this, {"SendPort", &g_gatewayViewEvent, false, TwoT})
 {
     setWindowTitle(tr("Setting Manager"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);

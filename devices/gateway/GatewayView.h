@@ -4,7 +4,8 @@
 #include "link/core/Records.h"
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QPointer>
 
 #include <atomic>
@@ -18,7 +19,7 @@ class QPushButton;
 // Set to 1 after every Add, Edit or Delete of the gateway list; never cleared.
 extern std::atomic<int> g_gatewayListChanged;
 
-class CGatewayView : public QDialog {
+class CGatewayView : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CGatewayView(QWidget* parent = nullptr);

@@ -20,7 +20,7 @@
 
 using namespace mastscan;
 
-CAddingMaster::CAddingMaster(QWidget* parent) : QDialog(parent)
+CAddingMaster::CAddingMaster(QWidget* parent) : platform::Dialog(parent)
 {
     setWindowTitle(tr("Edit"));
     auto* top = new QVBoxLayout(this);
@@ -63,10 +63,9 @@ CAddingMaster::CAddingMaster(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cancelButton);
     connect(okButton, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
-    OnInitDialog();
 }
 
-void CAddingMaster::OnInitDialog()
+bool CAddingMaster::OnInitDialog()
 {
     idEdit->setText(g_addMasterRequest.text);
     if (g_addMasterRequest.purpose == PURPOSE_SCAN_MASTER) {
@@ -79,11 +78,11 @@ void CAddingMaster::OnInitDialog()
             macEdit->setText(scan->list->GetItemText(row, CScanMaster::COL_MAC));
             versionEdit->setText(scan->list->GetItemText(row, CScanMaster::COL_VERSION));
         }
-        return;
+        return true;
     }
     db::Recordset rs;
     if (!rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrId=?"), {db::Value(g_addMasterRequest.text)}))
-        return;
+        return true;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         nameEdit->setText(rs.GetString("CtrlName"));
         typeCode = rs.GetString("CtrlModel");
@@ -95,6 +94,7 @@ void CAddingMaster::OnInitDialog()
         macEdit->setText(rs.GetString("CtrlMAC"));
         locationEdit->setText(rs.GetString("CtrlLocation"));
     }
+    return true;
 }
 
 void CAddingMaster::OnOK()

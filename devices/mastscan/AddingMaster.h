@@ -2,13 +2,14 @@
 // CAddingMaster: the "Edit" dialog of a controller (332). Mode 320 registers the scan row at
 // the scan dialog's selection mark with the name and location typed here; mode 2 (the device
 // tree's Edit) renames a controller of the project. g_addMasterRequest says which.
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 class QLineEdit;
 class QPushButton;
 
-class CAddingMaster : public QDialog {
+class CAddingMaster : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CAddingMaster(QWidget* parent = nullptr);
@@ -25,7 +26,7 @@ public:
     QPushButton* okButton = nullptr;    // 1
     QPushButton* cancelButton = nullptr;  // 2
 
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void OnOK();
 };
 

@@ -25,7 +25,7 @@ std::atomic<int> g_changeIdPendingAddress{0};
 
 using namespace mastscan;
 
-CMasterChangeID::CMasterChangeID(QWidget* parent) : QDialog(parent)
+CMasterChangeID::CMasterChangeID(QWidget* parent) : platform::Dialog(parent)
 {
     auto* top = new QVBoxLayout(this);
     hintEdit = new QLineEdit(this);
@@ -54,14 +54,13 @@ CMasterChangeID::CMasterChangeID(QWidget* parent) : QDialog(parent)
     successTimer = new QTimer(this);
     successTimer->setSingleShot(true);
     connect(successTimer, &QTimer::timeout, this, [this] { OnSuccessTimer(); });
-    OnInitDialog();
 }
 
-void CMasterChangeID::OnInitDialog()
+bool CMasterChangeID::OnInitDialog()
 {
     CScanMaster* scan = Windows().scanMaster;
     if (!scan)
-        return;
+        return true;
     busText = scan->busCombo->currentText();
     bus = static_cast<std::uint8_t>(BusOfComboText(busText));
     busEdit->setText(busText);
@@ -90,6 +89,7 @@ void CMasterChangeID::OnInitDialog()
         oldNumber = static_cast<std::uint8_t>(number);
     }
     numberList->setCurrentIndex(oldNumber < numberList->count() ? oldNumber : -1);
+    return true;
 }
 
 void CMasterChangeID::OnOK()

@@ -4,7 +4,8 @@
 // a controller it replaces (Replace), by the address assignment by serial number.
 #include "link/core/Records.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 #include <array>
@@ -24,7 +25,7 @@ struct ChangeIdRequest {
 extern ChangeIdRequest g_changeIdRequest;
 extern std::atomic<int> g_changeIdPendingAddress;
 
-class CMasterChangeID : public QDialog {
+class CMasterChangeID : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CMasterChangeID(QWidget* parent = nullptr);
@@ -44,7 +45,7 @@ public:
     std::uint8_t newNumber = 0;
     int mode = 0;  // the scan dialog's replaceMode when opened
 
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void OnOK();
     void OnDeviceReply(ReplyRecord* reply);
     void OnReplyTimer();

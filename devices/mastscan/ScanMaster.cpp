@@ -98,7 +98,7 @@ std::uint32_t AllMasters(int bus)
 } // namespace
 
 CScanMaster::CScanMaster(QWidget* parent)
-    : QDialog(parent), scanWorker_(this, {"MasterScan", &g_scanMasterEvent, false, TwoT}),
+    : platform::Dialog(parent), scanWorker_(this, {"MasterScan", &g_scanMasterEvent, false, TwoT}),
       addAllWorker_(this, {"AddAllMasters", &g_addMasterEvent, false, TwoT})
 {
     setWindowTitle(tr("Scan Master Controller"));

@@ -8,7 +8,8 @@
 #include "link/core/Records.h"
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -30,7 +31,7 @@ namespace mastscan {
 struct ScannedRow;
 }
 
-class CScanMaster : public QDialog {
+class CScanMaster : public platform::Dialog {
     Q_OBJECT
 public:
     // Column indexes of the scan list.

@@ -25,7 +25,7 @@ int CSerialNumbarWrite::ackWaitMs = 2000;
 
 using namespace mastscan;
 
-CSerialNumbarWrite::CSerialNumbarWrite(QWidget* parent) : QDialog(parent)
+CSerialNumbarWrite::CSerialNumbarWrite(QWidget* parent) : platform::Dialog(parent)
 {
     setWindowTitle(tr("Write serial number"));
     auto* top = new QVBoxLayout(this);
@@ -63,16 +63,16 @@ CSerialNumbarWrite::CSerialNumbarWrite(QWidget* parent) : QDialog(parent)
         if (!showing_)
             OnNumberChange();
     });
-    OnInitDialog();
 }
 
-void CSerialNumbarWrite::OnInitDialog()
+bool CSerialNumbarWrite::OnInitDialog()
 {
     logText = tr("Note.This function must be under the guidance of the use of the manufacturer , do feel free to use , "
                  "so as not to damage the device.") +
               QStringLiteral("\r\n");
     ShowFields();
     OnNumberChange();
+    return true;
 }
 
 void CSerialNumbarWrite::ShowFields()

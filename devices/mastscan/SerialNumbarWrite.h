@@ -3,7 +3,8 @@
 // into the one controller of the scan dialog's bus whose configuration pin is grounded.
 #include "link/core/Records.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-class CSerialNumbarWrite : public QDialog {
+class CSerialNumbarWrite : public platform::Dialog {
     Q_OBJECT
 public:
     // Timer 22: how long a write waits for its acknowledgement (2000 ms).
@@ -32,7 +33,7 @@ public:
     QPushButton* writeButton = nullptr;  // 1
     QTimer* ackTimer = nullptr;       // timer 22
 
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void OnNumberChange();
     void OnOK();
     void OnDeviceReply(ReplyRecord* reply);

@@ -39,7 +39,7 @@ void CSetUdpPort::SetAdapterSource(AdapterSource source)
     Source() = std::move(source);
 }
 
-CSetUdpPort::CSetUdpPort(QWidget* parent) : QDialog(parent)
+CSetUdpPort::CSetUdpPort(QWidget* parent) : platform::Dialog(parent)
 {
     setWindowTitle(tr("Setting Port"));
     auto* top = new QVBoxLayout(this);
@@ -87,14 +87,11 @@ CSetUdpPort::CSetUdpPort(QWidget* parent) : QDialog(parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     timer13_ = new QTimer(this);
     connect(timer13_, &QTimer::timeout, this, [this] { UpdateControls(); });
-    OnInitDialog();
-    connect(adapterCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int index) { OnAdapterChanged(index); });
 }
 
 CSetUdpPort::~CSetUdpPort() = default;
 
-void CSetUdpPort::OnInitDialog()
+bool CSetUdpPort::OnInitDialog()
 {
     adapterCombo->clear();
     const PortSettings s = ReadPortSettings(g_softsetPath);
@@ -109,6 +106,10 @@ void CSetUdpPort::OnInitDialog()
     UpdateControls();
     timer13_->start(500);
     ShowMembers();
+    // The adapter choice follows the user from here on, not the filling above.
+    connect(adapterCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { OnAdapterChanged(index); });
+    return true;
 }
 
 void CSetUdpPort::LoadAdapters()

@@ -4,7 +4,7 @@
 // half a second later, Close Port closes it.
 #include "devices/port/PortSettings.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +16,7 @@ class QPushButton;
 class QLabel;
 class QTimer;
 
-class CSetUdpPort : public QDialog {
+class CSetUdpPort : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CSetUdpPort(QWidget* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     int adapterIndex = -1;
     QString macText;
 
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void LoadAdapters();
     void UpdateControls();
     void OnAdapterChanged(int index);

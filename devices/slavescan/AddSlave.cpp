@@ -67,7 +67,7 @@ QLineEdit* Edit(QWidget* parent, bool readOnly)
 } // namespace
 
 CAddSlave::CAddSlave(QWidget* parent)
-    : QDialog(parent), worker_(this, {"AddGear", &g_addSlaveEvent, false, TwoT})
+    : platform::Dialog(parent), worker_(this, {"AddGear", &g_addSlaveEvent, false, TwoT})
 {
     setObjectName(QStringLiteral("addSlaveDialog"));
     setWindowTitle(tr("Edit"));

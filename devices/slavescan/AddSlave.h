@@ -7,7 +7,8 @@
 #include "link/core/Records.h"
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QPointer>
 
 #include <atomic>
@@ -16,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-class CAddSlave : public QDialog {
+class CAddSlave : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CAddSlave(QWidget* parent = nullptr);

@@ -88,7 +88,7 @@ slavescan::SlaveScanTable& CScanSlave::Table()
 }
 
 CScanSlave::CScanSlave(QWidget* parent)
-    : QDialog(parent), worker_(this, {"SlaveScan", &g_scanSlaveEvent, false, TwoT})
+    : platform::Dialog(parent), worker_(this, {"SlaveScan", &g_scanSlaveEvent, false, TwoT})
 {
     setObjectName(QStringLiteral("scanSlaveDialog"));
     setWindowTitle(tr("Scan Slave Gear"));
@@ -198,8 +198,6 @@ CScanSlave::CScanSlave(QWidget* parent)
         if (self && self->changeIdDlg)
             self->changeIdDlg->OnDeviceReply(reply);
     });
-
-    initialised_ = OnInitDialog();
 }
 
 CScanSlave::~CScanSlave()
@@ -242,6 +240,7 @@ bool CScanSlave::OnInitDialog()
     if (controllerBox->count() == 0) {
         platform::ShowMessageBox(tr("No controller found,Please set the controller first."));
         scanButton->setEnabled(false);
+        setResult(QDialog::Accepted);
         return false;
     }
     controllerBox->setCurrentIndex(selectedIndex);
@@ -250,9 +249,7 @@ bool CScanSlave::OnInitDialog()
 
 int CScanSlave::RunModal()
 {
-    if (!initialised_)
-        return QDialog::Accepted;
-    return exec();
+    return DoModal();
 }
 
 void CScanSlave::SetTimer(int id, int ms)

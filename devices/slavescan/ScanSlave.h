@@ -8,7 +8,8 @@
 #include "link/DeviceLink.h"
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QPointer>
 
 #include <atomic>
@@ -28,7 +29,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
-class CScanSlave : public QDialog {
+class CScanSlave : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CScanSlave(QWidget* parent = nullptr);
@@ -44,9 +45,8 @@ public:
     static int clockMs;        // 1000
     static int testStepUnitMs; // 500: step = (interval index + 1) x this
 
-    // False when no controller was found (the box shown): the dialog is not run.
-    bool Initialised() const { return initialised_; }
-    // Runs the dialog modally unless its opening found no controller.
+    // Runs the dialog modally unless its opening found no controller (the box shown, the
+    // dialog not run, Accepted).
     int RunModal();
 
     CAddSlave* addSlaveDlg = nullptr;
@@ -118,7 +118,7 @@ protected:
     void reject() override;
 
 private:
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void SetTimer(int id, int ms);
     void KillTimer(int id);
     void ShowTexts();
@@ -135,7 +135,6 @@ private:
     friend void GearQueryThreadProc(platform::WindowWorker::Run& run, QPointer<CScanSlave> dialog);
     friend void AddAllGearThreadProc(platform::WindowWorker::Run& run, QPointer<CScanSlave> dialog);
 
-    bool initialised_ = false;
     bool addingAll_ = false;
     // A block read is sent and its reply not yet stored.
     bool blockReadPending_ = false;

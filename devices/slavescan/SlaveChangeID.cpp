@@ -26,7 +26,7 @@ using namespace slavescan;
 GearAddressChange g_gearAddressChange;
 int CSlaveChangeID::closeDelayMs = 100;
 
-CSlaveChangeID::CSlaveChangeID(QWidget* parent) : QDialog(parent)
+CSlaveChangeID::CSlaveChangeID(QWidget* parent) : platform::Dialog(parent)
 {
     setObjectName(QStringLiteral("slaveChangeIdDialog"));
     setWindowTitle(tr("Edit Slave ID"));

@@ -5,7 +5,7 @@
 // project: a success only renames the scan row.
 #include "link/core/Records.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ struct GearAddressChange {
 };
 extern GearAddressChange g_gearAddressChange;
 
-class CSlaveChangeID : public QDialog {
+class CSlaveChangeID : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CSlaveChangeID(QWidget* parent = nullptr);

@@ -60,7 +60,7 @@ struct MacRow {
 } // namespace
 
 CWifiMacControl::CWifiMacControl(QWidget* parent)
-    : QDialog(parent), sendWorker_(this, {"WifiMacSend", &g_wifiMacEvent, false, TwoT})
+    : platform::Dialog(parent), sendWorker_(this, {"WifiMacSend", &g_wifiMacEvent, false, TwoT})
 {
     auto* top = new QVBoxLayout(this);
     filterCheck = new QCheckBox(this);
@@ -93,7 +93,6 @@ CWifiMacControl::CWifiMacControl(QWidget* parent)
         if (self)
             self->OnDeviceReply(reply);
     });
-    OnInitDialog();
 }
 
 CWifiMacControl::~CWifiMacControl()
@@ -101,7 +100,7 @@ CWifiMacControl::~CWifiMacControl()
     StopSendThread();
 }
 
-void CWifiMacControl::OnInitDialog()
+bool CWifiMacControl::OnInitDialog()
 {
     setWindowTitle(Tr("Wifi Management Control"));
     filterCheck->setText(Tr("Enable MAC filter,Allow list only set controlled."));
@@ -130,6 +129,7 @@ void CWifiMacControl::OnInitDialog()
             }
     }
     OnFilterSwitch();
+    return true;
 }
 
 void CWifiMacControl::FillMacList()
@@ -257,7 +257,7 @@ void WifiMacSendThreadProc(platform::WindowWorker::Run& run, QPointer<CWifiMacCo
     });
 }
 
-CAddWifiMac::CAddWifiMac(QWidget* parent) : QDialog(parent)
+CAddWifiMac::CAddWifiMac(QWidget* parent) : platform::Dialog(parent)
 {
     setWindowTitle(QCoreApplication::translate("CAddWifiMac", "Add Mac"));
     auto* grid = new QGridLayout(this);

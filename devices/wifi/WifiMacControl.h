@@ -5,7 +5,8 @@
 #include "link/DeviceLink.h"
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
+
 #include <QPointer>
 
 #include <atomic>
@@ -19,7 +20,7 @@ class QPushButton;
 // The filter switch while the dialog is open (0 off, 1 on).
 extern std::atomic<int> g_wifiMacFilterOn;
 
-class CWifiMacControl : public QDialog {
+class CWifiMacControl : public platform::Dialog {
     Q_OBJECT
 public:
     // List columns.
@@ -36,7 +37,7 @@ public:
     QLabel* hintText = nullptr;           // 1349
     QLabel* afterChangeText = nullptr;    // 1360
 
-    void OnInitDialog();
+    bool OnInitDialog() override;
     void FillMacList();
     void OnFilterSwitch();
     void OnAdd();
@@ -59,7 +60,7 @@ private:
 // the enabled addresses.
 void WifiMacSendThreadProc(platform::WindowWorker::Run& run, QPointer<CWifiMacControl> dialog, bool filterOn);
 
-class CAddWifiMac : public QDialog {
+class CAddWifiMac : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CAddWifiMac(QWidget* parent = nullptr);

@@ -27,7 +27,7 @@ QLineEdit* NumberEdit(QWidget* parent, int max)
 
 } // namespace
 
-CTestDialog::CTestDialog(QWidget* parent) : QDialog(parent)
+CTestDialog::CTestDialog(QWidget* parent) : platform::Dialog(parent)
 {
     // The template's texts are English only.
     setWindowTitle(QStringLiteral("Test"));

@@ -3,13 +3,13 @@
 // (menu command 32771, app/commands/TestCommandMenu.h).
 #include "link/core/Records.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 #include <memory>
 
 class QLineEdit;
 
-class CTestDialog : public QDialog {
+class CTestDialog : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CTestDialog(QWidget* parent = nullptr);

@@ -90,7 +90,7 @@ std::uint8_t CDeviceUpdataDlg::ModelDeviceType(int index)
 }
 
 CDeviceUpdataDlg::CDeviceUpdataDlg(QWidget* parent)
-    : QDialog(parent),
+    : platform::Dialog(parent),
       worker_(this, {"upgrade", &g_upgradeEvent, true, [] { return 2 * g_comTimeout.load(); }})
 {
     setWindowTitle(tr("The controller online upgrade"));
@@ -370,11 +370,9 @@ void CDeviceUpdataDlg::reject()
 void RunControllerUpdateDialog(QWidget* parent)
 {
     CDeviceUpdataDlg dialog(parent);
-    if (!dialog.OnInitDialog())
-        return;
     Windows().updateDialog = &dialog;
     Link().SetVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
-    dialog.exec();
+    dialog.DoModal();
     Link().SetVersionHook({});
     Windows().updateDialog = nullptr;
 }

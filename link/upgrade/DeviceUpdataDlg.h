@@ -4,7 +4,7 @@
 
 #include "platform/WindowWorker.h"
 
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 #include <memory>
 
@@ -34,14 +34,14 @@ struct UpgradeDialogSources {
 };
 UpgradeDialogSources& CurrentUpgradeDialogSources();
 
-class CDeviceUpdataDlg : public QDialog {
+class CDeviceUpdataDlg : public platform::Dialog {
     Q_OBJECT
 public:
     explicit CDeviceUpdataDlg(QWidget* parent = nullptr);
     ~CDeviceUpdataDlg() override;
 
     // False when there are no devices (message shown; the dialog is not run).
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // Purpose 454.
     void OnDeviceReply(ReplyRecord* reply);
     // Every 0x34 report while the dialog is open.

@@ -412,6 +412,7 @@ TEST_F(ShellTest, AboutBoxShowsTheVersionAndTheLicence)
     ASSERT_TRUE(QDir::setCurrent(env_->dir.path()));
     {
         CAboutDlg about;
+        about.show();
         EXPECT_EQ(about.windowTitle(), "About");
         EXPECT_EQ(about.versionLabel->text(), "V1.1");
         EXPECT_EQ(about.licenseEdit->toPlainText(), "Not found licensed file!");
@@ -426,6 +427,7 @@ TEST_F(ShellTest, AboutBoxShowsTheVersionAndTheLicence)
     file.close();
     {
         CAboutDlg about;
+        about.show();
         const QString text = about.licenseEdit->toPlainText();
         EXPECT_EQ(text.size(), 10000);  // one character per byte
         EXPECT_EQ(text, QString::fromLatin1(bytes.left(10000)));
@@ -433,6 +435,7 @@ TEST_F(ShellTest, AboutBoxShowsTheVersionAndTheLicence)
     SetLanguage(1);
     {
         CAboutDlg about;
+        about.show();
         EXPECT_EQ(about.windowTitle(), QString::fromUtf8("关于"));
         EXPECT_EQ(about.okButton->text(), QString::fromUtf8("确定"));
         EXPECT_EQ(CAboutDlg::LicenseText(env_->dir.path() + "/none"), QString::fromUtf8("没有找到许可文件!"));

@@ -66,6 +66,7 @@ protected:
     static bool LoginThroughDialog(const QString& name, const QString& password)
     {
         CUserLogin dialog;
+        dialog.show();
         dialog.nameEdit->setText(name);
         dialog.passwordEdit->setText(password);
         dialog.loginButton->click();
@@ -102,6 +103,7 @@ TEST_F(UsersTest, LoginTextsAndOutcomes)
         SCOPED_TRACE(c.what);
         ResetLogin();
         CUserLogin dialog;
+        dialog.show();
         dialog.nameEdit->setText(c.name);
         dialog.passwordEdit->setText(c.password);
         dialog.loginButton->click();
@@ -537,6 +539,7 @@ TEST_F(UsersTest, LoginHintNamesTheAdministratorButNoPassword)
     EXPECT_TRUE(hint.contains("chief"));
     EXPECT_FALSE(hint.contains("vurlo"));
     CUserLogin dialog;
+    dialog.show();
     EXPECT_EQ(dialog.hint->text(), hint);
     EXPECT_TRUE(dialog.nameEdit->text().isEmpty());
     EXPECT_EQ(dialog.passwordEdit->echoMode(), QLineEdit::Password);
@@ -550,6 +553,7 @@ TEST_F(UsersTest, ProviderErrorAtLoginCountsAsNotFound)
     AddUser("admin", "vurlo", 0);
     ASSERT_TRUE(g_connection.Execute("ALTER TABLE UserTab RENAME TO UserTabGone"));
     CUserLogin dialog;
+    dialog.show();
     dialog.nameEdit->setText("admin");
     dialog.passwordEdit->setText("vurlo");
     dialog.OnOK();

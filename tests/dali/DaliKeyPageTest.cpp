@@ -77,7 +77,7 @@ protected:
         t.idText = QStringLiteral("B0M1A5R%1").arg(keyNumber);
         t.selectedSlaveType = [selectedType] { return selectedType; };
         page = std::make_unique<CDALIKey>(t);
-        page->OnInitDialog();
+        page->show();
         QPointer<CDALIKey> p(page.get());
         registration_ = link.RegisterPurpose(PURPOSE_DALI_KEY, [p](ReplyRecord* r) {
             if (p)

@@ -58,7 +58,7 @@ protected:
         t.idText = QStringLiteral("B0M1A6R0");
         page = std::make_unique<CDaliPir>(t);
         if (init)
-            page->OnInitDialog();
+            page->show();
         QPointer<CDaliPir> p(page.get());
         registration_ = link.RegisterPurpose(PURPOSE_DALI_PIR, [p](ReplyRecord* r) {
             if (p)
@@ -85,7 +85,7 @@ TEST_F(DaliPirPageTest, ButtonsWaitForTheListsThenTheDefaultsShow)
     Open(false);
     EXPECT_FALSE(page->readButton->isEnabled());
     EXPECT_FALSE(page->saveButton->isEnabled());
-    page->OnInitDialog();
+    page->show();
     EXPECT_TRUE(page->readButton->isEnabled());
     EXPECT_TRUE(page->saveButton->isEnabled());
     EXPECT_EQ(page->maxLevelCombo->count(), 255);

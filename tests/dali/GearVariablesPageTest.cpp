@@ -101,7 +101,6 @@ protected:
             c, QString::fromStdString(c.ctrId) + QStringLiteral("R%1").arg(c.resource), {}});
         page->resize(500, 400);
         page->show();
-        page->OnInitDialog();
         Page* p = page.get();
         registration_ = link.RegisterPurpose(purpose, [p](ReplyRecord* r) { p->OnDeviceReply(r); },
                                              [p] { p->OnDeviceTimeout(); }, {});

@@ -131,7 +131,7 @@ protected:
     {
         page = std::make_unique<Page>(dali::GearPageSource{c, Id(c), {}});
         page->resize(500, 400);
-        page->OnInitDialog();
+        page->show();
         Page* p = page.get();
         registration_ = LiveDeviceLink().RegisterPurpose(
             purpose, [p](ReplyRecord* r) { p->OnDeviceReply(r); }, [p] { p->OnDeviceTimeout(); });

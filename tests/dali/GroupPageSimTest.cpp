@@ -120,7 +120,7 @@ protected:
         t.master = 1;
         t.group = 3;
         page = std::make_unique<CAddGroupDlg>(t);
-        page->OnInitDialog();
+        page->show();
         CAddGroupDlg* p = page.get();
         // The pane's routing, as for an open and shown page.
         registration = Link().RegisterPurpose(

@@ -132,7 +132,7 @@ protected:
         t.master = master;
         t.group = group;
         page = std::make_unique<CAddGroupDlg>(t);
-        page->OnInitDialog();
+        page->show();
     }
     static QStringList Ids(const CXListctrl* list)
     {
@@ -512,7 +512,7 @@ TEST_F(GroupPageTest, ThePaneMakesTheGroupPageOnItsTargetAndGroup)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->master, 1);
     EXPECT_EQ(p->group, 3);
-    p->OnInitDialog();
+    p->show();
     EXPECT_EQ(Ids(p->memberList), (QStringList{"B0M1A0", "B0M1A2"}));
     p->nonMemberList->SetSelectionMark(0);
     p->OnAddToGroup();

@@ -91,7 +91,7 @@ protected:
     void OpenKey()
     {
         key = std::make_unique<CDALIKey>(Target(10, 0));
-        key->OnInitDialog();
+        key->show();
         QPointer<CDALIKey> p(key.get());
         registrations_.push_back(Link().RegisterPurpose(PURPOSE_DALI_KEY, [p](ReplyRecord* r) {
             if (p)
@@ -101,7 +101,7 @@ protected:
     void OpenPir()
     {
         pir = std::make_unique<CDaliPir>(Target(11, 0));
-        pir->OnInitDialog();
+        pir->show();
         QPointer<CDaliPir> p(pir.get());
         registrations_.push_back(Link().RegisterPurpose(PURPOSE_DALI_PIR, [p](ReplyRecord* r) {
             if (p)

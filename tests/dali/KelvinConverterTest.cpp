@@ -44,6 +44,7 @@ TEST_F(KelvinConverter, OpeningShowsKelvinAndMirekAndOkAtOnceReturnsTheValue)
         SCOPED_TRACE(c.handedIn);
         g_dialogValue = c.handedIn;
         TcKelvinToMirek dialog;
+        dialog.show();
         EXPECT_EQ(dialog.KelvinEdit()->text().toStdString(), c.kelvin);
         EXPECT_EQ(dialog.MirekEdit()->text().toStdString(), c.mirek);
         dialog.OkButton()->click();
@@ -72,9 +73,9 @@ TEST_F(KelvinConverter, KelvinTextsGiveTheirMirekAndOkAcceptsOnlyOneTo65535)
         SCOPED_TRACE(c.kelvin);
         g_dialogValue = 142;
         TcKelvinToMirek dialog;
+        dialog.show();
         dialog.KelvinEdit()->setText(QString::fromLatin1(c.kelvin));
         EXPECT_EQ(dialog.MirekEdit()->text().toStdString(), c.mirek);
-        dialog.show();
         dialog.OkButton()->click();
         const auto boxes = platform::TakeShownMessageBoxes();
         if (c.returned < 0) {
@@ -96,6 +97,7 @@ TEST_F(KelvinConverter, EmptyZeroOrAPointLeaveTheMirekAsItWas)
 {
     g_dialogValue = 142;
     TcKelvinToMirek dialog;
+    dialog.show();
     dialog.KelvinEdit()->setText(QStringLiteral("2700"));
     for (const char* text : {"", "0", ".", "0.0"}) {
         SCOPED_TRACE(text);
@@ -129,6 +131,7 @@ TEST_F(KelvinConverter, ClosingWithoutOkLeavesTheValueAndThereIsNoCancelButton)
 TEST_F(KelvinConverter, TheKelvinEditIsANumericEditAndTheMirekEditReadOnly)
 {
     TcKelvinToMirek dialog;
+    dialog.show();
     EXPECT_NE(qobject_cast<CMyEdit*>(dialog.KelvinEdit()), nullptr);
     EXPECT_TRUE(dialog.MirekEdit()->isReadOnly());
     EXPECT_EQ(dialog.windowTitle().toStdString(), " Mirek and Kelvin conversion");

@@ -16,10 +16,10 @@ TEST(SceneControl, TitleButtonAnswerAndEsc)
     g_sceneRequest = {QStringLiteral("Delete sence."), SCENE_PURPOSE_DELETE};
     {
         CSceneControl picker;
+        picker.show();
         EXPECT_EQ(picker.windowTitle(), QStringLiteral("Delete sence."));
         EXPECT_TRUE(g_sceneRequest.text.isEmpty()) << "closed without a choice it answers empty";
         EXPECT_EQ(picker.buttons[10]->text(), QStringLiteral("Scene 10"));
-        picker.show();
         QTest::mouseClick(picker.buttons[10], Qt::LeftButton);
         EXPECT_EQ(g_sceneRequest.text, QStringLiteral("10"));
         EXPECT_EQ(picker.result(), QDialog::Accepted);
@@ -53,6 +53,7 @@ TEST(SceneControl, OneEnglishPromptThreeChineseTwins)
     for (const Case& c : cases) {
         g_sceneRequest = {QStringLiteral("t"), c.purpose};
         CSceneControl picker;
+        picker.show();
         EXPECT_EQ(picker.prompt->text(), QString::fromUtf8(c.chinese)) << c.purpose;
         EXPECT_NE(picker.buttons[0]->text(), QStringLiteral("Scene 0"));
     }

@@ -44,7 +44,7 @@ protected:
         t.group = group;
         t.idText = QStringLiteral("B0M1A9R0");
         page = std::make_unique<CDaliPropertyScene>(t);
-        page->OnInitDialog();
+        page->show();
     }
     void Reply(int command, const Bytes& data, int kind = dali::SCENE_REQUEST_KIND, std::uint32_t source = 0x0001)
     {

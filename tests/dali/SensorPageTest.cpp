@@ -137,7 +137,7 @@ protected:
         t.idText = QStringLiteral("B0M1A7R0");
         page = std::make_unique<CDALI_Sensor>(t);
         receiver = page.get();
-        page->OnInitDialog();
+        page->show();
     }
     // Runs an operation to its end.
     void Run(void (CDALI_Sensor::*operation)())

@@ -166,18 +166,20 @@ TEST_F(ValueDialogTest, OpeningAndOkWriteTheRow)
         SCOPED_TRACE(c.name);
         GearVariableRow entry = c.in;
         SettingComVariable d(&entry, c.row);
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("B0M1A7 setting variables"));
-        EXPECT_EQ(d.ValueList()->currentIndex(), c.listIndex);
-        EXPECT_EQ(d.ColourTypeList()->isVisibleTo(&d), c.colourTypeShown);
-        EXPECT_EQ(d.ColourTypeLabel()->isVisibleTo(&d), c.colourTypeShown);
-        EXPECT_EQ(d.ColourTypeList()->currentIndex(), c.mode);
-        EXPECT_EQ(d.GetColourButton()->isVisibleTo(&d), c.mode != SettingComVariable::ModeMask);
-        for (int n = 0; n < 5; ++n) {
-            EXPECT_EQ(d.ValueEdit(n)->text(), QString::fromLatin1(c.texts[static_cast<std::size_t>(n)])) << n;
-            EXPECT_EQ(d.MaskBox(n)->isChecked(), c.masks[static_cast<std::size_t>(n)]) << n;
-        }
-        EXPECT_TRUE(entry == c.in) << "nothing written before OK";
-        WhenShown<SettingComVariable>([](SettingComVariable* s) { EndDialog(s, End::Ok); });
+        WhenShown<SettingComVariable>([&](SettingComVariable* s) {
+            EXPECT_EQ(s->windowTitle(), QStringLiteral("B0M1A7 setting variables"));
+            EXPECT_EQ(s->ValueList()->currentIndex(), c.listIndex);
+            EXPECT_EQ(s->ColourTypeList()->isVisibleTo(s), c.colourTypeShown);
+            EXPECT_EQ(s->ColourTypeLabel()->isVisibleTo(s), c.colourTypeShown);
+            EXPECT_EQ(s->ColourTypeList()->currentIndex(), c.mode);
+            EXPECT_EQ(s->GetColourButton()->isVisibleTo(s), c.mode != SettingComVariable::ModeMask);
+            for (int n = 0; n < 5; ++n) {
+                EXPECT_EQ(s->ValueEdit(n)->text(), QString::fromLatin1(c.texts[static_cast<std::size_t>(n)])) << n;
+                EXPECT_EQ(s->MaskBox(n)->isChecked(), c.masks[static_cast<std::size_t>(n)]) << n;
+            }
+            EXPECT_TRUE(entry == c.in) << "nothing written before OK";
+            EndDialog(s, End::Ok);
+        });
         EXPECT_EQ(d.exec(), QDialog::Accepted);
         EXPECT_TRUE(entry == c.out) << Describe(entry);
     }
@@ -188,6 +190,7 @@ TEST_F(ValueDialogTest, WhatIsShownPerColourType)
 {
     GearVariableRow entry = Row(10, 0x80, 250, 1, 2, 3, 4, 0x4F);
     SettingComVariable d(&entry, 0);
+    d.show();
     const QString rgbwLabels[5] = {QStringLiteral("Red Value:"), QStringLiteral("Green Value:"),
                                    QStringLiteral("Blue Value:"), QStringLiteral("White Value:"),
                                    QStringLiteral("Control type:")};
@@ -245,6 +248,7 @@ TEST_F(ValueDialogTest, MaskBoxes)
         SCOPED_TRACE(c.name);
         GearVariableRow entry = c.in;
         SettingComVariable d(&entry, 1);
+        d.show();
         QCheckBox* box = d.MaskBox(c.box);
         ASSERT_NE(box->isChecked(), c.tick);
         box->click();
@@ -256,6 +260,7 @@ TEST_F(ValueDialogTest, MaskBoxes)
     // Masked and cleared again: the working value comes back, without the Kelvin part.
     GearVariableRow entry = Row(10, 0x20, 250, 1, 2, 3, 4, 0);
     SettingComVariable d(&entry, 1);
+    d.show();
     d.MaskBox(0)->click();
     d.MaskBox(0)->click();
     EXPECT_EQ(d.ValueEdit(0)->text(), QStringLiteral("250"));
@@ -376,6 +381,7 @@ TEST_F(ValueDialogTest, GetColourTemperature)
     g_tcDialogParams.resource = 9;
     GearVariableRow entry = Row(200, 0x20, 250, 1, 2, 3, 4, 0);
     SettingComVariable d(&entry, 4);
+    d.show();
     TcDialogParams handed;
     WhenShown<CDT8Tc>([&handed](CDT8Tc* tc) {
         handed = g_tcDialogParams;
@@ -420,6 +426,7 @@ TEST_F(ValueDialogTest, GetRgbwafColour)
 {
     GearVariableRow entry = Row(100, 0x80, 250, 255, 200, 0, 30, 0x4F);
     SettingComVariable d(&entry, 2);
+    d.show();
     RgbwDialogParams handed;
     WhenShown<CColorPickerDlg>([&handed](CColorPickerDlg* p) {
         handed = g_rgbwDialogParams;
@@ -464,6 +471,7 @@ TEST_F(ValueDialogTest, GetColourValueInMaskModeOpensNothing)
 {
     GearVariableRow entry = Row(100, 0xFF, 250, 1, 2, 3, 4, 0x4F);
     SettingComVariable d(&entry, 2);
+    d.show();
     d.OnGetColourValue();  // a modal dialog here would never end
     EXPECT_EQ(d.ColourType(), 0xFF);
 }
@@ -509,6 +517,7 @@ TEST(ValueDialogChinese, TwinsAndTheTextsWithout)
     {
         GearVariableRow entry = Row(10, 0x80, 250, 1, 2, 3, 4, 0x4F);
         SettingComVariable d(&entry, 0);
+        d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("B0M0A3 设置变量"));
         EXPECT_EQ(d.GetColourButton()->text(), QStringLiteral("获取颜色值"));
         EXPECT_EQ(d.ValueLabel(0)->text(), QStringLiteral("红色值:"));

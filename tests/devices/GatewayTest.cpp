@@ -191,6 +191,7 @@ TEST_F(GatewayTest, EditStoresQuotesAndChineseAsEntered)
     view.list->selectRow(0);
     view.editMode = 1;
     CGatewaySetting dialog(&view);
+    dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Edit Manager");
     EXPECT_EQ(dialog.busCombo->currentText(), "5");
     EXPECT_FALSE(dialog.busCombo->isEnabled());
@@ -217,6 +218,7 @@ TEST_F(GatewayTest, AddOfAnAnsweringGatewayStoresItSetsTheModelAndSendsTheClock)
     CGatewayView view;
     ASSERT_EQ(view.list->GetItemCount(), 3);
     CGatewaySetting dialog(&view);
+    dialog.show();
     view.settingDlg = &dialog;
     EXPECT_EQ(dialog.windowTitle(), "Add Manager");
     EXPECT_EQ(dialog.busCombo->currentText(), "2");
@@ -257,6 +259,7 @@ TEST_F(GatewayTest, SilentGatewayOrAReplyWithoutYStoresNothing)
         SetReply(answer);
         CGatewayView view;
         CGatewaySetting dialog(&view);
+        dialog.show();
         view.settingDlg = &dialog;
         dialog.ipEdit->setText("10.0.0.30");
         dialog.OnOkButton();

@@ -632,6 +632,7 @@ TEST_F(MasterScanTest, AddDialogBothModes)
     g_addMasterRequest = {QStringLiteral("B1M0"), PURPOSE_SCAN_MASTER};
     {
         CAddingMaster add;
+        add.show();
         EXPECT_EQ(add.nameEdit->text(), "Controller");
         EXPECT_EQ(add.macEdit->text(), "000333");
         EXPECT_EQ(add.typeCode, "A2");
@@ -663,6 +664,7 @@ TEST_F(MasterScanTest, AddDialogBothModes)
     g_addMasterRequest = {QStringLiteral("B1M0"), 2};
     {
         CAddingMaster edit;
+        edit.show();
         EXPECT_EQ(edit.nameEdit->text(), QStringLiteral("It's \"大厅\""));
         EXPECT_EQ(edit.locationEdit->text(), "Floor '2'");
         EXPECT_EQ(edit.modelEdit->text(), "Relay 8");
@@ -689,6 +691,7 @@ TEST_F(MasterScanTest, ChangeIdListsSendsAndAfterAChangeAddRegistersTheNewNumber
     dialog_->list->SetSelectionMark(1);
     dialog_->replaceMode = 0;
     CMasterChangeID change;
+    change.show();
     ASSERT_GT(change.numberList->count(), 0);
     EXPECT_EQ(change.numberList->itemText(0), "B1M1");  // its own number, not B1M0 (stored) nor B1M2 (other row)
     EXPECT_EQ(change.numberList->findText("B1M2"), -1);
@@ -714,6 +717,7 @@ TEST_F(MasterScanTest, ChangeIdListsSendsAndAfterAChangeAddRegistersTheNewNumber
     g_addMasterRequest = {Row(1)[0], PURPOSE_SCAN_MASTER};
     {
         CAddingMaster add;
+        add.show();
         add.OnOK();
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT CtrlMAC FROM MachineTab WHERE CtrId='B1M5'")), "123456");
@@ -734,12 +738,14 @@ TEST_F(MasterScanTest, ChangeIdRefusalsIgnoredRepliesAndTimeout)
     dialog_->replaceMode = 1;
     {
         CMasterChangeID replace;
+        replace.show();
         EXPECT_EQ(replace.numberList->count(), 1);
         EXPECT_EQ(replace.numberList->itemText(0), "B1M0");
         EXPECT_EQ(replace.windowTitle(), "Replace");
     }
     dialog_->replaceMode = 0;
     CMasterChangeID change;
+    change.show();
     dialog_->changeIdDlg = &change;
     change.numberList->addItem(QStringLiteral("B1M0"));
     change.numberList->setCurrentIndex(change.numberList->count() - 1);
@@ -776,6 +782,7 @@ TEST_F(MasterScanTest, ReplaceTakesOverOnlyTheSerialAndDropsTheReplacedRow)
     dialog_->list->SetSelectionMark(1);
     dialog_->replaceMode = 1;
     CMasterChangeID replace;
+    replace.show();
     dialog_->changeIdDlg = &replace;
     replace.numberList->setCurrentIndex(0);
     link_.ClearSent();
@@ -874,6 +881,7 @@ TEST_F(MasterScanTest, SerialWriteBytesAutoIncrementAndFailure)
     Open();
     dialog_->busNumber = 1;
     CSerialNumbarWrite write;
+    write.show();
     dialog_->serialWriteDlg = &write;
     EXPECT_EQ(write.hexEdit->text(), "000000");
     write.numberEdit->setText(QStringLiteral("1193046"));

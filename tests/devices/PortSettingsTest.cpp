@@ -67,7 +67,10 @@ protected:
 
 TEST_F(PortDialogTest, AdapterCopyIsWrittenAndStaleKeysOfALongerListStay)
 {
-    { CSetUdpPort dialog; }
+    {
+        CSetUdpPort dialog;
+        dialog.show();
+    }
     EXPECT_EQ(Get("IPCONFIG_ALL", "WANCARNUM"), "3");
     EXPECT_EQ(Get("IPCONFIG_ALL", "ADAPTERNAME1"), "eth0");
     EXPECT_EQ(Get("IPCONFIG_ALL", "DESCTIPTION0"), "lo (loopback)");
@@ -80,6 +83,7 @@ TEST_F(PortDialogTest, AdapterCopyIsWrittenAndStaleKeysOfALongerListStay)
 
     adapters_ = {LO, ETH0};
     CSetUdpPort dialog;
+    dialog.show();
     EXPECT_EQ(Get("IPCONFIG_ALL", "WANCARNUM"), "2");
     EXPECT_EQ(Get("IPCONFIG_ALL", "MAC2"), "aa-bb-cc-dd-ee-ff");  // stale, kept
     EXPECT_EQ(dialog.adapterCombo->count(), 2);
@@ -98,6 +102,7 @@ TEST_F(PortDialogTest, NetMacPreselectsOnlyOnAnExactMatch)
     for (const Case& c : cases) {
         Set("SOFTWARE", "NETMAC", c.netmac);
         CSetUdpPort dialog;
+        dialog.show();
         EXPECT_EQ(dialog.adapterIndex, c.index) << c.netmac;
         EXPECT_EQ(dialog.adapterCombo->currentIndex(), c.index) << c.netmac;
     }
@@ -107,6 +112,7 @@ TEST_F(PortDialogTest, ChoosingAnAdapterShowsItsValuesAndOpenPortWritesThemExact
 {
     Set("SOFTWARE", "NETIP", "1.2.3.4");
     CSetUdpPort dialog;
+    dialog.show();
     dialog.adapterCombo->setCurrentIndex(1);
     EXPECT_EQ(dialog.ipEdit->text(), "192.168.0.6");
     EXPECT_EQ(dialog.maskEdit->text(), "255.255.255.0");
@@ -130,6 +136,7 @@ TEST_F(PortDialogTest, ChoosingAnAdapterShowsItsValuesAndOpenPortWritesThemExact
 
     // The saved values read back as the dialog shows them.
     CSetUdpPort again;
+    again.show();
     EXPECT_EQ(again.adapterIndex, 1);
     EXPECT_EQ(again.gatewayEdit->text(), "192.168.0.1");
     EXPECT_EQ(again.srcPortEdit->text(), "6000");
@@ -152,6 +159,7 @@ TEST_F(PortDialogTest, PortRangeAndEditsWithoutANumber)
     for (const Case& c : cases) {
         Set("SOFTWARE", "SRCPORT", "1");
         CSetUdpPort dialog;
+        dialog.show();
         platform::TakeShownMessageBoxes();
         dialog.srcPortEdit->setText(c.src);
         dialog.desPortEdit->setText(c.des);
@@ -168,6 +176,7 @@ TEST_F(PortDialogTest, PortRangeAndEditsWithoutANumber)
 TEST_F(PortDialogTest, FieldsFollowThePortStateAndClosePortClosesIt)
 {
     CSetUdpPort dialog;
+    dialog.show();
     EXPECT_TRUE(dialog.openButton->isEnabled());
     EXPECT_FALSE(dialog.closeButton->isEnabled());
     EXPECT_FALSE(dialog.ipEdit->isEnabled());
@@ -194,6 +203,7 @@ TEST_F(PortDialogTest, UnreadableAdapterListLeavesTheCopyAsItWas)
     Set("IPCONFIG_ALL", "WANCARNUM", "7");
     CSetUdpPort::SetAdapterSource([] { return std::optional<std::vector<platform::NetAdapter>>(); });
     CSetUdpPort dialog;
+    dialog.show();
     EXPECT_EQ(dialog.adapterCombo->count(), 0);
     EXPECT_EQ(Get("IPCONFIG_ALL", "WANCARNUM"), "7");
 }
@@ -215,6 +225,7 @@ TEST(PortDialogFrame, OpenPortRearmsTimer3AndClosePortStopsTimers3And5)
     CSetUdpPort::SetAdapterSource([] { return std::optional(std::vector<platform::NetAdapter>{}); });
     {
         CSetUdpPort dialog;
+        dialog.show();
         frame->SetTimer(5, 5000);
         dialog.OnClosePort();
         EXPECT_EQ(closes, 1);

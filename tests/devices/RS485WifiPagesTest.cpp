@@ -90,7 +90,7 @@ protected:
 TEST_F(PagesTest, PasswordPage)
 {
     CWifiSetting page(Target());
-    page.OnInitDialog();
+    page.show();
     EXPECT_EQ(page.oldEdit->echoMode(), QLineEdit::Password);
     EXPECT_EQ(page.newEdit->echoMode(), QLineEdit::Password);
     QTest::keyClicks(page.oldEdit, QStringLiteral("12a345"));
@@ -130,7 +130,7 @@ TEST_F(PagesTest, PasswordPage)
 TEST_F(PagesTest, SerialSettingsPage)
 {
     CModbusBaudrate page(Target());
-    page.OnInitDialog();
+    page.show();
     EXPECT_EQ(page.baudCombo->currentText(), QStringLiteral("9600"));
     page.OnRead();
     ASSERT_EQ(link_.Sent().size(), 1u);
@@ -220,7 +220,7 @@ TEST_F(PagesTest, SerialSaveWithAnEmptyComboSendsNothingAndNamesTheField)
 TEST_F(PagesTest, CodeListEntriesAndDownload)
 {
     CModbusMasterCode page(Target());
-    page.OnInitDialog();
+    page.show();
     auto add = [&](const QString& number, const QString& data) {
         page.numberEdit->setText(number);
         page.dataEdit->setText(data);
@@ -319,7 +319,7 @@ TEST_F(PagesTest, CodeListEntriesAndDownload)
 TEST_F(PagesTest, EmptyCodeListSendsOnlyTheDeleteAll)
 {
     CModbusMasterCode page(Target());
-    page.OnInitDialog();
+    page.show();
     link_.onSend = [&](const SendRequest&) {
         QPointer<CModbusMasterCode> p(&page);
         platform::Post([p] {
@@ -395,6 +395,7 @@ TEST_F(PagesTest, TextsFollowTheLanguage)
         }
         {
             CWifiMacControl dialog;
+            dialog.show();
             EXPECT_EQ(dialog.windowTitle(), u(c.dialogTitle));
             EXPECT_EQ(dialog.filterCheck->text(), u(c.filterText));
             EXPECT_EQ(dialog.list->GetColumnHeading(CWifiMacControl::COL_ENABLE), u(c.enableColumn));

@@ -101,6 +101,7 @@ protected:
     {
         auto scan = std::make_unique<CScanSlave>();
         Windows().scanSlave = scan.get();
+        scan->show();
         return scan;
     }
 
@@ -159,7 +160,7 @@ private:
 TEST_F(SlaveScanTest, OpeningListsPresentControllersAndSelectsTheTreesOne)
 {
     auto scan = Open();
-    ASSERT_TRUE(scan->Initialised());
+    ASSERT_TRUE(scan->isVisible());
     ASSERT_EQ(scan->controllerBox->count(), 2);
     EXPECT_EQ(scan->controllerBox->itemText(0), "B0M1");
     EXPECT_EQ(scan->controllerBox->itemText(1), "B0M2");

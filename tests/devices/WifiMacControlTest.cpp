@@ -106,6 +106,7 @@ const std::vector<std::uint8_t> ADDR = {1, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
 TEST_F(WifiMacTest, AddChecksAndTwoSpellingsOfOneAddress)
 {
     CWifiMacControl dialog;
+    dialog.show();
     Windows().wifiMacDialog = &dialog;
     CAddWifiMac add(&dialog);
     auto tryAdd = [&](const QString& mac) {
@@ -151,6 +152,7 @@ TEST_F(WifiMacTest, FilterOffStillSendsTheEnabledRowsToPresentConfiguredBuses)
     Bus(3, true, true);
     answer = [](int, const std::vector<std::uint8_t>&) { return true; };
     CWifiMacControl dialog;
+    dialog.show();
     EXPECT_FALSE(dialog.filterCheck->isChecked());
     EXPECT_FALSE(dialog.list->isEnabled());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT WIfiMacFilteEn FROM SoftwazeTab WHERE SoftwazeUse='Ovelta'")), QStringLiteral("0"));
@@ -185,6 +187,7 @@ TEST_F(WifiMacTest, FilterOffStillSendsTheEnabledRowsToPresentConfiguredBuses)
     Send(dialog);
     EXPECT_EQ(Frames(0).at(0), ON);
     CWifiMacControl again;
+    again.show();
     EXPECT_TRUE(again.filterCheck->isChecked());
     EXPECT_EQ(g_wifiMacFilterOn.load(), 1);
 }
@@ -195,6 +198,7 @@ TEST_F(WifiMacTest, SilentBusesAndChangesKeptWhenNoBusIsReached)
     Bus(0, true, true);
     Bus(1, true, true);
     CWifiMacControl dialog;
+    dialog.show();
     dialog.list->SetCheckbox(0, CWifiMacControl::COL_ENABLE, 0);
     // Bus 0 silent after the filter frame, bus 1 after the clear frame.
     answer = [](int bus, const std::vector<std::uint8_t>& d) { return bus == 1 && d[0] != 0x00; };

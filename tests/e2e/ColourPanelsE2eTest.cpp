@@ -154,7 +154,8 @@ TEST_F(ColourPanelsWalk, DimSetColoursAndCloseAllPanels)
     CFromViewList& list = *view->outputList;
     g_addResourceRequest = {QStringLiteral("20"), 338};
     dialog_ = std::make_unique<CAddResouce>();
-    ASSERT_TRUE(dialog_->OnInitDialog());
+    dialog_->show();
+    ASSERT_TRUE(dialog_->isVisible());
     ASSERT_TRUE(WaitFor([&] { return dialog_->rootItem != nullptr; }, 5000));
     ASSERT_NO_FATAL_FAILURE(Add(QStringLiteral("Light 0-0-2#A2"), QStringLiteral("B0M0A2R0")));
     ASSERT_NO_FATAL_FAILURE(Add(QStringLiteral("Light 0-0-3#A3"), QStringLiteral("B0M0A3R0")));

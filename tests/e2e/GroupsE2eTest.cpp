@@ -142,7 +142,8 @@ TEST_F(GroupsWalk, TwoLampsIntoGroupTwoShownCheckedAndControlled)
     CFromViewList& outputs = *view->outputList;
     g_addResourceRequest = {QStringLiteral("21"), 338};
     dialog_ = std::make_unique<CAddResouce>();
-    ASSERT_TRUE(dialog_->OnInitDialog());
+    dialog_->show();
+    ASSERT_TRUE(dialog_->isVisible());
     ASSERT_TRUE(WaitFor([&] { return dialog_->rootItem != nullptr; }, 5000));
     {
         const auto items = dialog_->tree->findItems(QStringLiteral("Controller 0-0#M0"), Qt::MatchExactly | Qt::MatchRecursive);

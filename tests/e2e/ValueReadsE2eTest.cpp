@@ -54,7 +54,8 @@ protected:
     {
         g_addResourceRequest = {QStringLiteral("20"), purpose};
         dialog_ = std::make_unique<CAddResouce>();
-        ASSERT_TRUE(dialog_->OnInitDialog());
+        dialog_->show();
+        ASSERT_TRUE(dialog_->isVisible());
         ASSERT_TRUE(WaitFor([&] { return dialog_->rootItem != nullptr; }, 5000));
         const auto items = dialog_->tree->findItems(device, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(items.size(), 1) << device.toStdString();

@@ -104,7 +104,8 @@ protected:
     CListLinkDlg& Open()
     {
         dlg = std::make_unique<CListLinkDlg>();
-        EXPECT_TRUE(dlg->OnInitDialog());
+        dlg->show();
+        EXPECT_TRUE(dlg->isVisible());
         EXPECT_FALSE(dlg->addButton->isEnabled());
         dlg->OnTimer();
         EXPECT_TRUE(PumpUntil([&] { return !dlg->LoaderRunning(); }));
@@ -195,13 +196,15 @@ TEST_F(ListLinkDlgTest, OpeningRefusalsCloseTheDialog)
 {
     deviceItems = 1;  // one device-tree item, even with input rows
     dlg = std::make_unique<CListLinkDlg>();
-    EXPECT_FALSE(dlg->OnInitDialog());
+    EXPECT_EQ(dlg->DoModal(), QDialog::Accepted);
+    EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(Texts(), QStringList{"No devices found,Please add the devices first."});
 
     deviceItems = 3;
     projectView_->inputList->list->DeleteAllItems();
     dlg = std::make_unique<CListLinkDlg>();
-    EXPECT_FALSE(dlg->OnInitDialog());
+    EXPECT_EQ(dlg->DoModal(), QDialog::Accepted);
+    EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(Texts(), QStringList{"No input resource found,Please set the input resource first."});
 }
 
@@ -249,7 +252,8 @@ TEST_F(ListLinkDlgTest, AFailedLoadKeepsAddDisabled)
 {
     ASSERT_TRUE(g_connection.Execute(QStringLiteral("DROP TABLE LinkNumTab")));
     dlg = std::make_unique<CListLinkDlg>();
-    ASSERT_TRUE(dlg->OnInitDialog());
+    dlg->show();
+    ASSERT_TRUE(dlg->isVisible());
     dlg->OnTimer();
     ASSERT_TRUE(PumpUntil([&] { return !dlg->LoaderRunning(); }));
     for (int i = 0; i < 20; ++i)

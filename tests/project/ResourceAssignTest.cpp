@@ -25,7 +25,8 @@ protected:
     {
         g_addResourceRequest = {QString::number(node), purpose};
         dialog = std::make_unique<CAddResouce>();
-        EXPECT_TRUE(dialog->OnInitDialog());
+        dialog->show();
+        EXPECT_TRUE(dialog->isVisible());
         dialog->FillDeviceTree();
         return *dialog;
     }
@@ -90,7 +91,8 @@ TEST_F(ResourceAssign, TheRootListsNothingAndFewerThanTwoTreeItemsRefuse)
 
     ProjectShell().deviceTreeItemCount = [] { return 1; };
     CAddResouce empty;
-    EXPECT_FALSE(empty.OnInitDialog());
+    EXPECT_EQ(empty.DoModal(), QDialog::Rejected);
+    EXPECT_FALSE(empty.isVisible());
     EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("No devices found,Please add the devices first.")});
 }
 

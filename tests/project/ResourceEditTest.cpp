@@ -24,7 +24,7 @@ protected:
     {
         g_nameEditRequest = {text, purpose};
         CResourceEdit d;
-        d.OnInitDialog();
+        d.show();
         proposed = d.nameEdit->text();
         d.nameEdit->setText(name);
         d.OnOK();
@@ -54,7 +54,7 @@ TEST_F(ResourceEditTest, CaptionsInEnglishAndTheChineseTemplate)
         g_chineseUi = chinese;
         g_nameEditRequest = {QStringLiteral("Add"), NAME_EDIT_PROJECT_NODE};
         CResourceEdit d;
-        d.OnInitDialog();
+        d.show();
         const QStringList texts{d.windowTitle(), d.nameLabel->text(), d.okButton->text(), d.cancelButton->text()};
         EXPECT_EQ(texts, chinese ? QStringList({"编辑", "名称:", "确定", "取消"})
                                  : QStringList({"Edit", "Name", "OK", "Cancel"}));
@@ -129,7 +129,7 @@ TEST_F(ResourceEditTest, TheEditTakesWhatItsColumnHolds)
     for (const Case c : {Case{NAME_EDIT_PROJECT_NODE, 255}, Case{NAME_EDIT_TIME_TABLE, 255}, Case{NAME_EDIT_RESOURCE, 50}}) {
         g_nameEditRequest = {QStringLiteral("Edit"), c.purpose};
         CResourceEdit d;
-        d.OnInitDialog();
+        d.show();
         d.nameEdit->setText(longName);
         EXPECT_EQ(d.nameEdit->text().size(), c.limit) << c.purpose;
     }
@@ -163,7 +163,7 @@ TEST_F(ResourceEditTest, TimeTableNamesFromTheTimeTree)
     g_nameEditRequest = {QStringLiteral("Edit"), NAME_EDIT_TIME_TABLE};
     CResourceEdit d;
     timeTree->setCurrentItem(table);
-    d.OnInitDialog();
+    d.show();
     EXPECT_EQ(d.resourceKey, QStringLiteral("T3"));
 }
 
@@ -206,7 +206,7 @@ TEST_F(ResourceEditTest, ResourceNamesGoToTheGearRowAndTheList)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Tab_DALI_BALLAST WHERE R2Name IS NULL")), QStringLiteral("1"));
     g_nameEditRequest = {QStringLiteral("CPropertiesWnd"), NAME_EDIT_RESOURCE};
     CResourceEdit d;
-    d.OnInitDialog();
+    d.show();
     EXPECT_EQ(d.nameEdit->text(), twice);
     EXPECT_EQ(d.resourceKey, QStringLiteral("R2"));
     EXPECT_EQ(d.resId, QStringLiteral("B0M1A3R2"));

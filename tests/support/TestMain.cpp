@@ -6,6 +6,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialogs.h"
 
 #ifdef OVELTA_TEST_WIRING
 #include "app/Wiring.h"
@@ -27,6 +28,10 @@ namespace {
 class EachTestStartsAfresh : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        // Message boxes answered by script and no answer left by another test (a test that
+        // switched the boxes to the screen, or a dialog answer that no dialog took).
+        platform::SetMessageBoxScripted(true);
+        platform::ClearDialogAnswers();
         // A key click with a modifier leaves that modifier as the application's keyboard
         // state (the synthesized release carries it); a selection made later would extend.
         if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
@@ -51,6 +56,7 @@ int main(int argc, char** argv)
     platform::SetMessageBoxScripted(true);
     platform::SetFileDialogScripted(true);
     platform::SetUnansweredFileDialogHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    platform::SetWrongDialogHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
 #ifdef OVELTA_TEST_WIRING
     WireProgram();
 #endif

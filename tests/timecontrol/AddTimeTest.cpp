@@ -102,13 +102,14 @@ protected:
         list->list->selectionModel()->select(list->list->model()->index(row, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    // Opens the editor as the entry list does and runs its two opening timers.
+    // Opens the editor (its set-up runs as it comes on screen) and runs its two opening timers.
     void Open(const QString& mode, int row = -1)
     {
         g_timeEntryRequest.text = mode;
         g_timeEntryRequest.purpose = row;
         editor = std::make_unique<CAddTime>();
-        ASSERT_TRUE(editor->OnInitDialog());
+        editor->show();
+        ASSERT_TRUE(editor->isVisible());
         editor->OnTimer11();
         editor->OnTimer12();
     }

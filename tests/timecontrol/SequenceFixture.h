@@ -46,8 +46,7 @@ protected:
         ResetLinkHost();
         CSquCtrlView::SlotDialogRunner() = [](CSquCtrlView* v) {
             CSquCtrlSet dialog(v);
-            if (dialog.Prepare())
-                dialog.exec();
+            dialog.DoModal();
         };
         g_comTimeout = savedTimeout_;
         ClearDeviceModel();

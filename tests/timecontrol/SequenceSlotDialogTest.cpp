@@ -25,7 +25,8 @@ protected:
         AddController(QStringLiteral("B0M2"), 0, 2, {"S9", "S0", "S0", "S0"});
         MakeView();
         dialog = std::make_unique<CSquCtrlSet>(view.get());
-        ASSERT_TRUE(dialog->Prepare());
+        dialog->show();
+        ASSERT_TRUE(dialog->isVisible());
     }
     void TearDown() override
     {
@@ -119,7 +120,8 @@ TEST_F(SequenceSlotDialogTest, OkStoresTheSlotsPaddedAndAppendsTheRow)
     EXPECT_TRUE(Flag(0, 1));
     // the controller is no longer offered
     CSquCtrlSet again(view.get());
-    ASSERT_TRUE(again.Prepare());
+    again.show();
+    ASSERT_TRUE(again.isVisible());
     EXPECT_EQ(again.rootItem->child(0)->childCount(), 0);
 }
 
@@ -130,7 +132,8 @@ TEST_F(SequenceSlotDialogTest, FourSlotsAtMostAndAMovedBackLineGoesLast)
     pane = std::make_unique<CTimeControlView>();
     ASSERT_TRUE(pane->Create());
     dialog = std::make_unique<CSquCtrlSet>(view.get());
-    ASSERT_TRUE(dialog->Prepare());
+    dialog->show();
+    ASSERT_TRUE(dialog->isVisible());
     const QStringList all = Lines(dialog->tableList);
     ASSERT_EQ(all.size(), 4);
     dialog->OnAddSlot();  // nothing selected
@@ -190,7 +193,8 @@ TEST_F(SequenceSlotDialogTest, ATreeWithItsRootAloneGivesTheNoDeviceBox)
 {
     timeShell.deviceTreeItems = 1;
     CSquCtrlSet empty(view.get());
-    EXPECT_FALSE(empty.Prepare());
+    EXPECT_EQ(empty.DoModal(), QDialog::Rejected);
+    EXPECT_FALSE(empty.isVisible());
     const auto boxes = platform::TakeShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("No devices found,Please add the devices first."));

@@ -329,7 +329,8 @@ TEST_F(SequenceTest, ClearingInTheControllerRemovesOnItsAnswer)
     EXPECT_EQ(ListColumn(SQ_ID), (QStringList{"B0M2"}));
     // the cleared controller is offered again by the slot dialog
     CSquCtrlSet dialog(view.get());
-    ASSERT_TRUE(dialog.Prepare());
+    dialog.show();
+    ASSERT_TRUE(dialog.isVisible());
     ASSERT_EQ(dialog.rootItem->childCount(), 1);
     ASSERT_EQ(dialog.rootItem->child(0)->childCount(), 1);
     EXPECT_EQ(dialog.rootItem->child(0)->child(0)->text(0), QStringLiteral("Hall#M1"));

@@ -63,7 +63,8 @@ protected:
     {
         pane->currentTableId = tableId;
         dialog = std::make_unique<CTimeDownload>();
-        ASSERT_TRUE(dialog->OnInitDialog());
+        dialog->show();
+        ASSERT_TRUE(dialog->isVisible());
         dialog->Attach();
     }
     QStringList Cells(int column) const

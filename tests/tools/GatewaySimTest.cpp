@@ -284,6 +284,7 @@ TEST_F(GatewaySimTest, SilentOrRefusingGatewayFailsAfterTwoTAndNothingIsStored)
 TEST_F(GatewaySimTest, PortDialogClosesTheLinkAndReopensItOnNewPorts)
 {
     CSetUdpPort dialog(frame_);
+    dialog.show();
     EXPECT_TRUE(dialog.adapterCombo->currentText().contains(QStringLiteral("loopback")));
     auto fieldsEnabled = [&dialog](bool enabled) {
         return dialog.adapterCombo->isEnabled() == enabled && dialog.srcPortEdit->isEnabled() == enabled &&
@@ -347,6 +348,7 @@ TEST_F(GatewaySimTest, AfterThePortDialogTheNextGatewayIsReachedOnTheInstallatio
 
     // The port dialog: a new local port, DESPORT the installation's second port.
     CSetUdpPort dialog(frame_);
+    dialog.show();
     dialog.OnClosePort();
     EXPECT_FALSE(LinkSocket().IsOpen());
     ASSERT_TRUE(PumpUntil([&] { return dialog.desPortEdit->isEnabled(); }, 15000));

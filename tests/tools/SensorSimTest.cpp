@@ -76,7 +76,7 @@ protected:
         t.address = address;
         t.idText = QStringLiteral("B0M%1A%2R0").arg(master).arg(address);
         sensor = std::make_unique<CDALI_Sensor>(t);
-        sensor->OnInitDialog();
+        sensor->show();
         CDALI_Sensor* page = sensor.get();
         registrations_.push_back(
             Link().RegisterPurpose(PURPOSE_DALI_SENSOR, [page](ReplyRecord* r) { page->OnDeviceReply(r); }));
@@ -195,7 +195,7 @@ TEST_F(SensorSimTest, SceneLevelsOfTheSensor)
     t.gear = 9;
     t.idText = QStringLiteral("B0M1A9R0");
     scenes = std::make_unique<CDaliPropertyScene>(t);
-    scenes->OnInitDialog();
+    scenes->show();
     CDaliPropertyScene* page = scenes.get();
     registrations_.push_back(
         Link().RegisterPurpose(PURPOSE_DALI_SCENES, [page](ReplyRecord* r) { page->OnDeviceReply(r); }));

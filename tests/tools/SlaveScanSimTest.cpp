@@ -163,6 +163,7 @@ TEST_F(SlaveScanSimTest, SearchTestInstallAddressChangeAndAddAll)
 {
     Start(DemoScenario());
     CScanSlave scan(frame_);
+    scan.show();
     Windows().scanSlave = &scan;
     ASSERT_EQ(scan.controllerBox->currentText(), "B0M1");
     scan.OnScan();
@@ -258,6 +259,7 @@ TEST_F(SlaveScanSimTest, AnOddStartAnswerEndsInCommandNotResponse)
     fault.length = 4;
     sim_->AddFault(fault);
     CScanSlave scan(frame_);
+    scan.show();
     Windows().scanSlave = &scan;
     scan.OnScan();
     ASSERT_TRUE(PumpUntil([&] { return scan.progress->format() == "Completed"; }, 20000));

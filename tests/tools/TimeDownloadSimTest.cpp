@@ -123,7 +123,8 @@ protected:
     {
         pane_->currentTableId = tableId;
         dialog_ = std::make_unique<CTimeDownload>();
-        ASSERT_TRUE(dialog_->OnInitDialog());
+        dialog_->show();
+        ASSERT_TRUE(dialog_->isVisible());
         dialog_->Attach();
     }
     void Press(QPushButton* button)

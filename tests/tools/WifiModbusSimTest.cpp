@@ -95,15 +95,19 @@ TEST_F(WifiModbusSimTest, SerialSettingsSaveAndReadBack)
     t.bus = 0;
     t.master = 3;
     t.resource = 2;
-    CModbusBaudrate page(t);
-    page.OnInitDialog();
-    registration_ = Link().RegisterPurpose(PURPOSE_MODBUS_BAUDRATE, [&page](ReplyRecord* r) { page.OnDeviceReply(r); });
-    page.baudCombo->setCurrentIndex(9);
-    page.parityCombo->setCurrentIndex(2);
-    page.OnSave();
+    auto saving = std::make_unique<CModbusBaudrate>(t);
+    saving->show();
+    registration_ = Link().RegisterPurpose(PURPOSE_MODBUS_BAUDRATE, [&saving](ReplyRecord* r) { saving->OnDeviceReply(r); });
+    saving->baudCombo->setCurrentIndex(9);
+    saving->parityCombo->setCurrentIndex(2);
+    saving->OnSave();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(LastLine(), QStringLiteral(">Save baudrate ... OK."));
-    page.OnInitDialog();  // back to the defaults
+    registration_.reset();
+    saving.reset();
+    CModbusBaudrate page(t);  // opened again: the defaults
+    page.show();
+    registration_ = Link().RegisterPurpose(PURPOSE_MODBUS_BAUDRATE, [&page](ReplyRecord* r) { page.OnDeviceReply(r); });
     page.OnRead();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(LastLine(), QStringLiteral(">Read baudrate ... OK."));
@@ -151,6 +155,7 @@ TEST_F(WifiModbusSimTest, FilterDownloadOfABusSilentAfterTheClearFrame)
     sim_->AddFault(silentClear);
     {
         CWifiMacControl dialog;
+        dialog.show();
         dialog.filterCheck->setChecked(true);
         g_wifiMacFilterOn = 1;
         dialog.OnSend();
@@ -198,7 +203,7 @@ TEST_F(WifiModbusSimTest, CodeDownloadAndARefusedCode)
             sim_->AddFault(refuse);
         }
         CModbusMasterCode page(t);
-        page.OnInitDialog();
+        page.show();
         registration_ = Link().RegisterPurpose(PURPOSE_MODBUS_CODES, [&page](ReplyRecord* r) { page.OnDeviceReply(r); });
         const struct {
             const char *number, *data, *next;
