@@ -514,8 +514,7 @@ TEST_F(SequenceTest, ADoubleClickOnTheListRunsAdd)
     ASSERT_EQ(view->list->GetItemCount(), 1);
     CSquCtrlView::SlotDialogRunner() = [](CSquCtrlView* v) {  // the program's runner
         CSquCtrlSet dialog(v);
-        if (dialog.Prepare())
-            dialog.exec();
+        dialog.DoModal();
     };
     QWidget* viewport = view->list->viewport();
     const QRect row = view->list->visualRect(view->list->model()->index(0, 1));
