@@ -40,12 +40,7 @@ QString Tr(const char* text)
 
 bool RefuseOperator()
 {
-    if (Login().userRights == 0)
-        return false;
-    platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
-                                                         "No operation privileges, please to administrator login."),
-                             QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
-    return true;
+    return !rights::CheckAdministrator();
 }
 
 // What one step of a walk takes from the list: the row's cells and the request made of them.

@@ -457,12 +457,8 @@ bool CResourceListForm::IsTimerActive(int id) const
 void CResourceListForm::OnDelete()
 {
     // Only administrators delete, whoever calls the command.
-    if (Login().userRights != 0) {
-        platform::ShowMessageBox(QCoreApplication::translate("CFromViewList",
-                                                             "No operation privileges, please to administrator login."),
-                                 QCoreApplication::translate("CFromViewList", "Warning"), platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     const QString question = config_.purpose == PURPOSE_ADD_OUTPUTS
                                  ? QCoreApplication::translate("CFromViewList", "You sure you want to delete?")
                                  : QCoreApplication::translate("CInputViewList", "Are you sure to delete?");

@@ -31,10 +31,5 @@ bool SequenceCheckAdministrator()
 {
     if (SequenceShell().checkAdministrator)
         return SequenceShell().checkAdministrator();
-    if (Login().userRights == 0)
-        return true;
-    platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
-                                                         "No operation privileges, please to administrator login."),
-                             QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
-    return false;
+    return rights::CheckAdministrator();
 }

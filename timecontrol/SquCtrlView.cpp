@@ -310,11 +310,8 @@ void CSquCtrlView::OnUpdateDeleteSequence(CCmdUI& ui) const
 
 void CSquCtrlView::OnAddSequence()
 {
-    if (Login().userRights != 0) {
-        platform::ShowMessageBox(Text("No operation privileges, please to administrator login.", "没有操作权限,请以管理员登录。"),
-                                 Text("Warning", "警告"), platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     if (SlotDialogRunner())
         SlotDialogRunner()(this);
 }

@@ -297,12 +297,8 @@ void CGatewayView::contextMenuEvent(QContextMenuEvent* event)
 
 void OnSettingManager()
 {
-    if (Login().userRights != 0) {
-        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
-                                                             "No operation privileges, please to administrator login."),
-                                 QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     CGatewayView dialog(MainWindow());
     Windows().gatewayView = &dialog;
     dialog.exec();
