@@ -28,11 +28,6 @@
 
 namespace {
 
-int T()
-{
-    return g_comTimeout.load();
-}
-
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("CLinkView", text);
@@ -53,8 +48,8 @@ struct Step {
 
 CLinkView::CLinkView(QWidget* parent)
     : QWidget(parent),
-      namesWorker_(this, {"LinkNames", nullptr, false, [] { return 2 * T(); }}),
-      operationWorker_(this, {"LinkOperation", &g_linkViewEvent, false, [] { return 2 * T(); }})
+      namesWorker_(this, {"LinkNames", nullptr, false, [] { return 2 * settings::ReplyTimeout(); }}),
+      operationWorker_(this, {"LinkOperation", &g_linkViewEvent, false, [] { return 2 * settings::ReplyTimeout(); }})
 {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
@@ -318,13 +313,13 @@ void CLinkView::StartWalk(Walk walk)
             SendRequest request;
             if (walk == Walk::Send) {
                 const auto record = LinkRecordOf(step.cells);
-                request = MakeRequest(bus, destination, CMD_WRITE_LINK, record, PURPOSE_LINKS, 2 * T(),
+                request = MakeRequest(bus, destination, CMD_WRITE_LINK, record, PURPOSE_LINKS, 2 * settings::ReplyTimeout(),
                                       (step.cells[LC_SRC_ID] + Tr(">Send message No.") + step.cells[LC_LID] +
                                        QStringLiteral(" ... "))
                                           .toStdString());
             } else {
                 const auto data = LinkDeleteOf(CellNumber(step.cells[LC_LID]));
-                request = MakeRequest(bus, destination, CMD_DELETE_LINK, data, PURPOSE_LINKS, 2 * T(),
+                request = MakeRequest(bus, destination, CMD_DELETE_LINK, data, PURPOSE_LINKS, 2 * settings::ReplyTimeout(),
                                       (step.cells[LC_SRC_ID] + Tr(">Delete message No.") + step.cells[LC_LID] +
                                        QStringLiteral(" ... "))
                                           .toStdString());
@@ -332,7 +327,7 @@ void CLinkView::StartWalk(Walk walk)
             request.requestKind = CMD_WRITE_LINK;  // both walks send as request kind 0x50
             token.Reset();
             if (Link().Send(request))
-                token.Wait(3 * T());
+                token.Wait(3 * settings::ReplyTimeout());
         }
     });
 }
@@ -399,6 +394,6 @@ void CLinkView::contextMenuEvent(QContextMenuEvent* event)
 void CLinkView::StopWorkers()
 {
     namesTimer.stop();
-    namesWorker_.Stop(2 * T());
-    operationWorker_.Stop(2 * T());
+    namesWorker_.Stop(2 * settings::ReplyTimeout());
+    operationWorker_.Stop(2 * settings::ReplyTimeout());
 }

@@ -41,15 +41,10 @@ std::function<int()> CResourceListForm::randomSource;
 
 namespace {
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 platform::WindowWorker::Options Options(const char* name, platform::AutoResetEvent* event,
                                         platform::ThreadPriority priority = platform::ThreadPriority::Normal)
 {
-    platform::WindowWorker::Options o{name, event, false, TwoT};
+    platform::WindowWorker::Options o{name, event, false, settings::TwoReplyTimeouts};
     o.priority = priority;
     return o;
 }
@@ -329,7 +324,7 @@ bool CResourceListForm::IsReadBusy() const
 
 void CResourceListForm::StopWorkers()
 {
-    const int ms = TwoT();
+    const int ms = settings::TwoReplyTimeouts();
     StopOne(checkWorker, checkRun, ms, false);
     StopOne(namesWorker, namesRun, ms, false);
     StopOne(refreshWorker, refreshRun, ms, false);
@@ -589,7 +584,7 @@ void CResourceListForm::OnDestroy()
     timer1_->stop();
     timer4_->stop();
     timer5_->stop();
-    const int ms = TwoT();
+    const int ms = settings::TwoReplyTimeouts();
     for (int pass = 0; pass < 2; ++pass) {
         StopOne(checkWorker, checkRun, ms, true);
         StopOne(namesWorker, namesRun, ms, true);
@@ -721,7 +716,7 @@ void CResourceListForm::OnCheck()
                 continue;
             token.Reset();
             SendReadRequest(purpose, target, false, features, READ_KIND_MANUAL_VALUE, line);
-            token.Wait(TwoT());
+            token.Wait(settings::TwoReplyTimeouts());
             if (!colour || !run.ShouldRun())
                 continue;
             bool again = false;
@@ -737,7 +732,7 @@ void CResourceListForm::OnCheck()
                 break;
             token.Reset();
             SendReadRequest(purpose, target, true, features, READ_KIND_MANUAL_COLOUR, line);
-            token.Wait(TwoT());
+            token.Wait(settings::TwoReplyTimeouts());
         }
     });
 }

@@ -29,11 +29,6 @@ std::atomic<int> g_wifiMacFilterOn{0};
 
 namespace {
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 void Log(int back, const QString& text)
 {
     if (DeviceShell().logOutput)
@@ -61,7 +56,7 @@ struct MacRow {
 } // namespace
 
 CWifiMacControl::CWifiMacControl(QWidget* parent)
-    : QDialog(parent), sendWorker_(this, {"WifiMacSend", &g_wifiMacEvent, false, TwoT})
+    : QDialog(parent), sendWorker_(this, {"WifiMacSend", &g_wifiMacEvent, false, settings::TwoReplyTimeouts})
 {
     auto* top = new QVBoxLayout(this);
     filterCheck = new QCheckBox(this);
@@ -199,7 +194,7 @@ void CWifiMacControl::OnDeviceReply(ReplyRecord* reply)
 
 void CWifiMacControl::StopSendThread()
 {
-    sendWorker_.StopClosing(TwoT());
+    sendWorker_.StopClosing(settings::TwoReplyTimeouts());
 }
 
 void WifiMacSendThreadProc(platform::WindowWorker::Run& run, QPointer<CWifiMacControl> dialog, bool filterOn)
