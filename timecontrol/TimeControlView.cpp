@@ -8,6 +8,7 @@
 #include "common/frame/OpenWindows.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/TimeListTab.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeTables.h"
 
 #include <QContextMenuEvent>
@@ -27,12 +28,6 @@ using rights::CheckAdministrator;
 using rights::IsAdministrator;
 
 } // namespace
-
-TimeTreeCalls& TimeTreeWindows()
-{
-    static TimeTreeCalls calls;
-    return calls;
-}
 
 CTimeControlView::CTimeControlView(QWidget* parent)
     : CDockablePane(tr("Timing Control"), IDC_TIME_CONTROL_VIEW, QStringLiteral("timeControlView"), parent)
@@ -203,9 +198,7 @@ void CTimeControlView::OnEditTable()
     if (!CheckAdministrator() || !rule.enabled)
         return;
     const QString label = SelectedText();
-    if (!TimeTreeWindows().runNameEdit)
-        return;
-    const std::optional<QString> name = TimeTreeWindows().runNameEdit(NAME_EDIT_TIME_TABLE, QStringLiteral("Edit"), label);
+    const std::optional<QString> name = TimeShell().RunNameEdit(NAME_EDIT_TIME_TABLE, QStringLiteral("Edit"), label);
     QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
     if (!name || !item)
         return;
@@ -263,8 +256,7 @@ void CTimeControlView::OnSendToDevice()
         return;
     if (Windows().timeListTab && Windows().timeListTab->IsBusy())
         return;
-    if (TimeTreeWindows().runTimeDownload)
-        TimeTreeWindows().runTimeDownload(downloadDialog);
+    TimeShell().RunTimeDownload(downloadDialog);
     downloadDialog = nullptr;
 }
 
