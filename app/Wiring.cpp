@@ -3,7 +3,7 @@
 #include "app/LightingApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/users/SerialNumberPassword.h"
-#include "app/users/UserRights.h"
+#include "common/Login.h"
 #include "common/frame/MainFrameHooks.h"
 #include "common/frame/MainWindow.h"
 #include "common/controls/ViewTree.h"
@@ -222,7 +222,7 @@ public:
         if (g_mainFrame)
             g_mainFrame->DebugTrace(text);
     }
-    bool CheckAdministrator() override { return users::CheckAdministrator(); }
+    bool CheckAdministrator() override { return rights::CheckAdministrator(); }
     bool AskOwnPassword() override
     {
         g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
@@ -436,7 +436,7 @@ void FillProjectShellHooks(ProjectShellHooks& h)
         return d;
     };
     h.loadPopupMenu = [](int resource, QWidget* parent) { return LoadPopupMenu(resource, parent); };
-    h.checkAdministrator = [] { return users::CheckAdministrator(); };
+    h.checkAdministrator = [] { return rights::CheckAdministrator(); };
     h.hiColourIcons = [] { return theApp.hiColourIcons != 0; };
     h.loadSceneNames = [] {
         if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
@@ -531,8 +531,8 @@ void FillDaliShellHooks(DaliShellHooks& h)
         CEditSenceName dialog(g_mainFrame);
         dialog.exec();
     };
-    h.checkAdministrator = [] { return users::CheckAdministrator(); };
-    h.isAdministrator = [] { return users::IsAdministrator(); };
+    h.checkAdministrator = [] { return rights::CheckAdministrator(); };
+    h.isAdministrator = [] { return rights::IsAdministrator(); };
     h.logOutput = [](int newLine, int text, int back, const QString& line) {
         if (g_mainFrame)
             g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
@@ -593,7 +593,7 @@ public:
                 ++n;
         return n;
     }
-    bool CheckAdministrator() override { return users::CheckAdministrator(); }
+    bool CheckAdministrator() override { return rights::CheckAdministrator(); }
     std::optional<QString> RunNameEdit(int purpose, const QString& text, const QString&) override
     {
         g_nameEditRequest = {text, purpose};

@@ -79,6 +79,16 @@ void LoadSettings()
         g_comTimeout = value;
 }
 
+int ReplyTimeout()
+{
+    return g_comTimeout.load();
+}
+
+int TwoReplyTimeouts()
+{
+    return 2 * g_comTimeout.load();
+}
+
 bool IsCataloguePath(const QString& path)
 {
     return path == g_deviceTypePath || path == g_resourceEventPath;

@@ -49,6 +49,11 @@ void ChooseEventCatalogue(bool chinese);
 // time-out falls back to its default first) and switches the translator to the language.
 void LoadSettings();
 
+// The reply time-out T in ms (g_comTimeout as it stands now), and 2 T, the wait of a step
+// with two replies: the waits of the device windows and their workers.
+int ReplyTimeout();
+int TwoReplyTimeouts();
+
 // True for the paths of the two catalogues (compared as texts).
 bool IsCataloguePath(const QString& path);
 

@@ -43,11 +43,6 @@ QString Tr(const char* text)
     return QCoreApplication::translate("CAddGroupDlg", text);
 }
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 QByteArray Section(std::uint8_t type)
 {
     return QStringLiteral("DEV-%1").arg(type, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
@@ -225,7 +220,7 @@ std::vector<std::uint8_t> GroupCommandData(std::uint8_t a, bool add, std::uint8_
 CAddGroupDlg::CAddGroupDlg(const GroupPageTarget& target, QWidget* parent)
     : CPropertyPage(Tr("Group"), parent),
       bus(target.bus), master(target.master), address(target.address), group(target.group),
-      saveWorker_(this, {"GroupPageSave", &g_groupPageEvent, false, TwoT})
+      saveWorker_(this, {"GroupPageSave", &g_groupPageEvent, false, settings::TwoReplyTimeouts})
 {
     setObjectName(QStringLiteral("page342"));
     auto* top = new QVBoxLayout(this);
@@ -407,7 +402,7 @@ void CAddGroupDlg::OnSave()
                     continue;
                 token.Reset();
                 Link().Send(GroupRequest(b, m, *a, add, g, KIND_SAVE_STEP, MoveLogText(id, add, g)));
-                if (!token.Wait(TwoT()))
+                if (!token.Wait(settings::TwoReplyTimeouts()))
                     return;  // refused or silent: the save ends here
             }
         }
@@ -474,5 +469,5 @@ void CAddGroupDlg::StopSaveThread()
 {
     saveRun.store(0);
     if (saveWorker_.IsActive())
-        saveWorker_.Stop(TwoT());
+        saveWorker_.Stop(settings::TwoReplyTimeouts());
 }

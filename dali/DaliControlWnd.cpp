@@ -46,8 +46,6 @@ constexpr std::array<int, 16> SCENE_IDS = {1049, 1050, 1052, 1053, 1054, 1056, 1
 int Dx(int du) { return du * 3 / 2; }
 int Dy(int du) { return du * 13 / 8; }
 
-int ReplyTimeout() { return g_comTimeout.load(); }
-
 QString UiText(const char* english, const char* chinese)
 {
     return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
@@ -109,7 +107,7 @@ DaliShellHooks& DaliShell()
 
 CDaliOutCtrl::CDaliOutCtrl(QWidget* parent)
     : QWidget(parent),
-      worker_(this, {"OutputControl", &g_outputControlEvent, true, [] { return 2 * ReplyTimeout(); }})
+      worker_(this, {"OutputControl", &g_outputControlEvent, true, [] { return 2 * settings::ReplyTimeout(); }})
 {
     setObjectName(QStringLiteral("daliOutCtrl"));
     setMinimumSize(Dx(216), Dy(241));
@@ -220,7 +218,7 @@ CDaliOutCtrl::CDaliOutCtrl(QWidget* parent)
 CDaliOutCtrl::~CDaliOutCtrl()
 {
     // The worker holds nothing of the form; the closing stop gives it up when it does not end.
-    worker_.StopClosing(2 * ReplyTimeout());
+    worker_.StopClosing(2 * settings::ReplyTimeout());
 }
 
 QString CDaliOutCtrl::SceneCaption(int scene)
@@ -473,7 +471,7 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
                                    ? QString(g_controlLogText).replace(QStringLiteral("%d"), QString::number(runValue)).toStdString()
                                    : g_controlLogText.toStdString();
     const std::string sendOk = UiText(" Send OK.", " 已发送.").toStdString();
-    const int timeout = ReplyTimeout();
+    const int timeout = settings::ReplyTimeout();
     QPointer<CDaliOutCtrl> self(this);
     const std::shared_ptr<std::atomic<std::uint32_t>> inFlight = inFlight_;
 
@@ -572,7 +570,7 @@ void CDaliOutCtrl::StopControlThread()
 {
     if (!worker_.IsActive() && !stopButton->isVisible())
         return;
-    worker_.Stop(2 * ReplyTimeout());
+    worker_.Stop(2 * settings::ReplyTimeout());
     inFlight_->store(0xFFFFFFFFu);
     ShowRunning(false);
 }

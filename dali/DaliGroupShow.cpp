@@ -47,15 +47,10 @@ constexpr int KIND_VALUE_READ = 56;
 constexpr int KIND_COLOUR_READ = 114;
 constexpr std::uint8_t COLOUR_REGISTER = 114;
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 platform::WindowWorker::Options Options(const char* name, platform::AutoResetEvent* event,
                                         platform::ThreadPriority priority = platform::ThreadPriority::Normal)
 {
-    platform::WindowWorker::Options o{name, event, false, TwoT};
+    platform::WindowWorker::Options o{name, event, false, settings::TwoReplyTimeouts};
     o.priority = priority;
     return o;
 }
@@ -501,7 +496,7 @@ void CDaliGroupShow::StartCheck()
                     self->flightCommand_.store(CMD_READ_RESOURCE_VALUE);
                 token.Reset();
                 Link().Send(request);
-                token.Wait(TwoT());
+                token.Wait(settings::TwoReplyTimeouts());
             }
             if (!colour || !r.ShouldRun())
                 continue;
@@ -514,7 +509,7 @@ void CDaliGroupShow::StartCheck()
                 self->flightCommand_.store(CMD_READ_GEAR_REGISTERS);
             token.Reset();
             Link().Send(request);
-            token.Wait(TwoT());
+            token.Wait(settings::TwoReplyTimeouts());
         }
     });
 }
@@ -603,9 +598,9 @@ void CDaliGroupShow::OnSelectAll()
 
 void CDaliGroupShow::StopWorkers()
 {
-    StopOne(checkWorker, checkRun, TwoT());
-    StopOne(namesWorker, namesRun, TwoT());
-    StopOne(refreshWorker, refreshRun, TwoT());
+    StopOne(checkWorker, checkRun, settings::TwoReplyTimeouts());
+    StopOne(namesWorker, namesRun, settings::TwoReplyTimeouts());
+    StopOne(refreshWorker, refreshRun, settings::TwoReplyTimeouts());
 }
 
 bool CDaliGroupShow::IsCommandEnabled(int id) const

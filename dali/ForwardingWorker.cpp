@@ -17,11 +17,6 @@ namespace dali {
 
 namespace {
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 constexpr int FRAME_PAUSE_MS = 10;
 
 } // namespace
@@ -88,7 +83,7 @@ bool ForwardingRun::Send(const ForwardStep& step)
 // ---- the page's worker
 
 ForwardingWorker::ForwardingWorker(QObject* page, platform::AutoResetEvent* event, int purposeId, std::string name)
-    : worker_(page, {std::move(name), event, true, TwoT}), purposeId_(purposeId)
+    : worker_(page, {std::move(name), event, true, settings::TwoReplyTimeouts}), purposeId_(purposeId)
 {
 }
 
@@ -109,7 +104,7 @@ void ForwardingWorker::Start(const InputPageTarget& target, const QString& logTe
 
 void ForwardingWorker::StopClosing()
 {
-    worker_.StopClosing(TwoT());
+    worker_.StopClosing(settings::TwoReplyTimeouts());
 }
 
 // ---- replies

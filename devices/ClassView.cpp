@@ -449,15 +449,11 @@ void CClassView::RenameSelectedItem(const QString& name)
     devtree::SetItemText(t.bus, t.master, t.slave, t.level, text);
 }
 
-bool CClassView::IsAdministrator() const { return Login().userRights == 0; }
+bool CClassView::IsAdministrator() const { return rights::IsAdministrator(); }
 
 bool CClassView::RefuseOperator() const
 {
-    if (IsAdministrator())
-        return false;
-    platform::ShowMessageBox(tr("No operation privileges, please to administrator login."), tr("Warning"),
-                             platform::MbIcon::Warning);
-    return true;
+    return !rights::CheckAdministrator();
 }
 
 void CClassView::OnUpdateEditDevice(CCmdUI& ui) const

@@ -56,14 +56,9 @@ namespace {
 // The level of the rows shown, for the workers (g_listTarget belongs to the UI thread).
 std::atomic<int> g_listLevel{0};
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 platform::WindowWorker::Options WorkerOptions(const char* name)
 {
-    return {name, nullptr, false, TwoT};
+    return {name, nullptr, false, settings::TwoReplyTimeouts};
 }
 
 void StopAndWait(platform::WindowWorker& worker, std::atomic<int>& run, int ms)
@@ -215,7 +210,7 @@ void WriteRow(CXListctrl* list, int row, const RefreshedRow& r)
 } // namespace
 
 CDriverListView::CDriverListView(QWidget* parent)
-    : QWidget(parent), commandWorker(this, {"device list command", &g_deviceListEvent, false, TwoT}),
+    : QWidget(parent), commandWorker(this, {"device list command", &g_deviceListEvent, false, settings::TwoReplyTimeouts}),
       groupColumnWorker(this, WorkerOptions("group column")), rowRefreshWorker(this, WorkerOptions("row refresh"))
 {
     setObjectName(QStringLiteral("deviceListView"));
@@ -525,7 +520,7 @@ int CDriverListView::FindRowById(const QString& id) const
 
 void CDriverListView::StopWorkers()
 {
-    const int ms = TwoT();
+    const int ms = settings::TwoReplyTimeouts();
     StopAndWaitClosing(commandWorker, g_deviceListCommandRun, ms);
     StopAndWaitClosing(groupColumnWorker, g_groupColumnRun, ms);
     ReleaseRowRefreshFlag(this, 0);

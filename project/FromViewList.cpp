@@ -175,11 +175,8 @@ QString CFromViewList::TimedValueLine() const
 
 void CFromViewList::OnAdd()
 {
-    if (Login().userRights != 0) {
-        platform::ShowMessageBox(tr("No operation privileges, please to administrator login."), tr("Warning"),
-                                 platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     // No node yet (-1) takes no rows either.
     if (nodeId < 0 || CFileView::IsBranchNode(nodeId)) {
         platform::ShowMessageBox(tr("The node cannot add data."), std::nullopt, platform::MbIcon::Warning);

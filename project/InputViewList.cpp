@@ -100,11 +100,8 @@ void CInputViewList::RefreshRow(int row)
 
 void CInputViewList::OnAdd()
 {
-    if (Login().userRights != 0) {
-        platform::ShowMessageBox(tr("No operation privileges, please to administrator login."), tr("Warning"),
-                                 platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     if (nodeId < 0 || CFileView::IsBranchNode(nodeId)) {
         platform::ShowMessageBox(tr("The node cannot add data."), std::nullopt, platform::MbIcon::Warning);
         return;

@@ -30,11 +30,6 @@
 
 namespace {
 
-int T()
-{
-    return g_comTimeout.load();
-}
-
 // Names handed to the list in one call on the user-interface thread.
 constexpr std::size_t NAMES_BATCH = 64;
 
@@ -45,12 +40,7 @@ QString Tr(const char* text)
 
 bool RefuseOperator()
 {
-    if (Login().userRights == 0)
-        return false;
-    platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
-                                                         "No operation privileges, please to administrator login."),
-                             QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
-    return true;
+    return !rights::CheckAdministrator();
 }
 
 // What one step of a walk takes from the list: the row's cells and the request made of them.
@@ -63,8 +53,8 @@ struct Step {
 
 CLinkView::CLinkView(QWidget* parent)
     : QWidget(parent),
-      namesWorker_(this, {"LinkNames", nullptr, false, [] { return 2 * T(); }}),
-      operationWorker_(this, {"LinkOperation", &g_linkViewEvent, false, [] { return 2 * T(); }})
+      namesWorker_(this, {"LinkNames", nullptr, false, [] { return 2 * settings::ReplyTimeout(); }}),
+      operationWorker_(this, {"LinkOperation", &g_linkViewEvent, false, [] { return 2 * settings::ReplyTimeout(); }})
 {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
@@ -344,13 +334,13 @@ void CLinkView::StartWalk(Walk walk)
             SendRequest request;
             if (walk == Walk::Send) {
                 const auto record = LinkRecordOf(step.cells);
-                request = MakeRequest(bus, destination, CMD_WRITE_LINK, record, PURPOSE_LINKS, 2 * T(),
+                request = MakeRequest(bus, destination, CMD_WRITE_LINK, record, PURPOSE_LINKS, 2 * settings::ReplyTimeout(),
                                       (step.cells[LC_SRC_ID] + Tr(">Send message No.") + step.cells[LC_LID] +
                                        QStringLiteral(" ... "))
                                           .toStdString());
             } else {
                 const auto data = LinkDeleteOf(CellNumber(step.cells[LC_LID]));
-                request = MakeRequest(bus, destination, CMD_DELETE_LINK, data, PURPOSE_LINKS, 2 * T(),
+                request = MakeRequest(bus, destination, CMD_DELETE_LINK, data, PURPOSE_LINKS, 2 * settings::ReplyTimeout(),
                                       (step.cells[LC_SRC_ID] + Tr(">Delete message No.") + step.cells[LC_LID] +
                                        QStringLiteral(" ... "))
                                           .toStdString());
@@ -358,7 +348,7 @@ void CLinkView::StartWalk(Walk walk)
             request.requestKind = CMD_WRITE_LINK;  // both walks send as request kind 0x50
             token.Reset();
             if (Link().Send(request))
-                token.Wait(3 * T());
+                token.Wait(3 * settings::ReplyTimeout());
         }
     });
 }
@@ -425,6 +415,6 @@ void CLinkView::contextMenuEvent(QContextMenuEvent* event)
 void CLinkView::StopWorkers()
 {
     namesTimer.stop();
-    namesWorker_.Stop(2 * T());
-    operationWorker_.Stop(2 * T());
+    namesWorker_.Stop(2 * settings::ReplyTimeout());
+    operationWorker_.Stop(2 * settings::ReplyTimeout());
 }

@@ -41,18 +41,14 @@ QMenu* LoadPopupMenu(int resource, QWidget* parent)
 
 bool IsAdministrator()
 {
-    return Login().userRights == 0;
+    return rights::IsAdministrator();
 }
 
 bool CheckAdministrator()
 {
     if (ProjectShell().checkAdministrator)
         return ProjectShell().checkAdministrator();
-    if (IsAdministrator())
-        return true;
-    platform::ShowMessageBox(QCoreApplication::translate("CFileView", "No operation privileges, please to administrator login."),
-                             QCoreApplication::translate("CFileView", "Warning"), platform::MbIcon::Warning);
-    return false;
+    return rights::CheckAdministrator();
 }
 
 bool HiColourIcons()

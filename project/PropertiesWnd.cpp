@@ -423,11 +423,7 @@ namespace {
 
 bool RefuseOperator()
 {
-    if (Login().userRights == 0)
-        return false;
-    platform::ShowMessageBox(Tr("No operation privileges, please to administrator login."),
-                             Tr("Warning"), platform::MbIcon::Warning);
-    return true;
+    return !rights::CheckAdministrator();
 }
 
 } // namespace

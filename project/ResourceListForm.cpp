@@ -46,15 +46,10 @@ namespace {
 // Names handed to the list in one call on the user-interface thread.
 constexpr std::size_t NAMES_BATCH = 64;
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 platform::WindowWorker::Options Options(const char* name, platform::AutoResetEvent* event,
                                         platform::ThreadPriority priority = platform::ThreadPriority::Normal)
 {
-    platform::WindowWorker::Options o{name, event, false, TwoT};
+    platform::WindowWorker::Options o{name, event, false, settings::TwoReplyTimeouts};
     o.priority = priority;
     return o;
 }
@@ -335,7 +330,7 @@ bool CResourceListForm::IsReadBusy() const
 
 void CResourceListForm::StopWorkers()
 {
-    const int ms = TwoT();
+    const int ms = settings::TwoReplyTimeouts();
     StopOne(checkWorker, checkRun, ms, false);
     StopOne(namesWorker, namesRun, ms, false);
     StopOne(refreshWorker, refreshRun, ms, false);
@@ -472,12 +467,8 @@ bool CResourceListForm::IsTimerActive(int id) const
 void CResourceListForm::OnDelete()
 {
     // Only administrators delete, whoever calls the command.
-    if (Login().userRights != 0) {
-        platform::ShowMessageBox(QCoreApplication::translate("CFromViewList",
-                                                             "No operation privileges, please to administrator login."),
-                                 QCoreApplication::translate("CFromViewList", "Warning"), platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     const QString question = config_.purpose == PURPOSE_ADD_OUTPUTS
                                  ? QCoreApplication::translate("CFromViewList", "You sure you want to delete?")
                                  : QCoreApplication::translate("CInputViewList", "Are you sure to delete?");
@@ -608,7 +599,7 @@ void CResourceListForm::OnDestroy()
     timer1_->stop();
     timer4_->stop();
     timer5_->stop();
-    const int ms = TwoT();
+    const int ms = settings::TwoReplyTimeouts();
     for (int pass = 0; pass < 2; ++pass) {
         StopOne(checkWorker, checkRun, ms, true);
         StopOne(namesWorker, namesRun, ms, true);
@@ -740,7 +731,7 @@ void CResourceListForm::OnCheck()
                 continue;
             token.Reset();
             SendReadRequest(purpose, target, false, features, READ_KIND_MANUAL_VALUE, line);
-            token.Wait(TwoT());
+            token.Wait(settings::TwoReplyTimeouts());
             if (!colour || !run.ShouldRun())
                 continue;
             bool again = false;
@@ -756,7 +747,7 @@ void CResourceListForm::OnCheck()
                 break;
             token.Reset();
             SendReadRequest(purpose, target, true, features, READ_KIND_MANUAL_COLOUR, line);
-            token.Wait(TwoT());
+            token.Wait(settings::TwoReplyTimeouts());
         }
     });
 }

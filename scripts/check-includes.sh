@@ -98,22 +98,5 @@ BEGIN {
 }' "$work/includes" > "$work/report" || { echo "include direction: the check itself failed"; exit 2; }
 report=$(sort -u "$work/report")
 
-known=""
-[ -f "$exceptions" ] && known=$(grep -vE '^\s*(#|$)' "$exceptions" | sort -u)
-bad=0
-new=$(comm -23 <(printf '%s\n' "$report" | sed '/^$/d') <(printf '%s\n' "$known" | sed '/^$/d'))
-gone=$(comm -13 <(printf '%s\n' "$report" | sed '/^$/d') <(printf '%s\n' "$known" | sed '/^$/d'))
-if [ -n "$new" ]; then
-    printf '%s\n' "$new"
-    bad=1
-fi
-if [ -n "$gone" ]; then
-    printf 'no longer occurs, remove it from %s: %s\n' "$(basename "$exceptions")" "$gone"
-    bad=1
-fi
-
-if [ $bad -ne 0 ]; then
-    echo "include direction: FAILED"
-    exit 1
-fi
-echo "include direction: ok"
+. "$here/direction-verdict.sh"
+direction_verdict "include direction" "$report" "$exceptions"

@@ -44,11 +44,6 @@ constexpr std::uint8_t CMD_RUN_SEQUENCE = CMD_OUTPUT_CONTROL;
 constexpr int BACK_WHITE = 1;
 constexpr int BACK_YELLOW = 12;
 
-int T()
-{
-    return g_comTimeout.load();
-}
-
 bool Chinese()
 {
     return g_chineseUi.load() != 0;
@@ -177,7 +172,7 @@ QVector<int> PrintRowsOfPage(int page, int itemCount)
 } // namespace sequence
 
 CSquCtrlView::CSquCtrlView(QWidget* parent)
-    : QWidget(parent), worker_(this, {"SequenceView", &g_sequenceViewEvent, true, [] { return 2 * T(); }})
+    : QWidget(parent), worker_(this, {"SequenceView", &g_sequenceViewEvent, true, [] { return 2 * settings::ReplyTimeout(); }})
 {
     setObjectName(QStringLiteral("sequenceView"));
     list = new CXListctrl(this);
@@ -311,11 +306,8 @@ void CSquCtrlView::OnUpdateDeleteSequence(CCmdUI& ui) const
 
 void CSquCtrlView::OnAddSequence()
 {
-    if (Login().userRights != 0) {
-        platform::ShowMessageBox(Text("No operation privileges, please to administrator login.", "没有操作权限,请以管理员登录。"),
-                                 Text("Warning", "警告"), platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     if (SlotDialogRunner())
         SlotDialogRunner()(this);
 }
@@ -468,9 +460,9 @@ void CSquCtrlView::StartWorker(Work work)
             }
             const std::uint32_t destination = (static_cast<std::uint32_t>(target.bus) << 8) | target.master;
             token.Reset();
-            if (Link().Send(MakeRequest(target.bus, destination, command, data, PURPOSE_SEQUENCE_VIEW, T(),
+            if (Link().Send(MakeRequest(target.bus, destination, command, data, PURPOSE_SEQUENCE_VIEW, settings::ReplyTimeout(),
                                         line.toStdString())))
-                token.Wait(2 * T());
+                token.Wait(2 * settings::ReplyTimeout());
             if (work != Work::Clear)
                 --remaining;
         }
@@ -479,7 +471,7 @@ void CSquCtrlView::StartWorker(Work work)
 
 void CSquCtrlView::StopWorker()
 {
-    worker_.Stop(2 * T());
+    worker_.Stop(2 * settings::ReplyTimeout());
 }
 
 // ---- replies

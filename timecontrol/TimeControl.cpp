@@ -267,10 +267,9 @@ void CTimeControl::OnEndEdit(int row, int column, QString& text)
     const QString current = grid->GetItemText(row, column);
     if (text == current)
         return;
-    if (Login().userRights != 0) {
+    if (!rights::IsAdministrator()) {
         text = current;
-        platform::ShowMessageBox(tr("No operation privileges, please to administrator login."), tr("Warning"),
-                                 platform::MbIcon::Warning);
+        rights::ShowNoPrivileges();
         return;
     }
     if (calendar::IsDayValue(text)) {

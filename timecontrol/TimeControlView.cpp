@@ -24,17 +24,8 @@ QPointer<CTimeControlView> g_currentPane;
 
 bool Chinese() { return g_chineseUi.load() != 0; }
 
-bool IsAdministrator() { return Login().userRights == 0; }
-
-// The refusal of an administrator-only command: false for an operator, after the message.
-bool CheckAdministrator()
-{
-    if (IsAdministrator())
-        return true;
-    platform::ShowMessageBox(CTimeControlView::tr("No operation privileges, please to administrator login."),
-                             CTimeControlView::tr("Warning"), platform::MbIcon::Warning);
-    return false;
-}
+using rights::CheckAdministrator;
+using rights::IsAdministrator;
 
 } // namespace
 

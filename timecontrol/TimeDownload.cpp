@@ -56,11 +56,6 @@ constexpr int BACK_FAILURE = 12;
 constexpr COLORREF BLACK = 0;
 constexpr auto PAUSE = std::chrono::milliseconds(5);
 
-int T()
-{
-    return g_comTimeout.load();
-}
-
 bool Chinese()
 {
     return g_chineseUi.load() != 0;
@@ -187,7 +182,7 @@ CTimeDownload::CTimeDownload(QWidget* parent) : platform::Dialog(parent)
                                                   "TimeReadClock", "TimeSetClock", "TimeCalendar"};
     for (int s = 0; s < STEP_COUNT; ++s)
         workers_[static_cast<size_t>(s)] = std::make_unique<platform::WindowWorker>(
-            this, platform::WindowWorker::Options{names[s], &g_timeDownloadEvent, true, [] { return 2 * T(); }});
+            this, platform::WindowWorker::Options{names[s], &g_timeDownloadEvent, true, [] { return 2 * settings::ReplyTimeout(); }});
 }
 
 CTimeDownload::~CTimeDownload()
@@ -558,11 +553,11 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
             g_downloadDevice = d.device;
             g_downloadCommand = command;
             const std::uint32_t destination = (static_cast<std::uint32_t>(d.bus) << 8) | d.device;
-            Link().Send(MakeRequest(d.bus, destination, command, data, PURPOSE_TIME_DOWNLOAD, T(), line.toStdString()));
+            Link().Send(MakeRequest(d.bus, destination, command, data, PURPOSE_TIME_DOWNLOAD, settings::ReplyTimeout(), line.toStdString()));
         });
         if (!sent)
             return Outcome::Stopped;
-        if (token.Wait(2 * T()))
+        if (token.Wait(2 * settings::ReplyTimeout()))
             return Outcome::Set;
         return run.ShouldRun() ? Outcome::Expired : Outcome::Stopped;
     };
@@ -775,6 +770,6 @@ void CTimeDownload::OnDestroy()
         return;
     destroyed_ = true;
     for (auto& w : workers_)
-        w->StopClosing(2 * T());
+        w->StopClosing(2 * settings::ReplyTimeout());
     current_ = nullptr;
 }

@@ -31,7 +31,7 @@ int CTimeListTab::reloadStopWaitMs = platform::WAIT_WITHOUT_LIMIT_MS;
 namespace {
 
 bool Chinese() { return g_chineseUi.load() != 0; }
-bool IsAdministrator() { return Login().userRights == 0; }
+using rights::IsAdministrator;
 
 struct Column {
     const char* english;
@@ -304,11 +304,8 @@ void CTimeListTab::RunEntryEditor(const QString& text, int purpose)
 
 void CTimeListTab::OnAddEntry()
 {
-    if (!IsAdministrator()) {
-        platform::ShowMessageBox(tr("No operation privileges, please to administrator login."), tr("Warning"),
-                                 platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     RunEntryEditor(QStringLiteral("Add"), -1);
 }
 

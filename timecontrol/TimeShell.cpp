@@ -12,15 +12,7 @@ public:
     QString DeviceTreeRootText() override { return QCoreApplication::translate("CClassView", "Devices"); }
     QIcon DeviceTreeImage(int) override { return QIcon(); }
     int DeviceTreeItemCount() override { return 0; }
-    bool CheckAdministrator() override
-    {
-        if (Login().userRights == 0)
-            return true;
-        platform::ShowMessageBox(
-            QCoreApplication::translate("CLightingApp", "No operation privileges, please to administrator login."),
-            QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
-        return false;
-    }
+    bool CheckAdministrator() override { return rights::CheckAdministrator(); }
     std::optional<QString> RunNameEdit(int, const QString&, const QString&) override { return std::nullopt; }
     void RunTimeDownload(CTimeDownload*&) override {}
     bool RunTcDialog(TimeEntryTcCall&) override { return false; }

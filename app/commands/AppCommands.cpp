@@ -8,7 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/output/OutputWnd.h"
 #include "app/users/SetUser.h"
-#include "app/users/UserRights.h"
+#include "common/Login.h"
 #include "devices/ClassView.h"
 #include "devices/slavescan/AddSlave.h"
 #include "devices/mastscan/AddingMaster.h"
@@ -36,7 +36,7 @@ void ShowPane(CDockablePane* pane)
 // An administrator-only command whose window comes with another part of the program.
 void RunAdministratorDialog(int command)
 {
-    if (!users::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     RunCommandDialog(command);
 }
@@ -49,7 +49,7 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
         return;
     auto on = [frame](int id, std::function<void()> handler) { frame->SetCommandHandler(id, std::move(handler)); };
     auto administratorsOnly = [frame](int id) {
-        frame->SetUpdateHandler(id, [](CCmdUI& ui) { ui.Enable(users::IsAdministrator()); });
+        frame->SetUpdateHandler(id, [](CCmdUI& ui) { ui.Enable(rights::IsAdministrator()); });
     };
 
     on(ID_APP_ABOUT, [this] { OnAbout(); });
@@ -61,7 +61,7 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
     // Project menu.
     on(ID_USER, [this] { OnUser(); });
     on(ID_IMPORT_PROJECT_DATA, [this] {
-        if (users::CheckAdministrator())
+        if (rights::CheckAdministrator())
             OnImportProjectData();
     });
     administratorsOnly(ID_IMPORT_PROJECT_DATA);

@@ -1,10 +1,8 @@
 #include "app/commands/TestCommandMenu.h"
 
 #include "app/LightingApp.h"
+#include "common/Login.h"
 #include "link/testdlg/TestDialog.h"
-#include "platform/MessageBox.h"
-
-#include <QCoreApplication>
 
 bool TestCommandEnabled()
 {
@@ -13,12 +11,8 @@ bool TestCommandEnabled()
 
 void RunTestCommandDialog(QWidget* parent)
 {
-    if (theApp.userRights != 0) {
-        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
-                                                             "No operation privileges, please to administrator login."),
-                                 QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     CTestDialog dialog(parent);
     theApp.testDialog = &dialog;
     dialog.exec();

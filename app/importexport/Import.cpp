@@ -1,4 +1,5 @@
 #include "app/importexport/Import.h"
+#include "common/Login.h"
 
 #include "app/LightingApp.h"
 #include "app/importexport/ProjectCopy.h"
@@ -26,7 +27,7 @@ QUrl RunFolderDialog(QWidget* parent, const QString& title)
 
 bool ImportProjectDataEnabled()
 {
-    return theApp.userRights == 0;
+    return rights::IsAdministrator();
 }
 
 CImport::CImport(QWidget* parent) : platform::Dialog(parent)

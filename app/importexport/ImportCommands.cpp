@@ -1,5 +1,6 @@
 // Commands 32880 "Import Project data..." and 32881 "Export Project data...".
 #include "app/LightingApp.h"
+#include "common/Login.h"
 #include "common/db/ProjectDatabase.h"
 #include "app/importexport/Import.h"
 #include "app/importexport/ProjectCopy.h"
@@ -18,11 +19,8 @@ QWidget* Owner()
 void CLightingApp::OnImportProjectData()
 {
     // For administrators only (the menu entry is greyed for everybody else).
-    if (!ImportProjectDataEnabled()) {
-        platform::ShowMessageBox(tr("No operation privileges, please to administrator login."), tr("Warning"),
-                                 platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     platform::ShowMessageBox(tr("Before you import your data, back up the original data!"));
     importExportCommand = COMMAND_IMPORT_PROJECT_DATA;
     restartPending = 0;

@@ -3,7 +3,7 @@
 #include "app/LightingApp.h"
 #include "app/users/Passwords.h"
 #include "app/users/UserIcons.h"
-#include "app/users/UserRights.h"
+#include "common/Login.h"
 #include "app/users/UserStore.h"
 #include "platform/MessageBox.h"
 
@@ -82,7 +82,7 @@ CSetUser::CSetUser(QWidget* parent) : platform::Dialog(parent)
     FillUserList();
     editButton->setEnabled(false);
     deleteButton->setEnabled(false);
-    addButton->setEnabled(users::IsAdministrator());
+    addButton->setEnabled(rights::IsAdministrator());
 }
 
 CSetUser::~CSetUser() = default;
@@ -116,7 +116,7 @@ void CSetUser::OnUserListClick()
         editButton->setEnabled(false);
         deleteButton->setEnabled(true);
     }
-    if (!users::IsAdministrator()) {
+    if (!rights::IsAdministrator()) {
         addButton->setEnabled(false);
         deleteButton->setEnabled(false);
     }
@@ -124,7 +124,7 @@ void CSetUser::OnUserListClick()
 
 void CSetUser::OnAddUser()
 {
-    if (!users::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     {
         CAddUser dialog(this);
@@ -149,7 +149,7 @@ void CSetUser::OnEditUser()
 
 void CSetUser::OnDeleteUser()
 {
-    if (!users::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     const QString name = SelectedName();
     if (name.isEmpty())
@@ -226,7 +226,7 @@ CAddUser::CAddUser(QWidget* parent) : platform::Dialog(parent)
 
 void CAddUser::OnAdd()
 {
-    if (!users::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     const QString name = nameEdit->text();
     if (name.isEmpty()) {

@@ -26,11 +26,6 @@ std::atomic<std::uint8_t> g_gatewaySettingBus{255};
 
 namespace {
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 void AppendOk()
 {
     gateway_call::LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
@@ -53,7 +48,7 @@ std::vector<QString> ListBuses(const CGatewayView* view)
 } // namespace
 
 CGatewaySetting::CGatewaySetting(CGatewayView* view, QWidget* parent)
-    : platform::Dialog(parent), view_(view), addWorker_(this, {"AddGateway", &g_gatewaySettingEvent, false, TwoT})
+    : platform::Dialog(parent), view_(view), addWorker_(this, {"AddGateway", &g_gatewaySettingEvent, false, settings::TwoReplyTimeouts})
 {
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -174,7 +169,7 @@ void AddGatewayThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewaySe
     run.Reset();
     gateway_call::SendGatewaySetup(bus, PURPOSE_GATEWAY_SETTING,
                                    (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString());
-    if (!run.Wait(TwoT()) && self.ShouldRun()) {
+    if (!run.Wait(settings::TwoReplyTimeouts()) && self.ShouldRun()) {
         platform::ShowMessageBox(GatewayTexts::NotResponding());
         self.Deliver([bus] { Link().ResetGateway(bus); });
     }

@@ -38,11 +38,6 @@ struct Column {
 constexpr Column COLUMNS[] = {{"Bus ID", 70}, {"Name", 120}, {"IP", 100},    {"Port", 0},
                               {"Model", 100}, {"Version", 70}, {"Status", 0}, {"Location", 120}};
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 void AppendOk()
 {
     gateway_call::LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
@@ -51,7 +46,7 @@ void AppendOk()
 } // namespace
 
 CGatewayView::CGatewayView(QWidget* parent)
-    : platform::Dialog(parent), sendPortWorker_(this, {"SendPort", &g_gatewayViewEvent, false, TwoT})
+    : platform::Dialog(parent), sendPortWorker_(this, {"SendPort", &g_gatewayViewEvent, false, settings::TwoReplyTimeouts})
 {
     setWindowTitle(tr("Setting Manager"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
@@ -262,7 +257,7 @@ void SendPortThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewayView
         run.Reset();
         gateway_call::SendGatewaySetup(bus, PURPOSE_GATEWAY_VIEW,
                                        QStringLiteral("B%1 >Set manager...").arg(bus).toStdString());
-        run.Wait(TwoT());
+        run.Wait(settings::TwoReplyTimeouts());
     }
     self.Deliver([view] {
         if (view)
@@ -297,12 +292,8 @@ void CGatewayView::contextMenuEvent(QContextMenuEvent* event)
 
 void OnSettingManager()
 {
-    if (Login().userRights != 0) {
-        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp",
-                                                             "No operation privileges, please to administrator login."),
-                                 QCoreApplication::translate("CLightingApp", "Warning"), platform::MbIcon::Warning);
+    if (!rights::CheckAdministrator())
         return;
-    }
     CGatewayView dialog(MainWindow());
     Windows().gatewayView = &dialog;
     dialog.exec();

@@ -52,16 +52,6 @@ using namespace mastscan;
 
 namespace {
 
-int T()
-{
-    return g_comTimeout.load();
-}
-
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 // The hidden entry of the serial-number write: draws nothing, answers a double click only.
 class HiddenEntryButton : public QWidget {
 public:
@@ -98,8 +88,8 @@ std::uint32_t AllMasters(int bus)
 } // namespace
 
 CScanMaster::CScanMaster(QWidget* parent)
-    : platform::Dialog(parent), scanWorker_(this, {"MasterScan", &g_scanMasterEvent, false, TwoT}),
-      addAllWorker_(this, {"AddAllMasters", &g_addMasterEvent, false, TwoT})
+    : platform::Dialog(parent), scanWorker_(this, {"MasterScan", &g_scanMasterEvent, false, settings::TwoReplyTimeouts}),
+      addAllWorker_(this, {"AddAllMasters", &g_addMasterEvent, false, settings::TwoReplyTimeouts})
 {
     setWindowTitle(tr("Scan Master Controller"));
     auto* top = new QVBoxLayout(this);
@@ -217,8 +207,8 @@ void CScanMaster::StopScanWorkers()
 {
     timer_->stop();
     collector_.Release();
-    scanWorker_.StopClosing(TwoT());
-    addAllWorker_.StopClosing(TwoT());
+    scanWorker_.StopClosing(settings::TwoReplyTimeouts());
+    addAllWorker_.StopClosing(settings::TwoReplyTimeouts());
 }
 
 void CScanMaster::done(int r)
@@ -375,7 +365,7 @@ void CScanMaster::SetControllerClock(int bus, int number)
         ClockData(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), d.dayOfWeek() % 7);
     const std::uint32_t address = (static_cast<std::uint32_t>(bus) << 8) | static_cast<std::uint32_t>(number);
     g_clockPendingAddress = int(address);
-    Link().Send(MakeRequest(static_cast<std::uint8_t>(bus), address, CMD_SET_CLOCK, data, PURPOSE_SCAN_MASTER, T(),
+    Link().Send(MakeRequest(static_cast<std::uint8_t>(bus), address, CMD_SET_CLOCK, data, PURPOSE_SCAN_MASTER, settings::ReplyTimeout(),
                             QStringLiteral(">B%1M%2 ").arg(bus).arg(number).toStdString() +
                                 tr("Set time ... ").toStdString()));
 }
@@ -431,7 +421,7 @@ bool CScanMaster::RegisterScannedController(QPointer<CScanMaster> self, int row,
     if (run) {
         run->Token().Reset();
         SetControllerClock(bus, number);
-        run->Token().Wait(T());
+        run->Token().Wait(settings::ReplyTimeout());
     } else {
         SetControllerClock(bus, number);
     }
@@ -572,8 +562,8 @@ bool SendAndWait(platform::WindowWorker::Run& run, int pendingAddress, int bus, 
 {
     g_scanPendingAddress = pendingAddress;
     run.Token().Reset();
-    SendScanRequest(bus, destination, command, data, T());
-    return run.Token().Wait(T());
+    SendScanRequest(bus, destination, command, data, settings::ReplyTimeout());
+    return run.Token().Wait(settings::ReplyTimeout());
 }
 
 struct RowTexts {

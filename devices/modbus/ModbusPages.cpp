@@ -30,11 +30,6 @@ void Log(const QString& text, int back = LOG_WHITE)
     DeviceShell().LogOutput(0, LOG_BLACK, back, text);
 }
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 void SheetButtons(CPropertySheet* sheet)
 {
     if (!sheet)
@@ -159,7 +154,7 @@ void CModbusBaudrate::OnDeviceTimeout()
 
 CModbusMasterCode::CModbusMasterCode(ResourcePageTarget t, QWidget* parent)
     : CPropertyPage(Tr("Code List"), parent), target(std::move(t)),
-      sendWorker_(this, {"ModbusCodeSend", &g_modbusCodeEvent, false, TwoT})
+      sendWorker_(this, {"ModbusCodeSend", &g_modbusCodeEvent, false, settings::TwoReplyTimeouts})
 {
     auto* grid = new QGridLayout(this);
     numberEdit = DigitsEdit(this, QStringLiteral("1"));
@@ -334,7 +329,7 @@ void CModbusMasterCode::OnDeviceTimeout()
 
 void CModbusMasterCode::StopSendThread()
 {
-    sendWorker_.StopClosing(TwoT());
+    sendWorker_.StopClosing(settings::TwoReplyTimeouts());
 }
 
 void ModbusCodeSendThreadProc(platform::WindowWorker::Run& run, QPointer<CModbusMasterCode> page)

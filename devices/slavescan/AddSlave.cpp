@@ -36,16 +36,6 @@ std::atomic<int> CAddSlave::expectedSource{0xFFFF};
 
 namespace {
 
-int T()
-{
-    return g_comTimeout.load();
-}
-
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 // The seven bytes of the last accepted gear information reply.
 struct AddGearInfo {
     std::mutex mutex;
@@ -67,7 +57,7 @@ QLineEdit* Edit(QWidget* parent, bool readOnly)
 } // namespace
 
 CAddSlave::CAddSlave(QWidget* parent)
-    : platform::Dialog(parent), worker_(this, {"AddGear", &g_addSlaveEvent, false, TwoT})
+    : platform::Dialog(parent), worker_(this, {"AddGear", &g_addSlaveEvent, false, settings::TwoReplyTimeouts})
 {
     setObjectName(QStringLiteral("addSlaveDialog"));
     setWindowTitle(tr("Edit"));
@@ -146,7 +136,7 @@ CAddSlave::~CAddSlave()
 
 void CAddSlave::StopWorker()
 {
-    worker_.StopClosing(TwoT());
+    worker_.StopClosing(settings::TwoReplyTimeouts());
 }
 
 bool CAddSlave::CloseTimerActive() const { return closeTimer_->isActive(); }
@@ -243,9 +233,9 @@ void AddGearThreadProc(platform::WindowWorker::Run& run, QPointer<CAddSlave> dia
     }
     token.Reset();
     SendRequest r = MakeRequest(static_cast<std::uint8_t>(bus), MakeDeviceAddress(bus, master), CMD_READ_GEAR_INFO,
-                                GearInfoData(static_cast<std::uint8_t>(gear.address)), PURPOSE_ADD_SLAVE, T());
+                                GearInfoData(static_cast<std::uint8_t>(gear.address)), PURPOSE_ADD_SLAVE, settings::ReplyTimeout());
     if (Link().Send(r) != 0)
-        token.Wait(TwoT());
+        token.Wait(settings::TwoReplyTimeouts());
     {
         std::lock_guard<std::mutex> lock(GearInfoBuffer().mutex);
         std::copy(std::begin(GearInfoBuffer().bytes), std::end(GearInfoBuffer().bytes), gear.gearInfo);

@@ -51,16 +51,6 @@ SlaveScanReplies& ScanSlaveReplies()
 
 namespace {
 
-int T()
-{
-    return g_comTimeout.load();
-}
-
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 // Texts shown as they stand in both languages.
 const QString kDataError = QStringLiteral("Data Error!");
 const QString kNoResponse = QStringLiteral("Command not response.");
@@ -88,7 +78,7 @@ slavescan::SlaveScanTable& CScanSlave::Table()
 }
 
 CScanSlave::CScanSlave(QWidget* parent)
-    : platform::Dialog(parent), worker_(this, {"SlaveScan", &g_scanSlaveEvent, false, TwoT})
+    : platform::Dialog(parent), worker_(this, {"SlaveScan", &g_scanSlaveEvent, false, settings::TwoReplyTimeouts})
 {
     setObjectName(QStringLiteral("scanSlaveDialog"));
     setWindowTitle(tr("Scan Slave Gear"));
@@ -330,7 +320,7 @@ void CScanSlave::StartWorker(platform::WindowWorker::Body body)
 
 void CScanSlave::StopWorker()
 {
-    worker_.StopClosing(TwoT());
+    worker_.StopClosing(settings::TwoReplyTimeouts());
 }
 
 // ---- scan modes
@@ -391,7 +381,7 @@ void CScanSlave::OnScan()
     if (DeviceModelHooks().logEvent)
         DeviceModelHooks().logEvent(1, LOG_BLACK, LOG_WHITE, text, 1);
     expectedSource = MakeDeviceAddress(b, m);
-    Send(b, m, CMD_DALI_COMMAND, ScanStartData(scanMode, addressBox->currentIndex()), 6, T());
+    Send(b, m, CMD_DALI_COMMAND, ScanStartData(scanMode, addressBox->currentIndex()), 6, settings::ReplyTimeout());
     SetRunControls(false);
     progress->setRange(0, 0);
     progress->setFormat(kScanning);
@@ -505,7 +495,7 @@ void CScanSlave::OnTimer(int id)
         if (!ReadController())
             break;
         expectedSource = MakeDeviceAddress(bus, master);
-        Send(bus, master, CMD_READ_STATUS, {}, CMD_READ_STATUS, T());
+        Send(bus, master, CMD_READ_STATUS, {}, CMD_READ_STATUS, settings::ReplyTimeout());
         break;
     case TIMER_BLOCK:
         KillTimer(TIMER_BLOCK);
@@ -514,7 +504,7 @@ void CScanSlave::OnTimer(int id)
         expectedSource = MakeDeviceAddress(bus, master);
         blockReadPending_ = true;
         Send(bus, master, CMD_READ_GEAR_SCAN_RESULTS, BlockReadData(Table().blockStart), CMD_READ_GEAR_SCAN_RESULTS,
-             T());
+             settings::ReplyTimeout());
         SetTimer(TIMER_WATCHDOG, watchdogMs);
         break;
     case TIMER_END:
@@ -604,8 +594,8 @@ void GearQueryThreadProc(platform::WindowWorker::Run& run, QPointer<CScanSlave> 
             return;
         // The event is reset before the send, so that a fast answer is not lost.
         token.Reset();
-        Send(b, m, CMD_READ_GEAR_REGISTERS, GearQueryData(entry.shortAddress), CMD_READ_GEAR_REGISTERS, T());
-        if (token.Wait(T())) {
+        Send(b, m, CMD_READ_GEAR_REGISTERS, GearQueryData(entry.shortAddress), CMD_READ_GEAR_REGISTERS, settings::ReplyTimeout());
+        if (token.Wait(settings::ReplyTimeout())) {
             std::lock_guard<std::mutex> lock(ScanSlaveReplies().mutex);
             const std::vector<std::uint8_t>& d = ScanSlaveReplies().replyData;
             ReadGearQuery(d.data(), static_cast<int>(d.size()), entry);
@@ -648,7 +638,7 @@ void CScanSlave::OnOk()
         if (platform::ShowMessageBox(tr("Are you sure to stop scan?"), std::nullopt, platform::MbIcon::Question,
                                      platform::MbButtons::YesNo) != platform::MbAnswer::Yes)
             return;
-        Send(bus, master, CMD_DALI_COMMAND, ScanStopData(), 6, T());
+        Send(bus, master, CMD_DALI_COMMAND, ScanStopData(), 6, settings::ReplyTimeout());
         scanning = 0;
     }
     accept();
@@ -761,8 +751,8 @@ void AddAllGearThreadProc(platform::WindowWorker::Run& run, QPointer<CScanSlave>
         }
         token.Reset();
         Send(b, m, CMD_READ_GEAR_INFO, GearInfoData(static_cast<std::uint8_t>(gear.address)), CMD_READ_GEAR_INFO,
-             TwoT());
-        token.Wait(3 * T());
+             settings::TwoReplyTimeouts());
+        token.Wait(3 * settings::ReplyTimeout());
         {
             std::lock_guard<std::mutex> lock(ScanSlaveReplies().mutex);
             std::copy(std::begin(ScanSlaveReplies().gearInfo), std::end(ScanSlaveReplies().gearInfo), gear.gearInfo);
@@ -801,14 +791,14 @@ void CScanSlave::SendDaliCommand(std::uint8_t target, std::uint8_t command)
 {
     if (!ReadController())
         return;
-    Send(bus, master, CMD_DALI_COMMAND, DaliCommandData(target, command), 6, T());
+    Send(bus, master, CMD_DALI_COMMAND, DaliCommandData(target, command), 6, settings::ReplyTimeout());
 }
 
 void CScanSlave::SendTestColour(std::uint8_t target)
 {
     if (target > DALI_BROADCAST || !ReadController())
         return;
-    Send(bus, master, CMD_WRITE_GEAR_REGISTERS, Dt8RgbwBlock(target), 6, T());
+    Send(bus, master, CMD_WRITE_GEAR_REGISTERS, Dt8RgbwBlock(target), 6, settings::ReplyTimeout());
 }
 
 void RunScanSlaveDialog(QWidget* parent)

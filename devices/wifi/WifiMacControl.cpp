@@ -29,11 +29,6 @@ std::atomic<int> g_wifiMacFilterOn{0};
 
 namespace {
 
-int TwoT()
-{
-    return 2 * g_comTimeout.load();
-}
-
 void Log(int back, const QString& text)
 {
     DeviceShell().LogOutput(0, LOG_BLACK, back, text);
@@ -60,7 +55,7 @@ struct MacRow {
 } // namespace
 
 CWifiMacControl::CWifiMacControl(QWidget* parent)
-    : platform::Dialog(parent), sendWorker_(this, {"WifiMacSend", &g_wifiMacEvent, false, TwoT})
+    : platform::Dialog(parent), sendWorker_(this, {"WifiMacSend", &g_wifiMacEvent, false, settings::TwoReplyTimeouts})
 {
     auto* top = new QVBoxLayout(this);
     filterCheck = new QCheckBox(this);
@@ -198,7 +193,7 @@ void CWifiMacControl::OnDeviceReply(ReplyRecord* reply)
 
 void CWifiMacControl::StopSendThread()
 {
-    sendWorker_.StopClosing(TwoT());
+    sendWorker_.StopClosing(settings::TwoReplyTimeouts());
 }
 
 void WifiMacSendThreadProc(platform::WindowWorker::Run& run, QPointer<CWifiMacControl> dialog, bool filterOn)

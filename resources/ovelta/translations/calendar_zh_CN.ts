@@ -16,10 +16,6 @@
         <translation>双击编辑</translation>
     </message>
     <message>
-        <source>No operation privileges, please to administrator login.</source>
-        <translation>没有操作权限,请以管理员登录.</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>提示</translation>
     </message>

@@ -8,10 +8,6 @@
         <translation>正在导入数据，请稍候...</translation>
     </message>
     <message>
-        <source>No operation privileges, please to administrator login.</source>
-        <translation>没有操作权限，请以管理员身份登录。</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

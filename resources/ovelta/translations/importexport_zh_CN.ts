@@ -87,10 +87,6 @@
         <translation>导入数据之前，请先备份原有数据！</translation>
     </message>
     <message>
-        <source>No operation privileges, please to administrator login.</source>
-        <translation>没有操作权限，请以管理员身份登录。</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

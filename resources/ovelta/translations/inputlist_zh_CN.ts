@@ -24,7 +24,6 @@
     <message><source>ID</source><translation>ID</translation></message>
     <message><source>Value</source><translation>输入值</translation></message>
     <message><source>&gt;Time to read input recource volue... </source><translation>&gt;定时读取输入资源值... </translation></message>
-    <message><source>No operation privileges, please to administrator login.</source><translation>没有操作权限,请以管理员登录.</translation></message>
     <message><source>Warning</source><translation>提示</translation></message>
     <message><source>The node cannot add data.</source><translation>该节点不能添加数据.</translation></message>
     <message><source>OK.</source><translation>成功. </translation></message>

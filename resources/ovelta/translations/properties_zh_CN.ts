@@ -40,10 +40,6 @@
         <translation> ... 已发送.</translation>
     </message>
     <message>
-        <source>No operation privileges, please to administrator login.</source>
-        <translation>没有操作权限,请以管理员登录.</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>提示</translation>
     </message>

@@ -2,11 +2,18 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
-    <name>CLightingApp</name>
+    <name>Rights</name>
     <message>
         <source>No operation privileges, please to administrator login.</source>
         <translation>没有操作权限,请以管理员登录.</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>CLightingApp</name>
     <message>
         <source>Warning</source>
         <translation>提示</translation>

@@ -28,10 +28,6 @@
         <translation>失败!最大仅允许建立%1个表.</translation>
     </message>
     <message>
-        <source>No operation privileges, please to administrator login.</source>
-        <translation>没有操作权限,请以管理员登录.</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>提示</translation>
     </message>
@@ -57,10 +53,6 @@
     <message>
         <source>Insert </source>
         <translation>插入</translation>
-    </message>
-    <message>
-        <source>No operation privileges, please to administrator login.</source>
-        <translation>没有操作权限,请以管理员登录.</translation>
     </message>
     <message>
         <source>Warning</source>
