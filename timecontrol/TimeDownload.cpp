@@ -503,7 +503,7 @@ void CTimeDownload::StartStep(Step step)
     // A run of this step still ending (it may wait for this thread) is stopped as a closing
     // window stops it: a wait of at most 2 T that serves only the dispatcher, then it is
     // given up; it is no longer current, so it can deliver nothing.
-    worker.StopClosing(2 * T());
+    worker.StopClosing(settings::TwoReplyTimeouts());
     current_ = &worker;
     worker.Start([this, step](platform::WindowWorker::Run& run) { RunStep(step, run); });
 }
