@@ -742,8 +742,10 @@ void CTimeDownload::OnDeviceReply(ReplyRecord* reply)
     }
     const timedownload::ReplyOutcome o = timedownload::OutcomeOfReply(
         reply->command, reply->data, reply->length, mode_ == DownloadMode::SequenceTable, Chinese());
-    if (!o.accepted)
+    if (!o.accepted) {
+        reply->HandBack();  // a refusal or a wrong length is no answer: the time-out ends the request
         return;
+    }
     if (o.column >= 0)
         list->SetItemTextColour(g_downloadRow, o.column, &o.cell, BLACK, g_okColour);
     LogToOutput(o.failure ? BACK_FAILURE : BACK_PLAIN, o.logText);

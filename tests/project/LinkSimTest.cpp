@@ -182,6 +182,31 @@ TEST_F(LinkSimTest, ALateControllerEndsNoOtherControllersSend)
                                     "B0M1R21>Send message No.4 ... OK.Result = Add."}));
 }
 
+// A reply the view does not take still ends its row: another controller's frame goes back to
+// the link and the time-out ends the request; an acceptance without its result is a failure.
+TEST_F(LinkSimTest, RepliesFromAnotherSourceOrOfAWrongLengthEachEndTheirLine)
+{
+    struct Case {
+        const char* name;
+        devsim::FaultMode mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"another source", devsim::FaultMode::WrongSource, "B0M0R21>Send message No.1 ... Timeout."},
+        {"no result byte", devsim::FaultMode::WrongLength, "B0M0R21>Send message No.1 ... Failure!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->ClearFaults();
+        sim_->AddFault(OddAnswers(CMD_WRITE_LINK, c.mode, 0x0001, 1));
+        host_.Clear();
+        Select({0});
+        view->OnSendToController();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(Lines(), (QStringList{QString::fromLatin1(c.line)}));
+    }
+}
+
 TEST_F(LinkSimTest, ASilentControllerOrAStrangersAnswerChangesNothing)
 {
     devsim::FaultSpec silent;

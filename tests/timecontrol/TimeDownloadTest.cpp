@@ -391,6 +391,10 @@ TEST_F(DownloadTest, RepliesCountOnlyFromTheDeviceAskedAndForTheCommandInFlight)
         EXPECT_TRUE(dialog->Running()) << c.name;
     }
     EXPECT_TRUE(AppendedTexts().isEmpty());
+    // None of them ends the request: each goes back to the link, which waits on for its time-out.
+    ASSERT_EQ(link->HandedBack().size(), std::size(ignored));
+    for (std::size_t i = 0; i < std::size(ignored); ++i)
+        EXPECT_EQ(link->HandedBack()[i].source, ignored[i].source) << ignored[i].name;
     // A time-out empties column 9 on the failure colour and ends the wait.
     EXPECT_EQ(link->Expire(), 1);
     ASSERT_TRUE(Idle());

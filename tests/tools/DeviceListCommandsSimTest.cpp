@@ -636,6 +636,32 @@ TEST_F(DeviceListSimTest, ALateAnswerEndsNoOtherRowsRequest)
     EXPECT_EQ(Cell(Row("B0M1"), 4), "OK");
 }
 
+// A reply the list does not take still ends its row: another controller's frame goes back to
+// the link and the time-out ends the request; a short answer is a failure.
+TEST_F(DeviceListSimTest, RepliesFromAnotherSourceOrOfAWrongLengthEachEndTheirLine)
+{
+    struct Case {
+        const char* name;
+        devsim::FaultMode mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"another source", devsim::FaultMode::WrongSource, "B0M0>Read status... Timeout."},
+        {"one byte short", devsim::FaultMode::WrongLength, "B0M0>Read status... Failure."},
+    };
+    Show(QStringLiteral("B0"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->ClearFaults();
+        sim_->AddFault(OddAnswers(CMD_READ_STATUS, c.mode, 0x0001, 1));
+        list->listCtrl->clearSelection();
+        list->listCtrl->selectRow(Row("B0M0"));
+        host_.Clear();
+        RunCommand(&CDriverListView::OnCheckStatus);
+        EXPECT_EQ(Lines(), (std::vector<QString>{QString::fromLatin1(c.line)}));
+    }
+}
+
 TEST_F(DeviceListSimTest, ARefillDuringACommandWritesNoOtherDevicesCells)
 {
     // Time enough for the refill before the time-out.
