@@ -12,10 +12,9 @@
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/slavescan/ScanSlave.h"
-#include "devices/mastscan/MasterScanHooks.h"
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
@@ -63,7 +62,7 @@
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeDownload.h"
-#include "timecontrol/SequenceShell.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeListTab.h"
 
 #include <QColor>
@@ -193,34 +192,54 @@ GatewayHooks ProgramGatewayHooks()
 
 // ---------------------------------------------------------------- device tree and list
 
-// The main frame's device tree pane, its resource pane and its command table.
-void FillDeviceShellHooks(DeviceShellHooks& h)
-{
-    h.deviceTree = []() -> CClassView* { return g_mainFrame ? g_mainFrame->classView : nullptr; };
-    h.showResourcePane = [] {
+// The device windows' reach into the main frame's device tree pane, its resource pane, its
+// command table and logs, the rights rule and the password dialogs.
+class ProgramDeviceShell final : public DeviceShell {
+public:
+    CClassView* DeviceTree() override { return g_mainFrame ? g_mainFrame->classView : nullptr; }
+    void ShowResourcePane() override
+    {
         if (g_mainFrame && g_mainFrame->propertiesWnd)
             g_mainFrame->propertiesWnd->ShowPane(true, false, true);
-    };
-    h.setFrameCommandHandler = [](QWidget* parent, int id, std::function<void()> handler) {
+    }
+    void SetFrameCommandHandler(QWidget* parent, int id, std::function<void()> handler) override
+    {
         if (auto* frame = qobject_cast<CMainFrame*>(parent))
             frame->SetCommandHandler(id, std::move(handler));
-    };
-    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+    }
+    void LogOutput(int newLine, int text, int back, const QString& line) override
+    {
         if (g_mainFrame)
             g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
-    };
-    h.debugTrace = [](const QString& text) {
+    }
+    void LogEvent(const QString& line) override
+    {
+        if (g_mainFrame)
+            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
+    }
+    void DebugTrace(const QString& text) override
+    {
         if (g_mainFrame)
             g_mainFrame->DebugTrace(text);
-    };
-    h.checkAdministrator = [] { return users::CheckAdministrator(); };
-    h.askOwnPassword = [] {
+    }
+    bool CheckAdministrator() override { return users::CheckAdministrator(); }
+    bool AskOwnPassword() override
+    {
         g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
-        CSerialNumberPassword dialog(g_mainFrame);
+        CSerialNumberPassword dialog(MainWindow());
         dialog.exec();
         return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
-    };
-}
+    }
+    bool ConfirmAccessCode() override
+    {
+        g_passwordRequest = {QString(), 320};
+        CSerialNumberPassword dialog(g_mainFrame);
+        dialog.exec();
+        const bool ok = g_passwordRequest.text == QLatin1String(PASSWORD_OK);
+        g_passwordRequest.text.clear();
+        return ok;
+    }
+};
 
 // ---------------------------------------------------------------- properties pane
 
@@ -540,28 +559,6 @@ void RegisterDaliGroupPage()
                                                 &CAddGroupDlg::StopSaveThread));
 }
 
-// ---------------------------------------------------------------- controller scan
-
-void FillMasterScanHooks(MasterScanHooks& h)
-{
-    h.confirmAccessCode = [] {
-        g_passwordRequest = {QString(), 320};
-        CSerialNumberPassword dialog(g_mainFrame);
-        dialog.exec();
-        const bool ok = g_passwordRequest.text == QLatin1String(PASSWORD_OK);
-        g_passwordRequest.text.clear();
-        return ok;
-    };
-    h.logEvent = [](const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
-    };
-    h.logOutput = [](int newLine, int text, int back, const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->LogOutput(newLine, text, back, line);
-    };
-}
-
 // ---------------------------------------------------------------- main frame
 
 CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
@@ -577,37 +574,38 @@ void WithFrame(const std::function<void(CMainFrame&)>& fn)
 
 // ---------------------------------------------------------------- time tree
 
-// The windows of the project folder that the time tree pane opens.
-void FillTimeTreeCalls(TimeTreeCalls& calls)
-{
-    calls.runNameEdit = [](int purpose, const QString& text, const QString&) -> std::optional<QString> {
-        g_nameEditRequest = {text, purpose};
-        CResourceEdit dialog(g_mainFrame);
-        if (dialog.DoModal() != QDialog::Accepted)
-            return std::nullopt;
-        return g_nameEditRequest.text;
-    };
-    calls.runTimeDownload = [](CTimeDownload*& slot) { CTimeDownload::RunModal(g_mainFrame, slot); };
-}
-
-// The sequence view's and slot dialog's reach into the device tree and the rights rule.
-void FillSequenceShell(SequenceShellCalls& calls)
-{
-    calls.deviceTreeRootText = [] {
+// The timing windows' reach into the device tree, the rights rule, the name and download
+// dialogs and the colour dialogs (those below, with the link editor's).
+class ProgramTimeShell final : public TimeShell {
+public:
+    QString DeviceTreeRootText() override
+    {
         CClassView* tree = CClassView::Current();
         return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
-    };
-    calls.deviceTreeImage = [](int i) { return CClassView::Images().value(i); };
-    calls.deviceTreeItemCount = [] {
+    }
+    QIcon DeviceTreeImage(int i) override { return CClassView::Images().value(i); }
+    int DeviceTreeItemCount() override
+    {
         CClassView* pane = CClassView::Current();
         int n = 0;
         if (pane && pane->tree)
             for (QTreeWidgetItemIterator it(pane->tree); *it; ++it)
                 ++n;
         return n;
-    };
-    calls.checkAdministrator = [] { return users::CheckAdministrator(); };
-}
+    }
+    bool CheckAdministrator() override { return users::CheckAdministrator(); }
+    std::optional<QString> RunNameEdit(int purpose, const QString& text, const QString&) override
+    {
+        g_nameEditRequest = {text, purpose};
+        CResourceEdit dialog(g_mainFrame);
+        if (dialog.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return g_nameEditRequest.text;
+    }
+    void RunTimeDownload(CTimeDownload*& slot) override { CTimeDownload::RunModal(g_mainFrame, slot); }
+    bool RunTcDialog(TimeEntryTcCall& call) override;
+    bool RunRgbwDialog(TimeEntryRgbwCall& call) override;
+};
 
 } // namespace
 
@@ -681,60 +679,53 @@ static void WireLinkEditorColours()
     };
 }
 
-// The entry editor opened from the entry list, with its colour dialogs run modally.
-static void WireTimeEntryEditor()
+// The entry editor's colour dialogs, run modally.
+bool ProgramTimeShell::RunTcDialog(TimeEntryTcCall& call)
 {
-    TimeEntryWindows().runTcDialog = [](TimeEntryTcCall& call) {
-        TcDialogParams& p = g_tcDialogParams;
-        p.bus = call.bus;
-        p.master = call.master;
-        p.gear = call.gear;
-        p.resourceName = call.resourceName;
-        p.resourceType = call.resourceType;
-        p.callerId = call.callerId;
-        p.arcLevel = call.level;
-        p.mirek = call.mirek;
-        CDT8Tc dialog;
-        dialog.exec();
-        if (!dialog.ValuesHandedBack())
-            return false;
-        call.mirek = p.mirek;
-        call.level = p.arcLevel;
-        return true;
-    };
-    TimeEntryWindows().runRgbwDialog = [](TimeEntryRgbwCall& call) {
-        RgbwDialogParams& p = g_rgbwDialogParams;
-        p.bus = call.bus;
-        p.master = call.master;
-        p.address = call.gear;
-        p.resourceName = call.resourceName;
-        p.resourceType = call.resourceType;
-        p.callerId = call.callerId;
-        p.level = call.level;
-        p.red = call.red;
-        p.green = call.green;
-        p.blue = call.blue;
-        p.white = call.white;
-        p.control = call.control;
-        CColorPickerDlg dialog(call.initialColour);
-        dialog.exec();
-        if (!dialog.ValuesHandedBack())
-            return false;
-        call.level = p.level;
-        call.red = p.red;
-        call.green = p.green;
-        call.blue = p.blue;
-        call.white = p.white;
-        call.control = p.control;
-        return true;
-    };
-    TimeEntryWindows().deviceTreeItemCount = [] {
-        return ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
-    };
-    TimeListWindows().runEntryEditor = [] {
-        CAddTime editor;
-        editor.exec();
-    };
+    TcDialogParams& p = g_tcDialogParams;
+    p.bus = call.bus;
+    p.master = call.master;
+    p.gear = call.gear;
+    p.resourceName = call.resourceName;
+    p.resourceType = call.resourceType;
+    p.callerId = call.callerId;
+    p.arcLevel = call.level;
+    p.mirek = call.mirek;
+    CDT8Tc dialog;
+    dialog.exec();
+    if (!dialog.ValuesHandedBack())
+        return false;
+    call.mirek = p.mirek;
+    call.level = p.arcLevel;
+    return true;
+}
+
+bool ProgramTimeShell::RunRgbwDialog(TimeEntryRgbwCall& call)
+{
+    RgbwDialogParams& p = g_rgbwDialogParams;
+    p.bus = call.bus;
+    p.master = call.master;
+    p.address = call.gear;
+    p.resourceName = call.resourceName;
+    p.resourceType = call.resourceType;
+    p.callerId = call.callerId;
+    p.level = call.level;
+    p.red = call.red;
+    p.green = call.green;
+    p.blue = call.blue;
+    p.white = call.white;
+    p.control = call.control;
+    CColorPickerDlg dialog(call.initialColour);
+    dialog.exec();
+    if (!dialog.ValuesHandedBack())
+        return false;
+    call.level = p.level;
+    call.red = p.red;
+    call.green = p.green;
+    call.blue = p.blue;
+    call.white = p.white;
+    call.control = p.control;
+    return true;
 }
 
 // The output control panels: made for the output list's panel target, their slots freed
@@ -780,26 +771,19 @@ void WireProgram()
     FillDialogLinkCalls(CurrentDialogLinkCalls());
     FillUpgradeDialogSources(CurrentUpgradeDialogSources());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
-    FillDeviceShellHooks(DeviceShell());
-    ScanSlaveHooks().confirmOwnPassword = [] {
-        g_passwordRequest = DialogRequest{QString(), PASSWORD_PURPOSE_OWN};
-        CSerialNumberPassword dialog(MainWindow());
-        dialog.exec();
-        return g_passwordRequest.text == QLatin1String(PASSWORD_OK);
-    };
-    FillMasterScanHooks(ScanHooks());
+    static ProgramDeviceShell deviceShell;
+    SetDeviceShell(&deviceShell);
     FillProjectShellHooks(ProjectShell());
     CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
     FillDaliShellHooks(DaliShell());
-    FillTimeTreeCalls(TimeTreeWindows());
+    static ProgramTimeShell timeShell;
+    SetTimeShell(&timeShell);
     FillPropertiesPaneHooks(PropertiesHooks());
     RegisterDevicePagesInRegistry();
     RegisterDaliGroupPage();
     RegisterDaliInputPages();
     RegisterDaliPagesInRegistry();
     RegisterSensorAndScenePages();
-    FillSequenceShell(SequenceShell());
-    WireTimeEntryEditor();
     WireLinkEditorColours();
     WireOutputPanels();
     WireVariableDialog();

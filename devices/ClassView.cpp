@@ -12,7 +12,8 @@
 #include "common/frame/CommandRouting.h"
 #include "common/frame/OpenWindows.h"
 #include "common/Login.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
+#include "devices/DeviceWindowEvents.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -26,25 +27,6 @@
 
 AddDeviceRequest g_addMasterRequest;
 AddDeviceRequest g_addSlaveRequest;
-
-DeviceShellHooks& DeviceShell()
-{
-    static DeviceShellHooks hooks;
-    return hooks;
-}
-
-DeviceTreeHooks& TreeHooks()
-{
-    static DeviceTreeHooks hooks = [] {
-        DeviceTreeHooks h;
-        h.refreshDeviceList = [] {
-            if (Windows().deviceListView)
-                Windows().deviceListView->RefreshList(true);
-        };
-        return h;
-    }();
-    return hooks;
-}
 
 namespace {
 
@@ -151,7 +133,7 @@ CClassView::CClassView(QWidget* parent)
 
 CClassView* CClassView::Current()
 {
-    return DeviceShell().deviceTree ? DeviceShell().deviceTree() : nullptr;
+    return DeviceShell().DeviceTree();
 }
 
 bool CClassView::Create()
@@ -168,9 +150,7 @@ bool CClassView::Create()
     setWidget(tree);
     // The tree's selection changes arrive as command 32790. The application's own handler,
     // when it registers one, takes its place.
-    if (DeviceShell().setFrameCommandHandler)
-        DeviceShell().setFrameCommandHandler(parentWidget(), ID_DEVICE_SEL_CHANGED,
-                                             [] { OnDeviceTreeSelectionChanged(); });
+    DeviceShell().SetFrameCommandHandler(parentWidget(), ID_DEVICE_SEL_CHANGED, [] { OnDeviceTreeSelectionChanged(); });
     return true;
 }
 
@@ -509,18 +489,15 @@ void CClassView::OnEditDevice()
     const QString path = ParseSelectedPath(true);
     switch (devtree::KindOfCode(SelectedCode())) {
     case devtree::ItemKind::Bus:
-        if (TreeHooks().showGatewayView)
-            TreeHooks().showGatewayView();
+        emit busEditRequested();
         break;
     case devtree::ItemKind::Master:
         g_addMasterRequest = {path, 2};
-        if (TreeHooks().showAddMaster)
-            TreeHooks().showAddMaster();
+        emit controllerEditRequested();
         break;
     case devtree::ItemKind::Slave:
         g_addSlaveRequest = {path, 2};
-        if (TreeHooks().showAddSlave)
-            TreeHooks().showAddSlave();
+        emit gearEditRequested();
         break;
     default:
         break;
@@ -567,8 +544,7 @@ void CClassView::OnDeleteDevice()
         selection = target;
         ReloadMasterSlaves(target.master, true);
         UpdateSelection();
-        if (TreeHooks().refreshDeviceList)
-            TreeHooks().refreshDeviceList();
+        emit DeviceEvents().deviceListRefreshRequested();
     } else {
         devtree::DeleteMaster(target.bus, target.master);
         UpdateSelection();
@@ -579,14 +555,12 @@ void CClassView::OnDeviceProperties()
 {
     if (devtree::KindOfCode(SelectedCode()) != devtree::ItemKind::Root || !tree || !tree->currentItem())
         return;
-    if (TreeHooks().showProperties)
-        TreeHooks().showProperties();
+    emit propertiesRequested();
 }
 
 void CClassView::OnResource()
 {
-    if (DeviceShell().showResourcePane)
-        DeviceShell().showResourcePane();
+    DeviceShell().ShowResourcePane();
 }
 
 QMenu* CClassView::BuildContextMenu()

@@ -31,19 +31,6 @@ struct AddDeviceRequest {
 extern AddDeviceRequest g_addMasterRequest;
 extern AddDeviceRequest g_addSlaveRequest;
 
-// Windows the tree's commands open that are built on their own. Each is empty until its
-// window registers; an empty hook does nothing.
-struct DeviceTreeHooks {
-    std::function<void()> showGatewayView;  // CGatewayView, modal
-    std::function<void()> showAddMaster;    // CAddingMaster, modal (g_addMasterRequest set)
-    std::function<void()> showAddSlave;     // CAddSlave, modal (g_addSlaveRequest set)
-    std::function<void()> showProperties;   // CLightingApp::OnProperties
-    // CDriverListView::RefreshList(TRUE) of the open device list. Default: the list of
-    // Windows().deviceListView.
-    std::function<void()> refreshDeviceList;
-};
-DeviceTreeHooks& TreeHooks();
-
 class CClassView : public CDockablePane {
     Q_OBJECT
 public:
@@ -102,6 +89,15 @@ public:
     static const QVector<QIcon>& Images();
     // The item data of an item as the tree stores it.
     static std::uint32_t ItemDataOf(const QTreeWidgetItem* item);
+
+signals:
+    // What the tree's commands ask the windows built on their own for: Edit on a bus (the
+    // gateway list), on a controller (g_addMasterRequest set) or on a gear (g_addSlaveRequest
+    // set), each modal; Properties on the root (the program's properties sheet).
+    void busEditRequested();
+    void controllerEditRequested();
+    void gearEditRequested();
+    void propertiesRequested();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

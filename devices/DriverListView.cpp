@@ -10,7 +10,8 @@
 #include "devices/ClassView.h"
 #include "devices/DeviceListPrint.h"
 #include "devices/DeviceModelAccess.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
+#include "devices/DeviceWindowEvents.h"
 #include "devices/DeviceTreeLogic.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -179,6 +181,11 @@ CDriverListView::CDriverListView(QWidget* parent)
       groupColumnWorker(this, WorkerOptions("group column")), rowRefreshWorker(this, WorkerOptions("row refresh"))
 {
     setObjectName(QStringLiteral("deviceListView"));
+    // The open list (the one registered) follows the refresh requests of the device windows.
+    connect(&DeviceEvents(), &DeviceWindowEvents::deviceListRefreshRequested, this, [this] {
+        if (Windows().deviceListView == this)
+            RefreshList(true);
+    });
     listCtrl = new CXListctrl(this);
     listCtrl->setObjectName(QStringLiteral("deviceList"));
     listCtrl->installEventFilter(this);
@@ -523,14 +530,12 @@ const char* const kGroupColumns[16] = {"SG0Use",  "SG1Use",  "SG2Use",  "SG3Use"
 
 void LogResult(int text, int back, const QString& line)
 {
-    if (DeviceShell().logOutput)
-        DeviceShell().logOutput(0, text, back, line);
+    DeviceShell().LogOutput(0, text, back, line);
 }
 
 void Trace(const QString& text)
 {
-    if (DeviceShell().debugTrace)
-        DeviceShell().debugTrace(text);
+    DeviceShell().DebugTrace(text);
 }
 
 bool ValidDevice(const DeviceTarget& t, int level)
@@ -642,12 +647,12 @@ void CDriverListView::OnRestoreDefaults()
 bool CDriverListView::ConfirmAdministrative(const QString& question)
 {
     // The greyed entry is not the only guard: the handler checks the right itself.
-    if (!DeviceShell().checkAdministrator || !DeviceShell().checkAdministrator())
+    if (!DeviceShell().CheckAdministrator())
         return false;
     if (platform::ShowMessageBox(question, std::nullopt, platform::MbIcon::Warning, platform::MbButtons::YesNo) !=
         platform::MbAnswer::Yes)
         return false;
-    return DeviceShell().askOwnPassword && DeviceShell().askOwnPassword();
+    return DeviceShell().AskOwnPassword();
 }
 
 DeviceTarget CDriverListView::ParseListRow(int row)
@@ -992,8 +997,13 @@ void CDriverListView::OnContextMenu(const QPoint& pos)
     if (listCtrl->GetItemCount() == 0)
         return;
     if (pos != QPoint(-1, -1)) {
+        // The anchor row joins the selection; the rows selected with it stay selected.
         const int anchor = listCtrl->GetSelectionMark();
-        listCtrl->SetSelectionMark(anchor >= 0 ? anchor : 0);
+        if (anchor >= 0)
+            listCtrl->selectionModel()->select(listCtrl->model()->index(anchor, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        else
+            listCtrl->SetSelectionMark(0);
     }
     listCtrl->setFocus();
     QMenu* menu = BuildContextMenu();

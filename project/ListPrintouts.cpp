@@ -129,7 +129,9 @@ QString CurrentTitle()
         return QString();
     const int tab = view->indexOf(view->GetActiveView());
     const QString label = tab >= 0 ? view->tabText(tab) : QString();
-    return Title(tree->tree->currentItem(), label);
+    // The selected node: a Ctrl+click deselects the current item and leaves it current.
+    QTreeWidgetItem* current = tree->tree->currentItem();
+    return Title(current && current->isSelected() ? current : nullptr, label);
 }
 
 QVector<listprint::Column> Columns(ListKind kind)

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeEntryCodec.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
 
@@ -84,12 +85,6 @@ struct Units {
 };
 
 } // namespace
-
-TimeEntryCalls& TimeEntryWindows()
-{
-    static TimeEntryCalls calls;
-    return calls;
-}
 
 std::function<void()>& CAddTime::NameRefreshEnded()
 {
@@ -249,7 +244,7 @@ bool CAddTime::OnInitDialog()
 {
     // Radio 1007 of the template is not made; the colour controls start hidden.
     ShowColourControls(false);
-    const int items = TimeEntryWindows().deviceTreeItemCount ? TimeEntryWindows().deviceTreeItemCount() : 0;
+    const int items = TimeShell().DeviceTreeItemCount();
     if (items < 2) {
         platform::ShowMessageBox(tr("No devices found,Please add the devices first."));
         return false;
@@ -615,9 +610,8 @@ void CAddTime::OnColourButton()
         call.resourceName = resourceText;
         call.level = level;
         call.mirek = mirek;
-        const auto& run = TimeEntryWindows().runTcDialog;
         // A dialog that handed nothing back (Esc, or none yet) leaves the colour as it was.
-        if (run && run(call)) {
+        if (TimeShell().RunTcDialog(call)) {
             colourType = 32;
             level = call.level;
             mirek = call.mirek;
@@ -641,8 +635,7 @@ void CAddTime::OnColourButton()
         call.control = control;
         call.initialColour = static_cast<std::uint32_t>(call.red) | static_cast<std::uint32_t>(call.green) << 8 |
                              static_cast<std::uint32_t>(call.blue) << 16;
-        const auto& run = TimeEntryWindows().runRgbwDialog;
-        if (run && run(call)) {
+        if (TimeShell().RunRgbwDialog(call)) {
             colourType = 128;
             red = call.red;
             green = call.green;

@@ -50,17 +50,6 @@ struct TimeEntryRgbwCall {
     std::uint32_t initialColour = 0;  // red | green << 8 | blue << 16 of the handed channels
 };
 
-// The windows of other work that the editor uses; filled in app/Wiring.cpp. Each colour
-// runner fills its dialog's parameter block from the call, runs the dialog modally without
-// a parent and, when the dialog handed its values back, copies them into the call and
-// returns true. Empty runners: no dialog, nothing handed back.
-struct TimeEntryCalls {
-    std::function<int()> deviceTreeItemCount;
-    std::function<bool(TimeEntryTcCall&)> runTcDialog;
-    std::function<bool(TimeEntryRgbwCall&)> runRgbwDialog;
-};
-TimeEntryCalls& TimeEntryWindows();
-
 class CAddTime : public QDialog {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@
 #include "common/frame/OpenWindows.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
-#include "timecontrol/SequenceShell.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
 
@@ -145,7 +145,7 @@ CSquCtrlSet::CSquCtrlSet(CSquCtrlView* view, QWidget* parent) : QDialog(parent ?
 
 bool CSquCtrlSet::Prepare()
 {
-    if (SequenceTreeItemCount() < 2) {
+    if (TimeShell().DeviceTreeItemCount() < 2) {
         platform::ShowMessageBox(Text("No devices found,Please add the devices first.", "没有找到设备,请先添加设备。"));
         return false;
     }
@@ -189,8 +189,8 @@ void CSquCtrlSet::FillControllerTree()
     const QSignalBlocker block(tree);
     tree->setUpdatesEnabled(false);
     tree->clear();
-    rootItem = new QTreeWidgetItem(QStringList{SequenceTreeRootText()});
-    rootItem->setIcon(0, SequenceTreeImage(0));
+    rootItem = new QTreeWidgetItem(QStringList{TimeShell().DeviceTreeRootText()});
+    rootItem->setIcon(0, TimeShell().DeviceTreeImage(0));
     QFont bold = rootItem->font(0);
     bold.setBold(true);
     rootItem->setFont(0, bold);
@@ -201,7 +201,7 @@ void CSquCtrlSet::FillControllerTree()
         if (!bus.IsConfigured())
             continue;
         auto* busItem = new QTreeWidgetItem(QStringList{BusItemText(b)});
-        busItem->setIcon(0, SequenceTreeImage(1));
+        busItem->setIcon(0, TimeShell().DeviceTreeImage(1));
         rootItem->addChild(busItem);
         for (int m = 0; m < MASTER_COUNT; ++m) {
             const MasterState& ms = bus.masters[m];
@@ -209,7 +209,7 @@ void CSquCtrlSet::FillControllerTree()
             if ((flags & FLAG_PRESENT) == 0 || (flags & FLAG_SEQUENCE_TABLES) != 0 || ms.deviceType != type)
                 continue;
             auto* item = new QTreeWidgetItem(QStringList{MasterItemText(b, m)});
-            item->setIcon(0, SequenceTreeImage(2));
+            item->setIcon(0, TimeShell().DeviceTreeImage(2));
             busItem->addChild(item);
         }
     }

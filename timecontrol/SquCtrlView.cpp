@@ -14,12 +14,13 @@
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
-#include "timecontrol/SequenceShell.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/TimeControlView.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -185,8 +186,9 @@ CSquCtrlView::CSquCtrlView(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list);
     list->installEventFilter(this);
+    // A double-click anywhere on the list runs Add, on a row or below the rows.
+    list->viewport()->installEventFilter(this);
     list->setContextMenuPolicy(Qt::NoContextMenu);  // the view's own handler opens the menu
-    connect(list, &QAbstractItemView::doubleClicked, this, [this] { OnAddSequence(); });
 }
 
 CSquCtrlView::~CSquCtrlView()
@@ -321,7 +323,7 @@ void CSquCtrlView::OnAddSequence()
 
 void CSquCtrlView::OnDeleteSequence()
 {
-    if (!SequenceCheckAdministrator())
+    if (!TimeShell().CheckAdministrator())
         return;
     if (list->GetItemCount() == 0)
         return;
@@ -585,6 +587,11 @@ void CSquCtrlView::contextMenuEvent(QContextMenuEvent* event)
 
 bool CSquCtrlView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == list->viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        OnAddSequence();
+        return true;
+    }
     if (watched == list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {

@@ -8,6 +8,7 @@
 #include "common/frame/OpenWindows.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/TimeListTab.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeTables.h"
 
 #include <QContextMenuEvent>
@@ -36,12 +37,6 @@ bool CheckAdministrator()
 }
 
 } // namespace
-
-TimeTreeCalls& TimeTreeWindows()
-{
-    static TimeTreeCalls calls;
-    return calls;
-}
 
 CTimeControlView::CTimeControlView(QWidget* parent)
     : CDockablePane(tr("Timing Control"), IDC_TIME_CONTROL_VIEW, QStringLiteral("timeControlView"), parent)
@@ -212,9 +207,7 @@ void CTimeControlView::OnEditTable()
     if (!CheckAdministrator() || !rule.enabled)
         return;
     const QString label = SelectedText();
-    if (!TimeTreeWindows().runNameEdit)
-        return;
-    const std::optional<QString> name = TimeTreeWindows().runNameEdit(NAME_EDIT_TIME_TABLE, QStringLiteral("Edit"), label);
+    const std::optional<QString> name = TimeShell().RunNameEdit(NAME_EDIT_TIME_TABLE, QStringLiteral("Edit"), label);
     QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
     if (!name || !item)
         return;
@@ -272,8 +265,7 @@ void CTimeControlView::OnSendToDevice()
         return;
     if (Windows().timeListTab && Windows().timeListTab->IsBusy())
         return;
-    if (TimeTreeWindows().runTimeDownload)
-        TimeTreeWindows().runTimeDownload(downloadDialog);
+    TimeShell().RunTimeDownload(downloadDialog);
     downloadDialog = nullptr;
 }
 

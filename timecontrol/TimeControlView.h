@@ -18,18 +18,6 @@ class CTimeDownload;
 class QMenu;
 class QTreeWidgetItem;
 
-// The windows of other folders that the time tree pane opens; the shell fills them in.
-// Until then each call site does nothing.
-struct TimeTreeCalls {
-    // The name dialog (purpose NAME_EDIT_TIME_TABLE, text "Edit") on the label: the new name
-    // on OK, nullopt on cancel.
-    std::function<std::optional<QString>(int purpose, const QString& text, const QString& label)> runNameEdit;
-    // The download dialog, run modally; the runner sets dialogSlot to the dialog from just
-    // before it starts until it has closed.
-    std::function<void(CTimeDownload*& dialogSlot)> runTimeDownload;
-};
-TimeTreeCalls& TimeTreeWindows();
-
 
 inline constexpr int ID_TIME_TABLE_EDIT = 32938;
 inline constexpr int ID_TIME_TABLE_ADD = 32972;

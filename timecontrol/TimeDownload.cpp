@@ -12,7 +12,7 @@
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
-#include "timecontrol/SequenceShell.h"
+#include "timecontrol/TimeShell.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControl.h"
 #include "timecontrol/TimeControlView.h"
@@ -225,7 +225,7 @@ void CTimeDownload::Attach()
 
 bool CTimeDownload::OnInitDialog()
 {
-    if (SequenceTreeItemCount() < 2) {
+    if (TimeShell().DeviceTreeItemCount() < 2) {
         platform::ShowMessageBox(Text("No devices found,Please add the devices first.", "没有找到设备,请先添加设备。"));
         return false;
     }
@@ -255,8 +255,8 @@ bool CTimeDownload::OnInitDialog()
 
     const QSignalBlocker block(tree);
     tree->clear();
-    rootItem = new QTreeWidgetItem(QStringList{SequenceTreeRootText()});
-    rootItem->setIcon(0, SequenceTreeImage(0));
+    rootItem = new QTreeWidgetItem(QStringList{TimeShell().DeviceTreeRootText()});
+    rootItem->setIcon(0, TimeShell().DeviceTreeImage(0));
     QFont bold = rootItem->font(0);
     bold.setBold(true);
     rootItem->setFont(0, bold);
@@ -265,7 +265,7 @@ bool CTimeDownload::OnInitDialog()
         if (!g_deviceModel.buses[b].IsConfigured())
             continue;
         auto* item = new QTreeWidgetItem(QStringList{BusItemText(b)});
-        item->setIcon(0, SequenceTreeImage(1));
+        item->setIcon(0, TimeShell().DeviceTreeImage(1));
         rootItem->addChild(item);
     }
     rootItem->setExpanded(true);

@@ -8,6 +8,7 @@
 #include "common/frame/OpenWindows.h"
 #include "common/print/PrintRegistry.h"
 #include "platform/MessageBox.h"
+#include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeTables.h"
 
@@ -58,10 +59,13 @@ struct NameKey {
 
 } // namespace
 
-TimeListCalls& TimeListWindows()
+std::function<void()>& CTimeListTab::EntryEditorRunner()
 {
-    static TimeListCalls calls;
-    return calls;
+    static std::function<void()> runner = [] {
+        CAddTime editor;
+        editor.exec();
+    };
+    return runner;
 }
 
 CTimeListTab::NameLookup& CTimeListTab::ResourceNameLookup()
@@ -293,8 +297,8 @@ void CTimeListTab::RunEntryEditor(const QString& text, int purpose)
 {
     g_timeEntryRequest.text = text;
     g_timeEntryRequest.purpose = purpose;
-    if (TimeListWindows().runEntryEditor)
-        TimeListWindows().runEntryEditor();
+    if (EntryEditorRunner())
+        EntryEditorRunner()();
 }
 
 void CTimeListTab::OnAddEntry()

@@ -24,13 +24,6 @@ extern DialogRequest g_timeEntryRequest;
 // The table id whose entries the list holds (empty at start).
 extern QString g_timeListTableId;
 
-// The windows of other work that the list opens; the entry editor fills it in when it lands.
-struct TimeListCalls {
-    // Runs the entry editor CAddTime modally on g_timeEntryRequest.
-    std::function<void()> runEntryEditor;
-};
-TimeListCalls& TimeListWindows();
-
 inline constexpr int ID_TIME_ENTRY_ADD = 32935;
 inline constexpr int ID_TIME_ENTRY_DELETE = 32936;
 inline constexpr int ID_TIME_ENTRY_EDIT = 33174;
@@ -85,6 +78,8 @@ public:
     static std::function<void()>& NameRefreshEnded();
     // How long a stop before a reload waits for the refresh (ms); tests shorten it.
     static int reloadStopWaitMs;
+    // Runs the entry editor on g_timeEntryRequest. Default: CAddTime, modally. Tests replace it.
+    static std::function<void()>& EntryEditorRunner();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -71,10 +71,12 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
     on(ID_PROPERTIES, [this] { OnProperties(); });
     // The device tree's Properties entry opens the same sheet, its Edit on a bus the
     // gateway list; a port that failed to open offers the port dialog.
-    TreeHooks().showProperties = [this] { OnProperties(); };
-    TreeHooks().showGatewayView = [this] { OnSettingManager(); };
-    TreeHooks().showAddSlave = [] { RunAddSlaveDialog(g_mainFrame); };
-    TreeHooks().showAddMaster = [] { RunAddMasterDialog(); };
+    if (CClassView* tree = frame->classView) {
+        QObject::connect(tree, &CClassView::propertiesRequested, frame, [this] { OnProperties(); });
+        QObject::connect(tree, &CClassView::busEditRequested, frame, [this] { OnSettingManager(); });
+        QObject::connect(tree, &CClassView::gearEditRequested, frame, [] { RunAddSlaveDialog(g_mainFrame); });
+        QObject::connect(tree, &CClassView::controllerEditRequested, frame, [] { RunAddMasterDialog(); });
+    }
     UpdateLinkHost([this](LinkHost& h) { h.runPortDialog = [this] { OnSettingPort(); }; });
 
     // Tools menu (32977 and 33135 belong to the main frame).

@@ -3,6 +3,7 @@
 #include "app/LightingApp.h"
 #include "common/Settings.h"
 #include "app/mainframe/MainFrame.h"
+#include "link/UdpPort.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
@@ -46,6 +47,8 @@ void LoadCommOptions()
 {
     if (LoadCommOptionsHook())
         LoadCommOptionsHook()();
+    else
+        ::LoadCommOptions();  // the link's re-read, which hands the options to the main frame
 }
 
 void SetResourceReportMinutesHook(std::function<int()> hook)

@@ -21,8 +21,9 @@ class QTimeEdit;
 
 namespace options {
 
-// The main frame's re-read of the link options (CMainFrame::LoadCommOptions); set by the
-// device link when it comes up. Unset: nothing to re-read.
+// The main frame's re-read of the link options (CMainFrame::LoadCommOptions). Unset: the
+// link's own re-read (LoadCommOptions of link/UdpPort.h), which hands them to the main frame;
+// a hook set here runs instead (tests).
 void SetLoadCommOptionsHook(std::function<void()> hook);
 void LoadCommOptions();
 // The period of the resource-report request as the main frame last read it

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <array>
 
@@ -63,8 +64,8 @@ void PrintList(QWidget* listWindow, const PrintPageProc& routine, int activeView
     if (activeViewKind == PRINT_VIEW_CALENDAR)
         rows = PRINT_CALENDAR_ROWS;
     if (rows <= 0 && activeViewKind != PRINT_VIEW_CALENDAR) {
-        // The same text in both languages.
-        platform::ShowMessageBox(QStringLiteral("No print data!"), std::nullopt, platform::MbIcon::Warning);
+        platform::ShowMessageBox(QCoreApplication::translate("CLightingApp", "No print data!"), std::nullopt,
+                                 platform::MbIcon::Warning);
         return;
     }
     if (!routine)

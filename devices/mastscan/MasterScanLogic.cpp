@@ -5,6 +5,8 @@
 #include "common/db/QueryHelpers.h"
 #include "link/core/TextHelpers.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 
 mastscan::MasterScanTable g_masterScanTable;
@@ -259,6 +261,13 @@ SerialCheck CheckSerialText(const QString& text, std::uint32_t current)
     bool ok = false;
     const QString trimmed = text.trimmed();
     const qulonglong value = trimmed.toULongLong(&ok, 10);
+    // Digits past what the conversion holds are a number above the range all the same.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!ok && digits.match(trimmed).hasMatch()) {
+        c.tooLarge = true;
+        c.number = 0;
+        return c;
+    }
     if (!ok || trimmed.startsWith(QLatin1Char('+')) || trimmed.startsWith(QLatin1Char('-'))) {
         c.number = current;
         c.notANumber = true;

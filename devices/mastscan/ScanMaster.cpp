@@ -11,7 +11,8 @@
 #include "devices/DeviceTreeLogic.h"
 #include "devices/mastscan/AddingMaster.h"
 #include "devices/mastscan/MasterChangeID.h"
-#include "devices/mastscan/MasterScanHooks.h"
+#include "devices/DeviceShell.h"
+#include "devices/DeviceWindowEvents.h"
 #include "devices/mastscan/MasterScanLogic.h"
 #include "devices/mastscan/SerialNumbarWrite.h"
 #include "link/Purposes.h"
@@ -209,8 +210,7 @@ CScanMaster::CScanMaster(QWidget* parent)
 CScanMaster::~CScanMaster()
 {
     StopScanWorkers();
-    if (TreeHooks().refreshDeviceList)
-        TreeHooks().refreshDeviceList();
+    emit DeviceEvents().deviceListRefreshRequested();
 }
 
 void CScanMaster::StopScanWorkers()
@@ -302,8 +302,7 @@ void CScanMaster::OnScan()
     progress->setValue(0);
     g_scanTickCount = 0;
     timer_->start(tickMs);
-    if (ScanHooks().logEvent)
-        ScanHooks().logEvent(QStringLiteral("B%1 ").arg(busNumber) + tr("Scan master."));
+    DeviceShell().LogEvent(QStringLiteral("B%1 ").arg(busNumber) + tr("Scan master."));
 }
 
 void CScanMaster::OnTimer()
@@ -367,8 +366,7 @@ void CScanMaster::OnDeviceReply(ReplyRecord* reply)
         if (reply->length == 1 && reply->data[0] == REPLY_OK && from == g_clockPendingAddress.load()) {
             g_clockPendingAddress = -1;
             addAllWorker_.Token().Set();
-            if (ScanHooks().logOutput)
-                ScanHooks().logOutput(0, LOG_BLACK, LOG_WHITE, tr("OK."));
+            DeviceShell().LogOutput(0, LOG_BLACK, LOG_WHITE, tr("OK."));
         } else {
             reply->HandBack();
         }
@@ -548,10 +546,9 @@ void CScanMaster::OnSerialWriteEntry()
     if (text.isEmpty())
         return;
     busNumber = static_cast<std::uint8_t>(BusOfComboText(text));
-    if (!ScanHooks().confirmAccessCode || !ScanHooks().confirmAccessCode())
+    if (!DeviceShell().ConfirmAccessCode())
         return;
-    if (ScanHooks().logEvent)
-        ScanHooks().logEvent(tr("Write serial number."));
+    DeviceShell().LogEvent(tr("Write serial number."));
     CSerialNumbarWrite dialog(this);
     serialWriteDlg = &dialog;
     dialog.exec();

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +39,8 @@ CSerialNumbarWrite::CSerialNumbarWrite(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(tr("New Number:"), this), 0, 0);
     numberEdit = new QLineEdit(this);
     numberEdit->setObjectName(QStringLiteral("numberEdit"));
+    // An unsigned decimal number: digits only.
+    numberEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), numberEdit));
     grid->addWidget(numberEdit, 0, 1);
     grid->addWidget(new QLabel(tr("Hex"), this), 0, 2);
     hexEdit = new QLineEdit(this);
@@ -86,6 +89,9 @@ void CSerialNumbarWrite::ShowFields()
 
 void CSerialNumbarWrite::OnNumberChange()
 {
+    // A field cleared to type a new number: the number stays until digits come.
+    if (numberEdit->text().isEmpty())
+        return;
     const SerialCheck check = CheckSerialText(numberEdit->text(), serialNumber);
     if (check.notANumber) {
         // The number stays as it was; the text as the user typed it.
@@ -105,6 +111,12 @@ void CSerialNumbarWrite::OnNumberChange()
 
 void CSerialNumbarWrite::OnOK()
 {
+    // The number is read from the field: an empty one is no number, and nothing is written.
+    if (numberEdit->text().isEmpty()) {
+        platform::ShowMessageBox(QCoreApplication::translate("CSetUdpPort", "Enter a positive integer."), std::nullopt,
+                                 platform::MbIcon::Warning);
+        return;
+    }
     CScanMaster* scan = Windows().scanMaster;
     const std::uint8_t bus = scan ? scan->busNumber : 0;
     const std::vector<std::uint8_t> data = SerialBytes(serialNumber);

@@ -3,7 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/output/LogPalette.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -27,8 +27,7 @@ QString Tr(const char* text)
 
 void Log(const QString& text, int back = LOG_WHITE)
 {
-    if (DeviceShell().logOutput)
-        DeviceShell().logOutput(0, LOG_BLACK, back, text);
+    DeviceShell().LogOutput(0, LOG_BLACK, back, text);
 }
 
 int TwoT()
@@ -60,11 +59,13 @@ QLineEdit* DigitsEdit(QWidget* parent, const QString& text)
     return e;
 }
 
+// The labels of the four serial settings, in the order of their combos.
+const char* const kSerialLabels[4] = {"Baudrate", "Data Bit", "Parity", "Stop Bit"};
+
 int SelectedIndex(const QComboBox* c)
 {
-    // A text typed over the items selects none.
-    const int i = c->currentIndex();
-    return i >= 0 && c->itemText(i) == c->currentText() ? i : -1;
+    // The item the combo shows; a typed text selects the item it names exactly, else none.
+    return c->findText(c->currentText(), Qt::MatchExactly);
 }
 
 } // namespace
@@ -79,10 +80,9 @@ CModbusBaudrate::CModbusBaudrate(ResourcePageTarget t, QWidget* parent)
     dataBitCombo = Combo(this, modbus::DataBitItems());
     parityCombo = Combo(this, modbus::ParityItems());
     stopBitCombo = Combo(this, modbus::StopBitItems());
-    const char* labels[] = {"Baudrate", "Data Bit", "Parity", "Stop Bit"};
     QComboBox* combos[] = {baudCombo, dataBitCombo, parityCombo, stopBitCombo};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(new QLabel(Tr(labels[i]), this), i, 0);
+        grid->addWidget(new QLabel(Tr(kSerialLabels[i]), this), i, 0);
         grid->addWidget(combos[i], i, 1);
     }
     readButton = new QPushButton(Tr("Read"), this);
@@ -116,8 +116,15 @@ void CModbusBaudrate::OnRead()
 
 void CModbusBaudrate::OnSave()
 {
-    const auto data = modbus::SerialSaveData(target.resource, {SelectedIndex(baudCombo), SelectedIndex(dataBitCombo),
-                                                               SelectedIndex(parityCombo), SelectedIndex(stopBitCombo)});
+    const std::array<int, 4> indexes{SelectedIndex(baudCombo), SelectedIndex(dataBitCombo), SelectedIndex(parityCombo),
+                                     SelectedIndex(stopBitCombo)};
+    // A combo that names no item (a read index outside its items, a typed text) has nothing to send.
+    for (int i = 0; i < 4; ++i)
+        if (indexes[i] < 0) {
+            platform::ShowMessageBox(Tr("The %1 can not be empty, save failure.").arg(Tr(kSerialLabels[i])));
+            return;
+        }
+    const auto data = modbus::SerialSaveData(target.resource, indexes);
     Link().Send(MakeRequest(target.bus, target.Destination(), CMD_WRITE_MODBUS_SERIAL, data, PURPOSE_MODBUS_BAUDRATE,
                             g_comTimeout.load(), Tr(">Save baudrate ... ").toStdString()));
 }

@@ -248,8 +248,8 @@ void AddGearThreadProc(platform::WindowWorker::Run& run, QPointer<CAddSlave> dia
     token.Reset();
     SendRequest r = MakeRequest(static_cast<std::uint8_t>(bus), MakeDeviceAddress(bus, master), CMD_READ_GEAR_INFO,
                                 GearInfoData(static_cast<std::uint8_t>(gear.address)), PURPOSE_ADD_SLAVE, T());
-    Link().Send(r);
-    token.Wait(TwoT());
+    if (Link().Send(r) != 0)
+        token.Wait(TwoT());
     {
         std::lock_guard<std::mutex> lock(GearInfoBuffer().mutex);
         std::copy(std::begin(GearInfoBuffer().bytes), std::end(GearInfoBuffer().bytes), gear.gearInfo);

@@ -8,6 +8,8 @@
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
+#include "devices/DeviceShell.h"
+#include "devices/DeviceWindowEvents.h"
 #include "devices/slavescan/AddSlave.h"
 #include "devices/slavescan/SlaveChangeID.h"
 #include "link/Purposes.h"
@@ -40,12 +42,6 @@ int CScanSlave::watchdogMs = 10000;
 int CScanSlave::clockMs = 1000;
 int CScanSlave::testStepUnitMs = 500;
 std::uint8_t CScanSlave::testToggle = 0;
-
-SlaveScanHooks& ScanSlaveHooks()
-{
-    static SlaveScanHooks hooks;
-    return hooks;
-}
 
 SlaveScanReplies& ScanSlaveReplies()
 {
@@ -211,8 +207,7 @@ CScanSlave::~CScanSlave()
     for (auto& [id, timer] : timers_)
         timer->stop();
     StopWorker();
-    if (TreeHooks().refreshDeviceList)
-        TreeHooks().refreshDeviceList();
+    emit DeviceEvents().deviceListRefreshRequested();
 }
 
 bool CScanSlave::OnInitDialog()
@@ -356,7 +351,7 @@ void CScanSlave::OnAnew()
     platform::ShowMessageBox(
         tr("Note:This way will delete all the address of the device,then the redistribution address."), std::nullopt,
         platform::MbIcon::Warning);
-    if (ScanSlaveHooks().confirmOwnPassword && ScanSlaveHooks().confirmOwnPassword()) {
+    if (DeviceShell().AskOwnPassword()) {
         expandRadio->setChecked(false);
         anewRadio->setChecked(true);
         locationRadio->setChecked(false);
@@ -371,7 +366,7 @@ void CScanSlave::OnLocation()
     platform::ShowMessageBox(
         tr("Note:This way will delete the address of the choice of the device,then the redistribution address."),
         std::nullopt, platform::MbIcon::Warning);
-    if (ScanSlaveHooks().confirmOwnPassword && ScanSlaveHooks().confirmOwnPassword()) {
+    if (DeviceShell().AskOwnPassword()) {
         expandRadio->setChecked(false);
         anewRadio->setChecked(false);
         locationRadio->setChecked(true);

@@ -28,14 +28,6 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
-// What the gear scan needs of the shell above it. Empty hooks refuse.
-struct SlaveScanHooks {
-    // The password dialog for the logged-in user's own password (purpose 340, empty text);
-    // true when it ended with "PASSWORD=OK".
-    std::function<bool()> confirmOwnPassword;
-};
-SlaveScanHooks& ScanSlaveHooks();
-
 class CScanSlave : public QDialog {
     Q_OBJECT
 public:

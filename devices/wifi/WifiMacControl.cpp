@@ -8,7 +8,7 @@
 #include "common/frame/OpenWindows.h"
 #include "common/output/LogPalette.h"
 #include "devices/DeviceModelAccess.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
 #include "devices/wifi/WifiLogic.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -36,8 +36,7 @@ int TwoT()
 
 void Log(int back, const QString& text)
 {
-    if (DeviceShell().logOutput)
-        DeviceShell().logOutput(0, LOG_BLACK, back, text);
+    DeviceShell().LogOutput(0, LOG_BLACK, back, text);
 }
 
 QString Tr(const char* text)

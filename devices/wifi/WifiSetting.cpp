@@ -2,7 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
 #include "devices/wifi/WifiLogic.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
@@ -27,8 +27,7 @@ QString Tr(const char* text)
 
 void Log(int back, const QString& text)
 {
-    if (DeviceShell().logOutput)
-        DeviceShell().logOutput(0, LOG_BLACK, back, text);
+    DeviceShell().LogOutput(0, LOG_BLACK, back, text);
 }
 
 QLineEdit* PasswordEdit(QWidget* parent)

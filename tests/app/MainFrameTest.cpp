@@ -146,8 +146,8 @@ TEST(MainFrame, ChineseCaptionsAndMenus)
     platform::SetChineseTranslator(false);
 
     EXPECT_EQ(menu, IDR_LIGHTING_MENU_CN);
-    EXPECT_EQ(captions, QStringList({QString::fromUtf8("控制-工程"), QString::fromUtf8("设备列表"),
-                                     QString::fromUtf8("工程视图"), QString::fromUtf8("输出"),
+    EXPECT_EQ(captions, QStringList({QString::fromUtf8("控制-项目"), QString::fromUtf8("设备列表"),
+                                     QString::fromUtf8("项目视图"), QString::fromUtf8("输出"),
                                      QString::fromUtf8("资源-设备"), QString::fromUtf8("灯组设备"),
                                      QString::fromUtf8("时间控制")}));
     EXPECT_EQ(titles, QStringList({QString::fromUtf8("工程"), QString::fromUtf8("工具"), QString::fromUtf8("视图"),

@@ -586,7 +586,7 @@ TEST(PrintMessagesTest, ErrorsFollowTheLanguageAndPreviewTextsDoNot)
         {"Print fail!", "Error"},
         {"连接到打印机失败!", "错误"},
         {"打印失败!", "错误"},
-        {"No print data!", "Ovelta"},
+        {"没有打印数据!", "Ovelta"},
     };
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(boxes[i].text, QString::fromUtf8(expected[i].first)) << i;

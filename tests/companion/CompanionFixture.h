@@ -72,6 +72,16 @@ inline void Serve(int ms)
     WaitFor([] { return false; }, ms);
 }
 
+// Upload timing for tests: waits that never run out while the gateway answers, short pauses
+// and a short self check.
+inline void UseTestUploadTiming()
+{
+    brivane::Timing().ackWaitMs = 3000;
+    brivane::Timing().pauseMs = 1;
+    brivane::Timing().selfCheckMs = 60;
+    brivane::Timing().selfCheckTickMs = 5;
+}
+
 inline std::vector<QString> ShownTexts()
 {
     std::vector<QString> texts;

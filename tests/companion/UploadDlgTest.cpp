@@ -31,10 +31,7 @@ protected:
         CompanionTest::SetUp();
         if (HasFatalFailure())
             return;
-        Timing().ackWaitMs = 3000; // never runs out while the gateway answers
-        Timing().pauseMs = 1;
-        Timing().selfCheckMs = 60;
-        Timing().selfCheckTickMs = 5;
+        UseTestUploadTiming();
         gateway_ = MakeGateway("Hall", 0xB1);
         index_ = sim_->AddGateway(gateway_);
         ASSERT_GE(index_, 0);

@@ -4,6 +4,7 @@
 #include "dali/DT8Tc.h"
 #include "project/ListLinkDlg.h"
 #include "timecontrol/AddTime.h"
+#include "timecontrol/TimeShell.h"
 #include "support/FakeLink.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +30,14 @@ void EndWhenShown(bool closeBox)
 
 TEST(TimeEntryColourRunners, TheCloseBoxHandsBackAndEscNothing)
 {
-    if (!TimeEntryWindows().runTcDialog || !TimeEntryWindows().runRgbwDialog)
-        GTEST_SKIP() << "not a wired test program";
     testlink::FakeLink link;
     TimeEntryTcCall tc;
     tc.level = 254;
     tc.mirek = 250;
     EndWhenShown<CDT8Tc>(false);
-    EXPECT_FALSE(TimeEntryWindows().runTcDialog(tc));
+    EXPECT_FALSE(TimeShell().RunTcDialog(tc));
     EndWhenShown<CDT8Tc>(true);
-    EXPECT_TRUE(TimeEntryWindows().runTcDialog(tc));
+    EXPECT_TRUE(TimeShell().RunTcDialog(tc));
     EXPECT_EQ(tc.mirek, 250u);
     EXPECT_EQ(tc.level, 254);
 
@@ -46,10 +45,10 @@ TEST(TimeEntryColourRunners, TheCloseBoxHandsBackAndEscNothing)
     rgbw.red = 127;
     rgbw.initialColour = 127;
     EndWhenShown<CColorPickerDlg>(false);
-    EXPECT_FALSE(TimeEntryWindows().runRgbwDialog(rgbw));
+    EXPECT_FALSE(TimeShell().RunRgbwDialog(rgbw));
     EXPECT_EQ(rgbw.red, 127) << "Esc leaves the linear value it was given";
     EndWhenShown<CColorPickerDlg>(true);
-    EXPECT_TRUE(TimeEntryWindows().runRgbwDialog(rgbw));
+    EXPECT_TRUE(TimeShell().RunRgbwDialog(rgbw));
     EXPECT_EQ(rgbw.red, 228) << "the close box hands back the arc level";
     EXPECT_TRUE(link.Sent().empty()) << "the time entry callers never send";
 }

@@ -40,10 +40,10 @@ TEST(SceneControl, OneEnglishPromptThreeChineseTwins)
         int purpose;
         const char* chinese;
     };
-    const Case cases[] = {{SCENE_PURPOSE_STORE, "请选择要设置的场景号:"},
-                          {SCENE_PURPOSE_DELETE, "请选择要删除的场景号:"},
-                          {SCENE_PURPOSE_GOTO, "请选择要开启的场景号:"},
-                          {0, "请选择要开启的场景号:"}};
+    const Case cases[] = {{SCENE_PURPOSE_STORE, "在下面选择需要设置的场景号："},
+                          {SCENE_PURPOSE_DELETE, "在下面选择需要删除的场景号："},
+                          {SCENE_PURPOSE_GOTO, "在下面选择需要开启的场景号："},
+                          {0, "在下面选择需要开启的场景号："}};
     g_chineseUi = 0;
     platform::SetChineseTranslator(false);
     for (const Case& c : cases)

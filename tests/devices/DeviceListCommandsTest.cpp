@@ -3,16 +3,20 @@
 #include "DevicesFixture.h"
 
 #include "devices/DeviceListCommands.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "platform/Language.h"
 #include "link/model/DeviceModel.h"
+#include "support/FakeDeviceShell.h"
 #include "support/FakeLink.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <QElapsedTimer>
 
@@ -81,7 +85,11 @@ TEST(DeviceListCommands, ChineseTwinsOfTheLogTexts)
     const std::uint8_t clock[] = {5, 1, 2, 3, 4, 5, 0};
     const QString reset = plan ? plan->logText : QString();
     const QString time = devlist::ClockText(clock, 2026);
+    const QString gear = devlist::GearStatusText(0x5F, 6);
+    const QString controller = devlist::ControllerStatusText(0x0F);
     platform::SetChineseTranslator(false);
+    EXPECT_EQ(gear, QString::fromUtf8("镇流器正常?=否./灯故障?=是./灯亮?=是./限值错误?=是./渐变完成?=否./复位?=否./电源故障?=否."));
+    EXPECT_EQ(controller, QString::fromUtf8("状态 = 忙/调试模式/扫描从机/锁定."));
     EXPECT_EQ(reset, QString::fromUtf8(">复位 ... "));
     EXPECT_EQ(time, QString::fromUtf8("时间=2005/01/02 03:04:05 星期日"));
     EXPECT_EQ(devlist::ClockText(clock, 2026), "Time=2005/01/02 03:04:05 Sunday");
@@ -146,6 +154,74 @@ TEST_F(DevicesTest, DoubleClickChecksTheStatusOfTheSelectedRows)
     EXPECT_EQ(link.Sent().size(), 1u);
 }
 
+// The menu by a right-click acts on every selected row: the anchor row joins the selection
+// and takes none of the others away.
+TEST_F(DevicesTest, TheMenuCommandReachesEverySelectedRow)
+{
+    Add({0, 0, 0, 1, QStringLiteral("Main"), QStringLiteral("A0"), QStringLiteral("10.0.0.5")});
+    for (int m = 1; m <= 4; ++m)
+        Add({0, m, 0, 2, QStringLiteral("Room %1").arg(m), QStringLiteral("B1")});
+    view->FillDeviceTree();
+    testlink::FakeLink link;
+    link.Answer(CMD_READ_VERSION, {'Y', 7});
+    MakeList();
+    Select(QStringLiteral("Main#B0"));
+    list->RefreshList(true);
+    ASSERT_EQ(list->listCtrl->GetItemCount(), 4);
+    list->show();
+    QWidget* viewport = list->listCtrl->viewport();
+    const auto rowCentre = [&](int row) { return list->listCtrl->visualRect(list->listCtrl->model()->index(row, 0)).center(); };
+    const QPoint belowTheRows(rowCentre(0).x(), list->listCtrl->visualRect(list->listCtrl->model()->index(3, 0)).bottom() + 40);
+
+    struct Case {
+        const char* what;
+        bool selectAll;
+        bool mouse;
+        QPoint at;
+        std::vector<std::uint32_t> destinations;
+    };
+    const Case cases[] = {
+        {"Ctrl+A, right-click on a row", true, true, rowCentre(2), {0x0001, 0x0002, 0x0003, 0x0004}},
+        {"Ctrl+A, the menu key", true, false, rowCentre(2), {0x0001, 0x0002, 0x0003, 0x0004}},
+        {"nothing selected, right-click below the rows", false, true, belowTheRows, {0x0001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.ClearSent();
+        list->listCtrl->clearSelection();
+        list->listCtrl->selectionModel()->clearCurrentIndex();
+        if (c.selectAll)
+            QTest::keyClick(list->listCtrl, Qt::Key_A, Qt::ControlModifier);
+        bool triggered = false;
+        QTimer::singleShot(0, [&triggered] {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            auto* read = popup->findChild<QAction*>(QStringLiteral("command32796"));
+            ASSERT_NE(read, nullptr);
+            popup->close();
+            read->trigger();
+            triggered = true;
+        });
+        if (c.mouse) {
+            QTest::mousePress(viewport, Qt::RightButton, {}, c.at);
+            QTest::mouseRelease(viewport, Qt::RightButton, {}, c.at);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, c.at, viewport->mapToGlobal(c.at));
+            QApplication::sendEvent(viewport, &menu);
+        } else {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), list->listCtrl->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(list->listCtrl, &menu);
+        }
+        ASSERT_TRUE(triggered);
+        ASSERT_TRUE(PumpUntil([&] { return !list->commandWorker.IsActive(); }, 20000));
+        std::vector<std::uint32_t> destinations;
+        for (const auto& r : link.Sent())
+            if (r.command == CMD_READ_VERSION)
+                destinations.push_back(r.destination & 0xFFFF);
+        EXPECT_EQ(destinations, c.destinations);
+        EXPECT_EQ(list->listCtrl->GetSelectedRows().size(), int(c.destinations.size()));
+    }
+}
+
 TEST_F(DevicesTest, ALateStatusAnswerIsHandedBackAndTheNextRowEndsWithItsOwn)
 {
     StandardInstallation();
@@ -153,11 +229,8 @@ TEST_F(DevicesTest, ALateStatusAnswerIsHandedBackAndTheNextRowEndsWithItsOwn)
     testlink::FakeLink link;
     MakeList();
     QStringList appended;
-    struct RestoreShell {
-        DeviceShellHooks saved = DeviceShell();
-        ~RestoreShell() { DeviceShell() = saved; }
-    } restore;
-    DeviceShell().logOutput = [&appended](int, int, int, const QString& text) { appended << text; };
+    testshell::FakeDeviceShell shell;
+    shell.logOutput = [&appended](int, int, int, const QString& text) { appended << text; };
     Select(QStringLiteral("Main#B0"));
     list->RefreshList(true);
     const int lobby = list->FindRowById(QStringLiteral("B0M1"));

@@ -275,8 +275,9 @@ TEST_F(DevicesTest, EditSetsTheRequestsAndNeverActsOnTheRoot)
     StandardInstallation();
     view->FillDeviceTree();
     int gatewayShown = 0, slaveShown = 0;
-    TreeHooks().showGatewayView = [&] { ++gatewayShown; };
-    TreeHooks().showAddSlave = [&] { ++slaveShown; };
+    QObject counting;
+    QObject::connect(view.get(), &CClassView::busEditRequested, &counting, [&] { ++gatewayShown; });
+    QObject::connect(view.get(), &CClassView::gearEditRequested, &counting, [&] { ++slaveShown; });
     Select("Devices");
     view->OnEditDevice();
     EXPECT_EQ(gatewayShown + slaveShown, 0);
@@ -292,7 +293,6 @@ TEST_F(DevicesTest, EditSetsTheRequestsAndNeverActsOnTheRoot)
     view->OnEditDevice();
     EXPECT_EQ(g_addMasterRequest.text, "B0M1");
     EXPECT_EQ(g_addMasterRequest.purpose, 2);
-    TreeHooks() = DeviceTreeHooks{};
     g_addSlaveRequest = {};
     g_addMasterRequest = {};
 }

@@ -5,10 +5,11 @@
 
 #include "common/AppSettings.h"
 #include "common/frame/OpenWindows.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
+#include "devices/DeviceWindowEvents.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/mastscan/AddingMaster.h"
 #include "devices/mastscan/MasterChangeID.h"
-#include "devices/mastscan/MasterScanHooks.h"
 #include "devices/mastscan/MasterScanLogic.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "devices/mastscan/SerialNumbarWrite.h"
@@ -151,6 +152,7 @@ TEST(SerialWriteNumbers, ChecksHexBytesAndWrap)
         {"1193046", 1193046, false, false}, {"16777215", 16777215, false, false},
         {"16777216", 0, false, true},       {"12a", 77, true, false},
         {"-1", 77, true, false},            {"", 77, true, false},
+        {"99999999999999999999", 0, false, true},  // more digits than the conversion holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -197,8 +199,7 @@ protected:
         CScanMaster::addAllPauseMs = 0;
         CSerialNumbarWrite::ackWaitMs = 2000;
         platform::SetMessageBoxScripted(true);
-        savedHooks_ = ScanHooks();
-        DeviceShell().deviceTree = [this] { return view.get(); };
+        deviceShell_.deviceTree = [this] { return view.get(); };
         link_.onSend = [this](const SendRequest& r) { OnSend(r); };
         Add({1, 0, 0, 1, QStringLiteral("Line"), QStringLiteral("A0"), QStringLiteral("127.0.0.3")});
     }
@@ -209,8 +210,6 @@ protected:
         // Replies still posted reach this test's link, not the next test's.
         QTest::qWait(20);
         platform::ProcessUiEvents(20);
-        DeviceShell().deviceTree = nullptr;
-        ScanHooks() = savedHooks_;
         Windows().scanMaster = nullptr;
         g_deviceTypePath = savedTypePath_;
         CScanMaster::tickMs = 100;
@@ -340,7 +339,7 @@ protected:
     bool writeAcks_ = true;
     std::unique_ptr<CScanMaster> dialog_;
     QString savedTypePath_;
-    MasterScanHooks savedHooks_;
+    testshell::FakeDeviceShell deviceShell_;
 };
 
 TEST_F(MasterScanTest, StoredMovedBackNewAndSilentControllers)
@@ -484,7 +483,7 @@ TEST_F(MasterScanTest, ALateClockAcknowledgementIsHandedBackAndTheNextController
     ScanToEnd();
     lateClockFrom_ = 0;  // B1M0: its 'Y' comes while B1M1's clock set waits, before B1M1's own
     QStringList appended;
-    ScanHooks().logOutput = [&appended](int, int, int, const QString& text) { appended << text; };
+    deviceShell_.logOutput = [&appended](int, int, int, const QString& text) { appended << text; };
     link_.ClearSent();
     dialog_->addAllCheck->click();
     ASSERT_TRUE(PumpUntil([this] { return !dialog_->AddingAll(); }, 20000));
@@ -554,14 +553,15 @@ TEST_F(MasterScanTest, ClosingDuringTheWorkerStopsItAndTouchesNothing)
     dialog_->OnScan();
     ASSERT_TRUE(PumpUntil([this] { return dialog_->ScanWorkerActive(); }, 20000));
     int refreshes = 0;
-    TreeHooks().refreshDeviceList = [&refreshes] { ++refreshes; };
+    QObject counting;
+    QObject::connect(&DeviceEvents(), &DeviceWindowEvents::deviceListRefreshRequested, &counting,
+                     [&refreshes] { ++refreshes; });
     QElapsedTimer t;
     t.start();
     dialog_.reset();
     Windows().scanMaster = nullptr;
     EXPECT_LT(t.elapsed(), 4 * 200 + 2000);  // within 2 T each, with a generous guard
     EXPECT_EQ(refreshes, 1);
-    TreeHooks().refreshDeviceList = nullptr;
     QTest::qWait(50);
 }
 
@@ -570,12 +570,12 @@ TEST_F(MasterScanTest, HiddenEntryOpensTheSerialWriteOnlyWithTheAccessCode)
     Open();
     int asked = 0;
     bool answer = false;
-    ScanHooks().confirmAccessCode = [&] {
+    deviceShell_.confirmAccessCode = [&] {
         ++asked;
         return answer;
     };
     std::vector<QString> events;
-    ScanHooks().logEvent = [&events](const QString& line) { events.push_back(line); };
+    deviceShell_.logEvent = [&events](const QString& line) { events.push_back(line); };
     QWidget* entry = dialog_->serialWriteEntry;
     EXPECT_EQ(entry->geometry().topLeft(), QPoint(0, 0));
     QTest::mouseClick(entry, Qt::LeftButton);
@@ -601,13 +601,12 @@ TEST_F(MasterScanTest, HiddenEntryOpensTheSerialWriteOnlyWithTheAccessCode)
 
 TEST_F(MasterScanTest, HiddenEntryRefusesTheUsersPasswordAndTakesTheAccessCodeUnlogged)
 {
-    ASSERT_TRUE(ScanHooks().confirmAccessCode);  // the program's password dialog
     ASSERT_TRUE(users::InsertUser(QStringLiteral("admin"), QStringLiteral("vurlo"), 0, 0));
     ASSERT_TRUE(users::Login(QStringLiteral("admin"), QStringLiteral("vurlo")));
     ASSERT_TRUE(db::WriteSecret(folder_.Path(), users::ACCESS_CODE_KEY, std::string("BRCTVELGM7305")));
     Open();
     std::vector<QString> events;
-    ScanHooks().logEvent = [&events](const QString& line) { events.push_back(line); };
+    deviceShell_.logEvent = [&events](const QString& line) { events.push_back(line); };
     const auto type = [](const QString& typed) {
         QTimer::singleShot(0, [typed] {
             auto* password = qobject_cast<CSerialNumberPassword*>(QApplication::activeModalWidget());
@@ -832,6 +831,70 @@ TEST_F(MasterScanTest, ReplaceTakesOverOnlyTheSerialAndDropsTheReplacedRow)
 
 // ---------------------------------------------------------------- the serial-number write
 
+// The number field of the serial-number write, typed as a user types it in the dialog the
+// hidden entry opens: digits only, a cleared field shows no box, a number above the range
+// gives "Data eeor！" and 0, and Write sends only a number the field holds.
+TEST_F(MasterScanTest, SerialNumberFieldTakesDigitsAndWriteSendsWhatItHolds)
+{
+    bus_ = {{0x000333, 2, 0xA2, 5, true, true, true}};
+    Open();
+    deviceShell_.confirmAccessCode = [] { return true; };
+    struct Step {
+        const char* what;
+        const char* keys;  // typed at the end of the field; "\b" clears the whole field first
+        bool write;
+        const char* text;
+        const char* hex;
+        const char* box;  // "" none
+        std::vector<std::uint8_t> sent;  // the write's bytes; empty: nothing sent
+    };
+    const Step steps[] = {
+        {"letters never reach the field", "12ab3", false, "123", "00007B", "", {}},
+        {"cleared to type a new number", "\b", false, "", "00007B", "", {}},
+        {"the last number in range", "16777215", true, "16777215", "FFFFFF", "", {0xFF, 0xFF, 0xFF}},
+        {"one above the range", "\b16777216", false, "0", "000000", "Data eeor！", {}},
+        {"a cleared field is not written", "\b", true, "", "000000", "Enter a positive integer.", {}},
+        {"typed again", "1193046", true, "1193046", "123456", "", {0x56, 0x34, 0x12}},
+    };
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* write = qobject_cast<CSerialNumbarWrite*>(QApplication::activeModalWidget());
+        ASSERT_NE(write, nullptr);
+        ran = true;
+        platform::TakeShownMessageBoxes();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            link_.ClearSent();
+            QString keys = QString::fromUtf8(s.keys);
+            if (keys.startsWith(QLatin1Char('\b'))) {
+                write->numberEdit->selectAll();
+                QTest::keyClick(write->numberEdit, Qt::Key_Backspace);
+                keys.remove(0, 1);
+            }
+            write->numberEdit->end(false);
+            QTest::keyClicks(write->numberEdit, keys);
+            EXPECT_EQ(write->numberEdit->text(), QString::fromLatin1(s.text));
+            EXPECT_EQ(write->hexEdit->text(), QString::fromLatin1(s.hex));
+            if (s.write)
+                QTest::mouseClick(write->writeButton, Qt::LeftButton);
+            QStringList boxes;
+            for (const auto& b : platform::TakeShownMessageBoxes())
+                boxes << b.text;
+            EXPECT_EQ(boxes, *s.box ? QStringList{QString::fromUtf8(s.box)} : QStringList{});
+            const auto sent = SentOf(CMD_WRITE_SERIAL_NUMBER);
+            if (s.sent.empty()) {
+                EXPECT_TRUE(sent.empty());
+            } else {
+                ASSERT_EQ(sent.size(), 1u);
+                EXPECT_EQ(sent[0].data, s.sent);
+            }
+        }
+        write->reject();
+    });
+    QTest::mouseDClick(dialog_->serialWriteEntry, Qt::LeftButton);
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(MasterScanTest, SerialWriteBytesAutoIncrementAndFailure)
 {
     bus_ = {{0x000333, 2, 0xA2, 5, true, true, true}};
@@ -855,10 +918,9 @@ TEST_F(MasterScanTest, SerialWriteBytesAutoIncrementAndFailure)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Data eeor！"));
     EXPECT_EQ(write.serialNumber, 0u);
-    write.numberEdit->setText(QStringLiteral("x"));
-    boxes = platform::TakeShownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Enter a positive integer.");
+    QTest::keyClicks(write.numberEdit, QStringLiteral("x"));  // no letter reaches the field
+    EXPECT_EQ(write.numberEdit->text(), "0");
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
     EXPECT_EQ(write.serialNumber, 0u);
 
     write.numberEdit->setText(QStringLiteral("16777215"));

@@ -2,9 +2,10 @@
 // the code list's checks and its download with answers scripted per frame.
 #include "app/DbTestSupport.h"
 #include "common/AppSettings.h"
+#include "common/controls/PropertySheet.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/QueryHelpers.h"
-#include "devices/DeviceShellHooks.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/modbus/ModbusPages.h"
 #include "devices/wifi/WifiMacControl.h"
 #include "devices/wifi/WifiSetting.h"
@@ -50,14 +51,13 @@ protected:
         dbtest::DbTest::SetUp();
         platform::SetMessageBoxScripted(true);
         g_comTimeout = T;
-        DeviceShell().logOutput = [this](int, int, int back, const QString& line) {
+        deviceShell_.logOutput = [this](int, int, int back, const QString& line) {
             appended.push_back(line);
             backs.push_back(back);
         };
     }
     void TearDown() override
     {
-        DeviceShell().logOutput = nullptr;
         dbtest::DbTest::TearDown();
     }
     static void Reply(const std::function<void(ReplyRecord*)>& to, std::uint8_t command, std::vector<std::uint8_t> data,
@@ -82,6 +82,7 @@ protected:
     FakeLink link_;
     std::vector<QString> appended;
     std::vector<int> backs;
+    testshell::FakeDeviceShell deviceShell_;
 };
 
 } // namespace
@@ -149,12 +150,71 @@ TEST_F(PagesTest, SerialSettingsPage)
     EXPECT_EQ(appended, (std::vector<QString>{QStringLiteral("OK."), QStringLiteral("Failure."), QStringLiteral("Failure.")}));
     EXPECT_EQ(backs, (std::vector<int>{1, 1, 1}));
 
-    page.baudCombo->setEditText(QStringLiteral("300"));
     page.OnSave();
-    EXPECT_EQ(link_.Sent().back().data, (std::vector<std::uint8_t>{2, 0xFF, 0, 2, 0}));
+    EXPECT_EQ(link_.Sent().back().data, (std::vector<std::uint8_t>{2, 9, 0, 2, 0}));
     EXPECT_EQ(link_.Sent().back().log, ">Save baudrate ... ");
     page.OnDeviceTimeout();
     EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("Response timeout , failed !")});
+}
+
+// Save sends the four indexes only when every combo names one of its items: a read index
+// outside a combo's items or a typed text leaves it empty, and Save then names that field
+// and sends nothing.
+TEST_F(PagesTest, SerialSaveWithAnEmptyComboSendsNothingAndNamesTheField)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> read;  // the read answer, 'Y' first
+        const char* typedBaud;           // typed over the baud rate combo, or null
+        int chinese;
+        const char* box;  // null: the save goes out
+        std::vector<std::uint8_t> saved;
+    };
+    const Case cases[] = {
+        {"data bit index outside its items", {'Y', 0, 3, 1, 0, 0}, nullptr, 0,
+         "The Data Bit can not be empty, save failure.", {}},
+        {"the same in Chinese", {'Y', 0, 3, 1, 0, 0}, nullptr, 1, "数据位不能为空，保存失败。", {}},
+        {"parity index outside its items", {'Y', 0, 3, 0, 3, 0}, nullptr, 0, "The Parity can not be empty, save failure.", {}},
+        {"stop bit index outside its items", {'Y', 0, 3, 0, 0, 4}, nullptr, 0,
+         "The Stop Bit can not be empty, save failure.", {}},
+        {"a typed baud rate", {'Y', 0, 3, 0, 0, 0}, "300", 0, "The Baudrate can not be empty, save failure.", {}},
+        {"a typed text naming an item", {'Y', 0, 3, 0, 0, 0}, "19200", 0, nullptr, {2, 5, 0, 0, 0}},
+        {"every index inside its items", {'Y', 0, 9, 0, 2, 3}, nullptr, 0, nullptr, {2, 9, 0, 2, 3}},
+    };
+    const int saved = g_chineseUi;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_chineseUi = c.chinese;
+        ASSERT_TRUE(platform::SetChineseTranslator(c.chinese != 0));
+        CPropertySheet sheet(QStringLiteral("Resource Parameters"));
+        auto* page = new CModbusBaudrate(Target());
+        sheet.AddPage(page);
+        sheet.show();
+        page->readButton->click();
+        Reply([&](ReplyRecord* r) { page->OnDeviceReply(r); }, CMD_READ_MODBUS_SERIAL, c.read,
+              modbus::REQUEST_KIND_READ_SERIAL);
+        if (c.typedBaud) {
+            page->baudCombo->lineEdit()->selectAll();
+            QTest::keyClicks(page->baudCombo->lineEdit(), QString::fromLatin1(c.typedBaud));
+        }
+        dbtest::TakeBoxTexts();
+        link_.ClearSent();
+        page->saveButton->click();
+        const auto boxes = dbtest::TakeBoxTexts();
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (const SentRequest& r : link_.Sent())
+            if (r.command == CMD_WRITE_MODBUS_SERIAL)
+                frames.push_back(r.data);
+        if (c.box) {
+            EXPECT_EQ(boxes, std::vector<QString>{QString::fromUtf8(c.box)});
+            EXPECT_TRUE(frames.empty());
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(frames, std::vector<std::vector<std::uint8_t>>{c.saved});
+        }
+    }
+    g_chineseUi = saved;
+    platform::SetChineseTranslator(saved != 0);
 }
 
 TEST_F(PagesTest, CodeListEntriesAndDownload)

@@ -5,7 +5,9 @@
 
 #include "common/AppSettings.h"
 #include "common/frame/OpenWindows.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/DeviceShell.h"
+#include "devices/DeviceWindowEvents.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/DeviceTreeLogic.h"
 #include "devices/slavescan/AddSlave.h"
 #include "devices/slavescan/ScanSlave.h"
@@ -19,6 +21,7 @@
 #include "platform/Language.h"
 #include "support/FakeLink.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -26,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -69,12 +73,11 @@ protected:
         settings::ScopedSettingsReset::ClearCatalogues();
         // Long enough for a scripted answer on a busy machine; tests of silence shorten it.
         g_comTimeout = 1000;
-        savedShell_ = DeviceShell();
-        DeviceShell().deviceTree = [this] { return view.get(); };
+        deviceShell.deviceTree = [this] { return view.get(); };
         savedModel_ = DeviceModelHooks();
         DeviceModelHooks().logEvent = [this](int, int, int, const QString& line, int) { logs.push_back(line); };
-        savedRefresh_ = TreeHooks().refreshDeviceList;
-        TreeHooks().refreshDeviceList = [this] { ++refreshes; };
+        QObject::connect(&DeviceEvents(), &DeviceWindowEvents::deviceListRefreshRequested, &counting_,
+                         [this] { ++refreshes; });
         CScanSlave::pollMs = CScanSlave::blockDelayMs = CScanSlave::endDelayMs = kFar;
         CScanSlave::watchdogMs = CScanSlave::clockMs = CScanSlave::testStepUnitMs = kFar;
         CAddSlave::closeDelayMs = kFar;
@@ -89,9 +92,7 @@ protected:
     void TearDown() override
     {
         Windows().scanSlave = nullptr;
-        TreeHooks().refreshDeviceList = savedRefresh_;
         DeviceModelHooks() = savedModel_;
-        DeviceShell() = savedShell_;
         g_comTimeout = 1500;
         DevicesTest::TearDown();
     }
@@ -148,11 +149,11 @@ protected:
     testlink::FakeLink link;
     std::vector<QString> logs;
     int refreshes = 0;
+    testshell::FakeDeviceShell deviceShell;
 
 private:
-    DeviceShellHooks savedShell_;
+    QObject counting_;  // the refresh count's connection, ended with the test
     ModelHooks savedModel_;
-    std::function<void()> savedRefresh_;
 };
 
 TEST_F(SlaveScanTest, OpeningListsPresentControllersAndSelectsTheTreesOne)
@@ -213,7 +214,7 @@ TEST_F(SlaveScanTest, StartFrameOfEachModeAndItsLogLine)
 TEST_F(SlaveScanTest, ModesAnewAndLocationNeedTheWarningAndTheOwnPassword)
 {
     for (bool confirmed : {false, true}) {
-        ScanSlaveHooks().confirmOwnPassword = [confirmed] { return confirmed; };
+        deviceShell.askOwnPassword = [confirmed] { return confirmed; };
         auto scan = Open();
         scan->anewRadio->click();
         EXPECT_EQ(scan->scanMode, confirmed ? MODE_ANEW : MODE_EXPAND);
@@ -224,7 +225,6 @@ TEST_F(SlaveScanTest, ModesAnewAndLocationNeedTheWarningAndTheOwnPassword)
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_TRUE(boxes[0].text.startsWith("Note:This way will delete all the address"));
     }
-    ScanSlaveHooks().confirmOwnPassword = nullptr;
 }
 
 TEST_F(SlaveScanTest, OnlyAFiveByteStartAnswerStartsThePolling)
@@ -742,6 +742,50 @@ TEST_F(SlaveScanTest, AddOfAScannedGearMarksTheRowReadsItsInformationAndRegister
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         scan->addSlaveDlg = nullptr;
         link.ClearSent();
+    }
+}
+
+// The add of a scanned gear waits for the gear's information only when the link took the
+// request: a refused send registers the gear at once with the information left 0. T is long
+// enough that a wait shows as a gear that is not registered within the test's bound.
+TEST_F(SlaveScanTest, TheAddWaitsForTheInformationOnlyWhenTheLinkTookTheRequest)
+{
+    g_comTimeout = 60000;
+    struct Case {
+        const char* what;
+        int sendResult;
+        std::uint8_t address;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"taken and answered", 1, 6, "Desk/8/64"},
+        {"not taken", 0, 7, "Desk/0/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scan = Open();
+        ListGear(*scan, {Record(c.address, 0x08, 4)});
+        scan->list->selectRow(0);
+        link.Answer(CMD_READ_GEAR_INFO, {'Y', 2, 8, 0x40, 0, 0, 0, 0});
+        link.ClearSent();
+        link.sendResult = c.sendResult;
+        bool registered = false;
+        QTimer::singleShot(0, [&] {
+            auto* add = qobject_cast<CAddSlave*>(QApplication::activeModalWidget());
+            ASSERT_NE(add, nullptr);
+            add->nameEdit->setText(QStringLiteral("Desk"));
+            add->okButton->click();
+            registered = Pump([add] { return add->CloseTimerActive(); }, 30000);
+            add->reject();
+        });
+        scan->addButton->click();
+        link.sendResult = 1;
+        EXPECT_TRUE(registered);
+        EXPECT_EQ(SentOf(CMD_READ_GEAR_INFO).size(), 1u);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT CtrlName||'/'||CtrlSubModel1||'/'||CtrlFeatures1 FROM MachineTab "
+                                        "WHERE CtrId=?"),
+                         {QStringLiteral("B0M1A%1").arg(c.address)}),
+                  c.stored);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/QueryHelpers.h"
 #include "common/frame/OpenWindows.h"
-#include "devices/DeviceShellHooks.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/wifi/WifiMacControl.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
@@ -38,7 +38,7 @@ protected:
         g_comTimeout = T;
         for (auto& bus : g_deviceModel.buses)
             bus.flags.store(0);
-        DeviceShell().logOutput = [this](int, int, int, const QString& line) { appended.push_back(line); };
+        deviceShell_.logOutput = [this](int, int, int, const QString& line) { appended.push_back(line); };
         link_.onSend = [this](const SendRequest& r) {
             const CommandRecord* c = r.command;
             const std::vector<std::uint8_t> data(c->data, c->data + c->length);
@@ -52,7 +52,6 @@ protected:
     }
     void TearDown() override
     {
-        DeviceShell().logOutput = nullptr;
         for (auto& bus : g_deviceModel.buses)
             bus.flags.store(0);
         dbtest::DbTest::TearDown();
@@ -94,6 +93,7 @@ protected:
     FakeLink link_;
     std::function<bool(int bus, const std::vector<std::uint8_t>& data)> answer;
     std::vector<QString> appended;
+    testshell::FakeDeviceShell deviceShell_;
 };
 
 const std::vector<std::uint8_t> OFF = {0xFE, 0, 0, 0, 0, 0, 0};

@@ -21,7 +21,9 @@
 #include "DemoFixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPrinter>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,19 @@ TEST_F(ListPrintDemoTest, OutputResourcesAndLinksOfTheDemoNode)
     EXPECT_TRUE(links.pdf.pages[0].contains(QStringLiteral("Short pr")) ||
                 links.pdf.pages[0].contains(QStringLiteral("Short p")));
     EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+
+    // A Ctrl+click on the selected node clears the selection: Print... then has no title,
+    // draws nothing and prints nothing, though the node stays the tree's current item.
+    pane->tree->scrollToItem(items.first());
+    const QPoint node = pane->tree->visualItemRect(items.first()).center();
+    QTest::mouseClick(pane->tree->viewport(), Qt::LeftButton, Qt::ControlModifier, node);
+    ASSERT_FALSE(items.first()->isSelected());
+    ASSERT_EQ(pane->tree->currentItem(), items.first());
+    view->setCurrentWidget(view->outputList);
+    const QString none = dir_.path() + QStringLiteral("/none.pdf");
+    const Printed nothing = PrintActiveTab(none);
+    EXPECT_TRUE(nothing.firstPageTitle.isEmpty());
+    EXPECT_FALSE(QFile::exists(none));
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/ChildFrame.h"
 #include "app/mainframe/MainFrame.h"
+#include "common/controls/PropertySheet.h"
+#include "common/frame/CommandIds.h"
+#include "project/ProjectShellHooks.h"
 #include "app/output/OutputWnd.h"
 #include "project/FileView.h"
 #include "project/PorjectView.h"
@@ -34,6 +37,8 @@
 #include "ProgramFolderFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -343,13 +348,49 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"Project View", "Devices List", "Timing Control"},
                                   {"Output Resource", "Input Resource", "Resource Management"}},
                     FirstViewCase{"1",
-                                  {QString::fromUtf8("工程视图"), QString::fromUtf8("设备列表"),
+                                  {QString::fromUtf8("项目视图"), QString::fromUtf8("设备列表"),
                                    QString::fromUtf8("时间控制")},
                                   {QString::fromUtf8("输出资源"), QString::fromUtf8("输入资源"),
                                    QString::fromUtf8("资源管理")}}),
     [](const testing::TestParamInfo<FirstViewCase>& info) {
         return std::string(info.param.language) == "1" ? "Chinese" : "English";
     });
+
+// "Displays auto query resource status results" of the Properties sheet takes effect when
+// the sheet's OK is pressed, on and off again, in the running program.
+TEST_F(ProgramFolderTest, TimedReadLoggingFollowsThePropertiesOk)
+{
+    Prepare();
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
+    ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
+    ASSERT_NE(g_mainFrame, nullptr);
+    ASSERT_EQ(g_mainFrame->logTimedReads, 0);
+    ASSERT_FALSE(project_call::LogTimedReads());
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<CPropertySheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            auto* check = sheet->findChild<QCheckBox*>(QStringLiteral("queryLogCheck"));
+            ASSERT_NE(check, nullptr);
+            ASSERT_NE(check->isChecked(), on);
+            check->click();
+            sheet->OkButton()->click();
+            pressed = true;
+        });
+        ASSERT_TRUE(g_mainFrame->OnCommand(ID_PROPERTIES));
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(g_mainFrame->logTimedReads, on ? 1 : 0);
+        EXPECT_EQ(project_call::LogTimedReads(), on);
+    }
+    QPointer<CMainFrame> frame = g_mainFrame;
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(WaitFor([&] { return frame.isNull(); }, 5000));
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    platform::TakeShownMessageBoxes();
+}
 
 TEST_F(ProgramFolderTest, CancelAtTheLoginEndsBeforeAnyWindow)
 {

@@ -17,6 +17,7 @@
 #include "timecontrol/TimeTables.h"
 
 #include "DemoFixture.h"
+#include "support/FakeTimeShell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,8 +48,11 @@ class TimeEntryWalk : public DemoFixture {
 protected:
     void BeforeDemoCleanUp() override
     {
-        TimeEntryWindows().runTcDialog = nullptr;
+        if (timeShell)
+            timeShell->tcDialog = [](TimeEntryTcCall&) { return false; };
     }
+
+    std::optional<testshell::FakeTimeShell> timeShell;  // installed after the start-up's wiring
 
     static CTimeControlView* Pane() { return g_mainFrame ? g_mainFrame->timeControlView : nullptr; }
     static CXListctrl* List() { return theApp.timeListTab ? theApp.timeListTab->list : nullptr; }
@@ -146,7 +151,8 @@ TEST_F(TimeEntryWalk, AddInsertAndEditEntriesOfATimingAndASequenceTable)
     // The colour-temperature dialog is not there yet: the user's choice in it (4000 K at
     // full level) comes back through its call site.
     int tcCalls = 0;
-    TimeEntryWindows().runTcDialog = [&tcCalls](TimeEntryTcCall& call) {
+    timeShell.emplace();
+    timeShell->tcDialog = [&tcCalls](TimeEntryTcCall& call) {
         ++tcCalls;
         EXPECT_EQ(call.callerId, 431);
         call.mirek = 250;

@@ -21,6 +21,7 @@
 #include "timecontrol/TimeTables.h"
 
 #include "DemoFixture.h"
+#include "support/FakeTimeShell.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -42,8 +44,11 @@ protected:
     void BeforeDemoCleanUp() override
     {
         CPreView::SetPrintDialogHook(nullptr);
-        TimeTreeWindows() = TimeTreeCalls{};
+        cleanUpShell_.emplace();
+        cleanUpShell_->NoDialogs();
     }
+
+    std::optional<testshell::FakeTimeShell> cleanUpShell_;
 
     static CTimeControlView* Pane() { return g_mainFrame ? g_mainFrame->timeControlView : nullptr; }
     static CXListctrl* List() { return theApp.timeListTab ? theApp.timeListTab->list : nullptr; }

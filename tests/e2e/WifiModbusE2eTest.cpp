@@ -196,10 +196,23 @@ TEST_F(WifiModbusWalkTest, AddressFilterPasswordCodesAndSerialSettings)
         baud->readButton->click();
         EXPECT_TRUE(WaitFor([] { return OutputHas(QStringLiteral(">Read baudrate ... OK.")); }, 10000));
         EXPECT_EQ(baud->baudCombo->currentText(), QStringLiteral("9600"));
+        // A typed baud rate that names no item: Save says so and writes nothing.
+        platform::TakeShownMessageBoxes();
+        baud->baudCombo->setEditText(QStringLiteral("300"));
+        baud->saveButton->click();
+        const auto boxes = platform::TakeShownMessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty())
+            EXPECT_EQ(boxes[0].text, QStringLiteral("The Baudrate can not be empty, save failure."));
         baud->baudCombo->setCurrentIndex(5);
+        baud->dataBitCombo->setCurrentIndex(0);
         baud->parityCombo->setCurrentIndex(1);
         baud->saveButton->click();
         EXPECT_TRUE(WaitFor([] { return OutputHas(QStringLiteral(">Save baudrate ... OK.")); }, 10000));
+        int saves = 0;  // the refused Save wrote no line
+        for (const QString& line : Lines(g_mainFrame->outputWnd->outputList))
+            saves += line.contains(QStringLiteral(">Save baudrate")) ? 1 : 0;
+        EXPECT_EQ(saves, 1);
         sheet.accept();
         return 1;
     };

@@ -3,7 +3,7 @@
 #include "PaneFixture.h"
 
 #include "app/Wiring.h"
-#include "devices/DeviceShellHooks.h"
+#include "support/FakeDeviceShell.h"
 #include "link/core/Commands.h"
 #include "platform/MessageBox.h"
 
@@ -15,11 +15,8 @@ TEST_F(PaneTest, WifiAndRs485PagesTakeRepliesOnlyWhileTheirSheetIsOpen)
 {
     RegisterDeviceResourcePages();
     // The pages' log lines (the main frame's Output in the program).
-    struct LogGuard {
-        decltype(DeviceShell().logOutput) saved = DeviceShell().logOutput;
-        ~LogGuard() { DeviceShell().logOutput = saved; }
-    } guard;
-    DeviceShell().logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
+    testshell::FakeDeviceShell shell;
+    shell.logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
     struct Reply {
         int purpose, command, kind;
         std::vector<std::uint8_t> data;

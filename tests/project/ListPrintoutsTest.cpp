@@ -23,7 +23,9 @@
 #include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -527,6 +529,46 @@ TEST_F(ListPrintTest, NoSelectedNodeDrawsAndPrintsNothing)
     const QString file = dir.filePath("none.pdf");
     PrintPdf(file, PrintResourceListPage, list, 1, 1, 1);
     EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+}
+
+// The project tree's selection as a click makes and a Ctrl+click on the selected node clears
+// it: with the node deselected the title is empty, the preview draws nothing and nothing is
+// printed, though the node is still the tree's current item.
+TEST_F(ListPrintTest, ACtrlClickThatClearsTheSelectionLeavesNothingToPrint)
+{
+    CXListctrl* list = view->outputList->list;
+    FillResources(list, 3);
+    pane->resize(300, 400);
+    pane->show();
+    pane->tree->expandAll();
+    QWidget* viewport = pane->tree->viewport();
+    const QPoint at = pane->tree->visualItemRect(room).center();
+    struct Case {
+        const char* what;
+        Qt::KeyboardModifiers modifiers;
+        const char* title;  // "" nothing to print
+    };
+    const Case cases[] = {
+        {"a click selects the node", Qt::NoModifier, "Project\\Floor 1\\Room 2\\Output Resource"},
+        {"Ctrl+click on the selected node clears it", Qt::ControlModifier, ""},
+        {"a click selects it again", Qt::NoModifier, "Project\\Floor 1\\Room 2\\Output Resource"},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(viewport, Qt::LeftButton, c.modifiers, at);
+        ASSERT_EQ(pane->tree->currentItem(), room);
+        const bool printable = *c.title != 0;
+        EXPECT_EQ(room->isSelected(), printable);
+        EXPECT_EQ(projprint::CurrentTitle(), QString::fromUtf8(c.title));
+        const Recording preview = Preview(PrintResourceListPage, list, 1, 1);
+        EXPECT_EQ(preview.Empty(), !printable);
+        const QString file = dir.filePath(QStringLiteral("print%1.pdf").arg(++n));
+        PrintPdf(file, PrintResourceListPage, list, 1, 1, 1);
+        EXPECT_EQ(QFile::exists(file), printable);
+    }
     EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
 }
 

@@ -136,6 +136,9 @@ public:
     std::function<void(int purposeId)> onRegister;
     // Every request also goes on to this link (a test of the real link recording what it sent).
     DeviceLink* forwardTo = nullptr;
+    // What Send returns; 0 is a send operation that did not take the request: it is recorded,
+    // but neither answered nor awaited.
+    std::atomic<int> sendResult{1};
 
     // ---- port state the test sets
     std::atomic<bool> portOpen{true};
@@ -172,9 +175,12 @@ public:
         s.timeoutMs = request.timeoutMs;
         s.log = request.logText;
         std::optional<std::vector<std::uint8_t>> answer;
+        const int result = sendResult.load();
         {
             std::lock_guard lock(mutex_);
             sent_.push_back(s);
+            if (result == 0)
+                return 0;
             if (auto it = answers_.find(s.command); it != answers_.end())
                 answer = it->second;
             else if (s.timeoutMs > 0)
@@ -196,7 +202,7 @@ public:
                 }
             });
         }
-        return 1;
+        return result;
     }
     LinkRegistration RegisterPurpose(int purposeId, DeviceReplyHandler reply, DeviceTimeoutHandler timeout,
                                      PurposePath path) override

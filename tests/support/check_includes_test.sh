@@ -38,4 +38,27 @@ expect "Brivane including the shared layer fails" 1 "(companion may not use comm
 rm "$tree"/companion/Up.cpp
 printf '#include "devices/D.h"\n' > "$tree"/common/Up.h
 expect "a header only included, never compiled, is checked too" 1 "common/Up.h" "$none"
+rm "$tree"/common/Up.h
+
+# The forms a wrong-way include may take, each in a file of its own; a quoted name is looked up
+# beside the including file first, then from the root.
+printf '#include "K.h"\n' > "$tree"/link/core/Near.cpp
+expect "a quoted name beside the file is its own folder" 0 "include direction: ok" "$none"
+mkdir -p "$tree"/devices/sub "$tree"/extras
+while IFS='|' read -r name file text report; do
+    printf '%s\n' "$text" > "$tree/$file"
+    expect "$name" 1 "$report" "$none"
+    rm "$tree/$file"
+done <<'CASES'
+angle brackets|link/Up.cpp|#include <app/A.h>|link/Up.cpp: includes <app/A.h> (link may not use app)
+a relative path up|devices/Up.cpp|#include "../app/A.h"|devices/Up.cpp: includes "../app/A.h" (devices may not use app)
+a relative path from a subfolder|devices/sub/Up.h|#  include "../../app/A.h"|devices/sub/Up.h: includes "../../app/A.h" (devices may not use app)
+a relative path to the folder above|link/core/Up.cpp|#include "../L.h"|link/core/Up.cpp: includes "../L.h" (link/core may not use link)
+a relative path into a sibling|devices/Up.cpp|#include "./../dali/X.h"|(devices may not use dali)
+an inline file|common/Up.inl|#include "devices/D.h"|common/Up.inl: includes "devices/D.h" (common may not use devices)
+a file in a new top-level folder|extras/E.cpp|#include "common/C.h"|extras/E.cpp: in a folder not placed in the direction
+CASES
+mkdir -p "$tree"/dali; touch "$tree"/dali/X.h
+printf '#include <QString>\n#include <vector>\n#include "devices/D.h"\n' > "$tree"/app/B.cpp
+expect "library headers in angle brackets and right-way includes pass" 0 "include direction: ok" "$none"
 exit $fail

@@ -59,15 +59,13 @@ protected:
                                                 std::uint8_t resource) {
             return QStringLiteral("N%1-%2-%3-%4").arg(bus).arg(master).arg(slave).arg(resource);
         };
-        TimeEntryWindows() = TimeEntryCalls{};
-        TimeEntryWindows().deviceTreeItemCount = [] { return 6; };
+        timeShell.deviceTreeItems = 6;
         MakePane();
         MakeList();
     }
     void TearDown() override
     {
         editor.reset();
-        TimeEntryWindows() = TimeEntryCalls{};
         ClearDeviceModel();
         TimeTest::TearDown();
     }
@@ -204,7 +202,7 @@ TEST_F(AddTimeTest, OpeningBuildsTheTreeAndTheTextsOfTheTable)
 
 TEST_F(AddTimeTest, OnlyTheDeviceRootGivesTheNoDeviceBoxAndTheDialogCloses)
 {
-    TimeEntryWindows().deviceTreeItemCount = [] { return 1; };
+    timeShell.deviceTreeItems = 1;
     g_timeEntryRequest.text = QStringLiteral("Add");
     CAddTime dialog;
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
@@ -332,7 +330,7 @@ TEST_F(AddTimeTest, MissingResourceOrColourWritesNothing)
 
 TEST_F(AddTimeTest, TwoAddsAndCancelShowBothEntriesInTimeOrderAfterTheDialogIsGone)
 {
-    TimeEntryWindows().runTcDialog = HandTc250;
+    timeShell.tcDialog = HandTc250;
     ShowTable(QStringLiteral("T1"));
     Open(QStringLiteral("Add"));
     ClickNode(QStringLiteral("Room"));
@@ -528,7 +526,7 @@ TEST_F(AddTimeTest, ATimingEntryLoadsItsTimeAndAStoredMirekOfZeroAsksForAColour)
 
 TEST_F(AddTimeTest, AnRgbwColourWithBrightWhiteIsStoredNegativeAndEditsBackToItsChannels)
 {
-    TimeEntryWindows().runRgbwDialog = [](TimeEntryRgbwCall& call) {
+    timeShell.rgbwDialog = [](TimeEntryRgbwCall& call) {
         call.red = 10;
         call.green = 20;
         call.blue = 30;
@@ -559,7 +557,7 @@ TEST_F(AddTimeTest, AnRgbwColourWithBrightWhiteIsStoredNegativeAndEditsBackToIts
     ASSERT_TRUE(WaitUntil([&] { return !ReloadTimerActive(); }));
     EXPECT_EQ(list->list->GetItemText(0, COL_COLOUR_VALUE), QString::number(expected));
 
-    TimeEntryWindows().runRgbwDialog = nullptr;
+    timeShell.rgbwDialog = [](TimeEntryRgbwCall&) { return false; };
     SetAnchor(0);
     Open(QStringLiteral("Edit"));
     EXPECT_EQ(editor->colourType, 128);
@@ -576,13 +574,13 @@ TEST_F(AddTimeTest, ColourDialogsAreAskedAsCaller431SendNothingAndEscKeepsTheCol
     std::vector<TimeEntryTcCall> tcCalls;
     std::vector<TimeEntryRgbwCall> rgbwCalls;
     bool handBack = true;
-    TimeEntryWindows().runTcDialog = [&](TimeEntryTcCall& call) {
+    timeShell.tcDialog = [&](TimeEntryTcCall& call) {
         tcCalls.push_back(call);
         call.mirek = handBack ? 250 : 370;
         call.level = 100;
         return handBack;
     };
-    TimeEntryWindows().runRgbwDialog = [&](TimeEntryRgbwCall& call) {
+    timeShell.rgbwDialog = [&](TimeEntryRgbwCall& call) {
         rgbwCalls.push_back(call);
         call.red = call.green = call.blue = call.white = 1;
         return false;  // left with Esc

@@ -7,7 +7,6 @@
 #include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
 #include "support/FakeLink.h"
-#include "timecontrol/SequenceShell.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/SquCtrlView.h"
 
@@ -22,9 +21,8 @@ protected:
         ClearItemTexts();
         savedTimeout_ = g_comTimeout.load();
         g_comTimeout = 20000;  // waits end by replies and Expire, never by the clock
-        savedShell_ = SequenceShell();
-        SequenceShell().deviceTreeItemCount = [] { return 6; };
-        SequenceShell().deviceTreeRootText = [] { return QStringLiteral("Devices"); };
+        timeShell.deviceTreeItems = 6;
+        timeShell.rootText = QStringLiteral("Devices");
         UpdateLinkHost([this](LinkHost& h) {
             h.logOutput = [this](int newLine, int text, int back, const QString& line) {
                 std::lock_guard lock(logMutex_);
@@ -46,7 +44,6 @@ protected:
         view.reset();
         link.reset();
         ResetLinkHost();
-        SequenceShell() = savedShell_;
         CSquCtrlView::SlotDialogRunner() = [](CSquCtrlView* v) {
             CSquCtrlSet dialog(v);
             if (dialog.Prepare())
@@ -122,7 +119,6 @@ protected:
 
 private:
     int savedTimeout_ = 0;
-    SequenceShellCalls savedShell_;
     std::mutex logMutex_;
     std::vector<Appended> appended_;
 };

@@ -188,7 +188,7 @@ TEST_F(SequenceSlotDialogTest, AFailedInsertKeepsTheOldAssignment)
 
 TEST_F(SequenceSlotDialogTest, ATreeWithItsRootAloneGivesTheNoDeviceBox)
 {
-    SequenceShell().deviceTreeItemCount = [] { return 1; };
+    timeShell.deviceTreeItems = 1;
     CSquCtrlSet empty(view.get());
     EXPECT_FALSE(empty.Prepare());
     const auto boxes = platform::TakeShownMessageBoxes();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QFile>
 #include <QPrinter>
@@ -375,7 +376,9 @@ TEST_F(SequenceTest, AnOperatorMayRunButNotAddOrDelete)
     CSquCtrlView::SlotDialogRunner() = [&dialogRan](CSquCtrlView*) { dialogRan = true; };
     const QString refusal = QStringLiteral("No operation privileges, please to administrator login.");
     view->OnAddSequence();
-    emit view->list->doubleClicked(view->list->model()->index(0, 1));
+    view->show();
+    const QPoint onTheRow = view->list->visualRect(view->list->model()->index(0, 1)).center();
+    QTest::mouseDClick(view->list->viewport(), Qt::LeftButton, {}, onTheRow);
     SelectRows({0});
     view->OnDeleteSequence();
     const auto boxes = platform::TakeShownMessageBoxes();
@@ -396,7 +399,7 @@ TEST_F(SequenceTest, AnOperatorMayRunButNotAddOrDelete)
     EXPECT_EQ(link->Sent().size(), 2u);
 
     Login().userRights = 0;
-    emit view->list->doubleClicked(view->list->model()->index(0, 1));
+    QTest::mouseDClick(view->list->viewport(), Qt::LeftButton, {}, onTheRow);
     EXPECT_TRUE(dialogRan);
 }
 
@@ -496,4 +499,63 @@ TEST_F(SequenceTest, TheMenuByMouseSelectsTheAnchorRowElseRowZero)
     view->OnContextMenu(QPoint(10, 10), false);  // the keyboard: the selection stays
     EXPECT_TRUE(view->list->GetSelectedRows().isEmpty());
     EXPECT_EQ(shown, (QStringList{"menu492", "menu492", "menu492"}));
+}
+
+// A double-click anywhere on the list, on a row or below the rows, runs Add: the slot dialog
+// for an administrator, the privilege message for an operator.
+TEST_F(SequenceTest, ADoubleClickOnTheListRunsAdd)
+{
+    AddController(QStringLiteral("B0M1"), 0, 1, {"S3", "S0", "S0", "S0"});
+    Present(0, 1, 0xB1, QStringLiteral("Lobby"));
+    MakeView();
+    view->resize(600, 300);
+    view->show();
+    ASSERT_EQ(view->list->GetItemCount(), 1);
+    CSquCtrlView::SlotDialogRunner() = [](CSquCtrlView* v) {  // the program's runner
+        CSquCtrlSet dialog(v);
+        if (dialog.Prepare())
+            dialog.exec();
+    };
+    QWidget* viewport = view->list->viewport();
+    const QRect row = view->list->visualRect(view->list->model()->index(0, 1));
+    const QPoint onTheRow = row.center();
+    const QPoint belowTheRows(row.center().x(), row.bottom() + 60);
+    struct Case {
+        const char* what;
+        int rights;
+        QPoint at;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {"administrator, on a row", 0, onTheRow, true},
+        {"administrator, below the rows", 0, belowTheRows, true},
+        {"operator, on a row", 1, onTheRow, false},
+        {"operator, below the rows", 1, belowTheRows, false},
+    };
+    const QString refusal = QStringLiteral("No operation privileges, please to administrator login.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Login().userRights = static_cast<std::uint8_t>(c.rights);
+        platform::TakeShownMessageBoxes();
+        int dialogs = 0;
+        QTimer::singleShot(0, [&dialogs] {
+            if (auto* slot = qobject_cast<CSquCtrlSet*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                slot->reject();
+            }
+        });
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, c.at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, c.at);
+        QTest::qWait(1);
+        EXPECT_EQ(dialogs, c.dialog ? 1 : 0);
+        const auto boxes = platform::TakeShownMessageBoxes();
+        if (c.dialog) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, refusal);
+            EXPECT_EQ(boxes[0].caption, QStringLiteral("Warning"));
+        }
+    }
+    Login().userRights = 0;
 }

@@ -176,7 +176,7 @@ TEST_F(DownloadTest, ASequenceTableListsTheControllersOfABusThatHoldIt)
 
 TEST_F(DownloadTest, NoDeviceClosesAndNoCheckedRowSendsNothing)
 {
-    SequenceShell().deviceTreeItemCount = [] { return 1; };
+    timeShell.deviceTreeItems = 1;
     pane->currentTableId = QStringLiteral("T1");
     CTimeDownload* slot = nullptr;
     CTimeDownload::RunModal(nullptr, slot);  // returns at once: the dialog never runs
@@ -186,7 +186,7 @@ TEST_F(DownloadTest, NoDeviceClosesAndNoCheckedRowSendsNothing)
     EXPECT_EQ(boxes[0].text, QStringLiteral("No devices found,Please add the devices first."));
     EXPECT_FALSE(link->Registered(PURPOSE_TIME_DOWNLOAD));
 
-    SequenceShell().deviceTreeItemCount = [] { return 6; };
+    timeShell.deviceTreeItems = 6;
     Open(QStringLiteral("T1"));
     for (int r = 0; r < dialog->list->GetItemCount(); ++r)
         dialog->list->SetCheckbox(r, TD_ID, 0);

@@ -9,6 +9,7 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "platform/Dispatcher.h"
+#include "support/FakeTimeShell.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
@@ -49,8 +50,9 @@ protected:
         CTimeListTab::ResourceNameLookup() = [](std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {
             return QString();
         };
-        TimeTreeWindows() = TimeTreeCalls{};
-        TimeListWindows() = TimeListCalls{};
+        timeShell.NoDialogs();
+        savedEntryEditor_ = CTimeListTab::EntryEditorRunner();
+        CTimeListTab::EntryEditorRunner() = nullptr;
     }
     void TearDown() override
     {
@@ -58,8 +60,7 @@ protected:
         pane.reset();
         CTimeListTab::ResourceNameLookup() = savedLookup_;
         CTimeListTab::reloadStopWaitMs = platform::WAIT_WITHOUT_LIMIT_MS;
-        TimeTreeWindows() = TimeTreeCalls{};
-        TimeListWindows() = TimeListCalls{};
+        CTimeListTab::EntryEditorRunner() = savedEntryEditor_;
         Login().userRights = 255;
         g_chineseUi = 0;
         g_timeListTableId.clear();
@@ -180,10 +181,13 @@ protected:
         return true;
     }
 
+    // The shell's dialogs hand nothing back unless a test says otherwise.
+    testshell::FakeTimeShell timeShell;
     std::unique_ptr<CTimeControlView> pane;
     std::unique_ptr<CTimeListTab> list;
 
 private:
     dbtest::ErrorBoxesFarApart farApart_;  // every provider error shows its own box
     CTimeListTab::NameLookup savedLookup_;
+    std::function<void()> savedEntryEditor_;
 };

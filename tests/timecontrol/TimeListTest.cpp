@@ -207,7 +207,7 @@ TEST_F(TimeListTest, EmptyTableAndTheMenuRules)
 TEST_F(TimeListTest, TheEditorsRequests)
 {
     std::vector<std::pair<QString, int>> requests;
-    TimeListWindows().runEntryEditor = [&] { requests.emplace_back(g_timeEntryRequest.text, g_timeEntryRequest.purpose); };
+    CTimeListTab::EntryEditorRunner() = [&] { requests.emplace_back(g_timeEntryRequest.text, g_timeEntryRequest.purpose); };
     AddEntry({QStringLiteral("S1"), QStringLiteral("1.0S"), 10});
     AddEntry({QStringLiteral("S1"), QStringLiteral("2.0S"), 20});
     Show(QStringLiteral("Run#S1"));

@@ -90,15 +90,15 @@ protected:
         ShellTest::SetUp();
         folder_.MakeDatabase();
         ASSERT_EQ(g_connection.Open(folder_.DatabasePath(), dbtest::KEY), db::OpenStatus::Ok);
-        TimeTreeWindows() = TimeTreeCalls{};
+        timeShell.NoDialogs();
     }
     void TearDown() override
     {
         ShellTest::TearDown();
-        TimeTreeWindows() = TimeTreeCalls{};
         g_connection.Close();
     }
     dbtest::ProgramFolder folder_;
+    testshell::FakeTimeShell timeShell;
 };
 
 TEST_F(TimeSwitchTest, LabelsSwitchViewsAndTheSendCommandFollowsItsRules)
@@ -116,7 +116,7 @@ TEST_F(TimeSwitchTest, LabelsSwitchViewsAndTheSendCommandFollowsItsRules)
     EXPECT_EQ(g_timeListTableId, QStringLiteral("T3"));
 
     int downloads = 0;
-    TimeTreeWindows().runTimeDownload = [&](CTimeDownload*&) { ++downloads; };
+    timeShell.download = [&](CTimeDownload*&) { ++downloads; };
     // An operator's double-click: the application runs the send command, which refuses.
     theApp.userRights = 1;
     platform::TakeShownMessageBoxes();

@@ -84,11 +84,11 @@ TEST_F(TimeTreeTest, OperatorIsRefusedByEveryHandler)
 {
     MakePane();
     int editorRuns = 0, downloads = 0;
-    TimeTreeWindows().runNameEdit = [&](int, const QString&, const QString&) {
+    timeShell.nameEdit = [&](int, const QString&, const QString&) {
         ++editorRuns;
         return std::optional<QString>(QStringLiteral("X"));
     };
-    TimeTreeWindows().runTimeDownload = [&](CTimeDownload*&) { ++downloads; };
+    timeShell.download = [&](CTimeDownload*&) { ++downloads; };
     Login().userRights = 1;
     const QString before = DbSnapshot();
     struct Case {
@@ -193,7 +193,7 @@ TEST_F(TimeTreeTest, RenameStoresWhatWasTypedOrLeavesTheLabel)
     MakePane();
     std::vector<std::tuple<int, QString, QString>> calls;
     std::optional<QString> answer;
-    TimeTreeWindows().runNameEdit = [&](int purpose, const QString& text, const QString& label) {
+    timeShell.nameEdit = [&](int purpose, const QString& text, const QString& label) {
         calls.emplace_back(purpose, text, label);
         return answer;
     };
@@ -259,7 +259,7 @@ TEST_F(TimeTreeTest, SendToDeviceHoldsTheDialogPointerWhileItRuns)
 {
     MakePane();
     std::vector<CTimeDownload**> seen;
-    TimeTreeWindows().runTimeDownload = [&](CTimeDownload*& slot) {
+    timeShell.download = [&](CTimeDownload*& slot) {
         seen.push_back(&slot);
         EXPECT_EQ(slot, nullptr);
         slot = reinterpret_cast<CTimeDownload*>(0x1);  // what the dialog's runner does

@@ -6,7 +6,7 @@
 #include "link/LiveLinkFixture.h"
 #include "support/LiveSimFixture.h"
 
-#include "devices/DeviceShellHooks.h"
+#include "support/FakeDeviceShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
@@ -116,14 +116,13 @@ protected:
         ASSERT_EQ(OpenPort(0), 1);
         link_.waitOfRowInFlight = [this] { return list ? list->RowInFlight().waitMs : 0; };
         SetDeviceLink(&link_);
-        savedShell_ = DeviceShell();
-        DeviceShell().logOutput = [](int n, int t, int b, const QString& s) {
+        deviceShell_.logOutput = [](int n, int t, int b, const QString& s) {
             if (auto host = CurrentLinkHost(); host && host->logOutput)
                 host->logOutput(n, t, b, s);
         };
-        DeviceShell().debugTrace = [this](const QString& s) { traces.push_back(s); };
-        DeviceShell().checkAdministrator = [] { return theApp.userRights == 0; };
-        DeviceShell().askOwnPassword = [this] {
+        deviceShell_.debugTrace = [this](const QString& s) { traces.push_back(s); };
+        deviceShell_.checkAdministrator = [] { return theApp.userRights == 0; };
+        deviceShell_.askOwnPassword = [this] {
             ++passwordAsked;
             return passwordAnswer;
         };
@@ -146,7 +145,6 @@ protected:
     {
         list.reset();
         SetDeviceLink(&LiveDeviceLink());
-        DeviceShell() = savedShell_;
         ClosePort();
         g_linkStopping = 1;
         StopLinkThreads();
@@ -235,7 +233,7 @@ protected:
     RecordingHost host_;
     RecordingLink link_;
     std::unique_ptr<devsim::Simulator> sim_;
-    DeviceShellHooks savedShell_;
+    testshell::FakeDeviceShell deviceShell_;
     std::vector<QString> traces;
     int passwordAsked = 0;
     bool passwordAnswer = true;

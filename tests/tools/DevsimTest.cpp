@@ -3,6 +3,7 @@
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
 #include "tools/devsim/Simulator.h"
+#include "tools/DevsimClient.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,16 @@ Scenario TestScenario()
 SimFrame Request(std::uint16_t destination, std::uint8_t command, std::vector<std::uint8_t> data = {})
 {
     return {destination, ADDRESS_PC, command, std::move(data)};
+}
+
+// The data of a time-table write (0x12): k copies of one entry record for table n.
+std::vector<std::uint8_t> TableWrite(std::uint8_t table, int k)
+{
+    const std::vector<std::uint8_t> record = {0x07, 0x1E, 0, 0, 1, 5, 3, 0, 0, 0x28, 0, 0, 0, 0};
+    std::vector<std::uint8_t> f{table, static_cast<std::uint8_t>(k)};
+    for (int i = 0; i < k; ++i)
+        f.insert(f.end(), record.begin(), record.end());
+    return f;
 }
 
 TEST(DevsimScenario, RefusesWhatIsNoScenario)
@@ -192,13 +203,7 @@ TEST(DevsimInstallation, TablesSlotsAndMonthsKeepWhatIsWritten)
     };
     using B = std::vector<std::uint8_t>;
     const std::uint16_t busController = MakeDeviceAddress(0, DEVICE_BUS_CONTROLLER);
-    const B record = {0x07, 0x1E, 0, 0, 1, 5, 3, 0, 0, 0x28, 0, 0, 0, 0};
-    auto frame = [&](std::uint8_t table, int k) {
-        B f{table, static_cast<std::uint8_t>(k)};
-        for (int i = 0; i < k; ++i)
-            f.insert(f.end(), record.begin(), record.end());
-        return f;
-    };
+    const auto frame = TableWrite;
     const TableSlot& t1 = inst.Gateways()[0].spec.device.tables[0];
 
     // Clearing table 1 of the bus controller answers its maximum and frees its space.
@@ -284,76 +289,7 @@ TEST(DevsimInstallation, GearAddressChangeAndLevelLog)
 
 // ---- over the network ---------------------------------------------------------------------
 
-class Client {
-public:
-    Client()
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-        const int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &one, sizeof(one));
-    }
-    ~Client() { ::close(fd_); }
-
-    void Send(const char* to, std::uint16_t port, std::uint16_t destination, std::uint8_t command,
-              std::vector<std::uint8_t> data)
-    {
-        auto d = Simulator::Datagram(destination, ADDRESS_PC, command, data, {});
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(port);
-        inet_pton(AF_INET, to, &sa.sin_addr);
-        ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    }
-
-    struct Got {
-        std::string from;
-        std::uint16_t port;
-        ReplyRecord frame;
-        std::vector<std::uint8_t> data;
-        std::chrono::steady_clock::time_point at;
-        FrameStatus status;
-    };
-    // Everything that arrives within ms.
-    std::vector<Got> Receive(int ms)
-    {
-        std::vector<Got> out;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
-                return out;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left)) <= 0)
-                continue;
-            std::uint8_t buffer[512];
-            sockaddr_in from{};
-            socklen_t len = sizeof(from);
-            const ssize_t n = ::recvfrom(fd_, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &len);
-            std::size_t kept = 0;
-            if (n <= 0 || !KeptDatagramLength(static_cast<std::size_t>(n), kept))
-                continue;
-            Got g;
-            char text[INET_ADDRSTRLEN];
-            inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text));
-            g.from = text;
-            g.port = ntohs(from.sin_port);
-            g.at = std::chrono::steady_clock::now();
-            ReceivedFrame f;
-            DecodeKeptDatagram(buffer, kept, f);
-            g.status = ParseFrame(f.bytes, f.length, g.frame);
-            if (g.status == FrameStatus::Ok)
-                g.data.assign(g.frame.data, g.frame.data + g.frame.length);
-            out.push_back(g);
-        }
-    }
-
-private:
-    int fd_ = -1;
-};
+using devsimtest::Client;
 
 TEST(DevsimNetwork, FaultsChangeTheAnswer)
 {
@@ -428,6 +364,54 @@ TEST(DevsimNetwork, FaultsChangeTheAnswer)
     auto got = client.Receive(400);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_GE(got[0].at - sent, std::chrono::milliseconds(140));
+}
+
+// A refused time-table write is the device's own refusal: the reply keeps its three bytes
+// (status, written, available) and the refused records are not stored; a fault that is not the
+// newest for the request, or one for another table, leaves the write alone.
+TEST(DevsimNetwork, ARefusedTableWriteStoresNothingAndAnswersInFull)
+{
+    using B = std::vector<std::uint8_t>;
+    const auto frame = TableWrite;
+    struct Case {
+        const char* what;
+        std::uint16_t device;
+        std::vector<FaultMode> faults;  // oldest first
+        B leading;                      // of the faults
+        B answer;
+        std::size_t stored;
+    } cases[] = {
+        {"no fault", 0x0001, {}, {}, {'Y', 2, 14}, 2},
+        {"refused by the controller", 0x0001, {FaultMode::Refuse}, {}, {'N', 0, 16}, 0},
+        {"refused by the bus controller", 0x007E, {FaultMode::Refuse}, {}, {'N', 0, 20}, 0},
+        {"a refusal for another table", 0x0001, {FaultMode::Refuse}, {2}, {'Y', 2, 14}, 2},
+        {"a newer late answer", 0x0001, {FaultMode::Refuse, FaultMode::Late}, {}, {'Y', 2, 14}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulator sim(TestScenario());
+        ASSERT_TRUE(sim.Start());
+        Client client;
+        for (FaultMode mode : c.faults) {
+            FaultSpec f;
+            f.command = CMD_WRITE_TABLE_ENTRIES;
+            f.mode = mode;
+            f.leadingData = c.leading;
+            f.count = 1;
+            sim.AddFault(f);
+        }
+        client.Send("127.0.0.2", sim.Port(), c.device, CMD_WRITE_TABLE_ENTRIES, frame(1, 2));
+        auto got = client.Receive(150);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].data, c.answer);
+        std::size_t stored = 0;
+        sim.WithInstallation([&](Installation& i) {
+            const DeviceCommon& d = c.device == 0x007E ? i.Gateways()[0].spec.device
+                                                       : i.FindController(0, 0, 1)->spec.device;
+            stored = (c.device == 0x007E ? d.tables : d.sequences)[0].entries.size();
+        });
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 TEST(DevsimNetwork, BroadcastsReachTheGatewaysAndBurstsArePaced)
@@ -581,7 +565,8 @@ TEST(DevsimProgram, RunsTheDemoScenario)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         const std::string p = std::to_string(port);
-        execl(exe.c_str(), exe.c_str(), "--scenario", demo.c_str(), "--port", p.c_str(), static_cast<char*>(nullptr));
+        execl(exe.c_str(), exe.c_str(), "--scenario", demo.c_str(), "--port", p.c_str(), "--setup-port", "0",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     Client client;

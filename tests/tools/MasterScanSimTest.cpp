@@ -4,7 +4,6 @@
 #include "app/DbTestSupport.h"
 #include "common/frame/OpenWindows.h"
 #include "common/controls/XListctrl.h"
-#include "devices/mastscan/MasterScanHooks.h"
 #include "devices/mastscan/MasterScanLogic.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "link/DeviceLink.h"
@@ -13,6 +12,7 @@
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
+#include "support/FakeDeviceShell.h"
 #include "support/LiveSimFixture.h"
 #include "link/timers/LinkTimers.h"
 #include "tools/devsim/Simulator.h"
@@ -172,11 +172,8 @@ TEST_F(MasterScanSimTest, AddAllWithALateControllerGivesEveryClockLineItsResult)
     ASSERT_TRUE(PumpUntil([this] { return !dialog_->Scanning(); }, 30000));
     ASSERT_EQ(dialog_->list->GetItemCount(), 4);
     // The dialog's results go to the Output lines as the program's wiring sends them.
-    struct RestoreHooks {
-        MasterScanHooks saved = ScanHooks();
-        ~RestoreHooks() { ScanHooks() = saved; }
-    } restore;
-    ScanHooks().logOutput = [](int newLine, int text, int back, const QString& line) {
+    testshell::FakeDeviceShell shell;
+    shell.logOutput = [](int newLine, int text, int back, const QString& line) {
         if (auto host = CurrentLinkHost(); host && host->logOutput)
             host->logOutput(newLine, text, back, line);
     };

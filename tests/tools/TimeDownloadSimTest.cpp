@@ -10,7 +10,7 @@
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
-#include "timecontrol/SequenceShell.h"
+#include "support/FakeTimeShell.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeDownload.h"
@@ -55,9 +55,8 @@ protected:
         folder_.MakeDatabase();
         ASSERT_EQ(g_connection.Open(folder_.DatabasePath(), dbtest::KEY), db::OpenStatus::Ok);
         Login().userRights = 0;
-        savedShell_ = SequenceShell();
-        SequenceShell().deviceTreeItemCount = [] { return 3; };
-        SequenceShell().deviceTreeRootText = [] { return QStringLiteral("Devices"); };
+        timeShell_.deviceTreeItems = 3;
+        timeShell_.rootText = QStringLiteral("Devices");
         savedLookup_ = CTimeListTab::ResourceNameLookup();
         CTimeListTab::ResourceNameLookup() = [](std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {
             return QString();
@@ -88,7 +87,6 @@ protected:
             sim_->Stop();
         g_connection.Close();
         Login().userRights = 255;
-        SequenceShell() = savedShell_;
         CTimeListTab::ResourceNameLookup() = savedLookup_;
         platform::TakeShownMessageBoxes();
         ClearDeviceModel();
@@ -168,7 +166,7 @@ protected:
     std::unique_ptr<CTimeListTab> entries_;
     std::unique_ptr<CSquCtrlView> sequences_;
     std::unique_ptr<CTimeDownload> dialog_;
-    SequenceShellCalls savedShell_;
+    testshell::FakeTimeShell timeShell_;
     CTimeListTab::NameLookup savedLookup_;
 };
 

@@ -3,7 +3,8 @@
 #include "support/LiveSimFixture.h"
 
 #include "common/controls/XListctrl.h"
-#include "devices/DeviceShellHooks.h"
+#include "devices/modbus/ModbusLogic.h"
+#include "support/FakeDeviceShell.h"
 #include "devices/modbus/ModbusPages.h"
 #include "devices/wifi/WifiMacControl.h"
 #include "devices/wifi/WifiSetting.h"
@@ -40,7 +41,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartLiveSim(kScenario));
         g_comTimeout = T;
         platform::SetMessageBoxScripted(true);
-        DeviceShell().logOutput = [](int n, int t, int b, const QString& s) {
+        deviceShell_.logOutput = [](int n, int t, int b, const QString& s) {
             if (auto host = CurrentLinkHost(); host && host->logOutput)
                 host->logOutput(n, t, b, s);
         };
@@ -48,7 +49,6 @@ protected:
     void TearDown() override
     {
         registration_.reset();
-        DeviceShell().logOutput = nullptr;
         LiveSimTest::TearDown();
     }
     bool Idle()
@@ -64,6 +64,7 @@ protected:
         return out.empty() ? QString() : out.back().text;
     }
     LinkRegistration registration_;
+    testshell::FakeDeviceShell deviceShell_;
 };
 
 } // namespace
@@ -108,6 +109,36 @@ TEST_F(WifiModbusSimTest, SerialSettingsSaveAndReadBack)
     EXPECT_EQ(LastLine(), QStringLiteral(">Read baudrate ... OK."));
     EXPECT_EQ(page.baudCombo->currentText(), QStringLiteral("1152000"));
     EXPECT_EQ(page.parityCombo->currentText(), QStringLiteral("Odd"));
+}
+
+// What a controller answers to the serial read before anything was saved, also for a port
+// whose scenario names only some settings: an item of each of the page's combos, the page's
+// own defaults where the scenario names none.
+TEST(DevsimModbusSerial, TheDefaultAnswerIsAnItemOfEveryCombo)
+{
+    std::string error;
+    auto scenario = devsim::ParseScenario(R"({"gateways": [{"address": "127.0.0.2", "controllers": [
+        {"address": 3, "modbus": [{"resource": 1, "baudRate": 9, "parity": 2}]}]}]})", &error);
+    ASSERT_TRUE(scenario) << error;
+    devsim::Installation installation(*scenario);
+    const struct {
+        std::uint8_t resource;
+        std::array<int, 4> indexes;
+    } cases[] = {{0, {modbus::BAUD_DEFAULT, 0, 0, 0}}, {1, {9, 0, 2, 0}}};
+    const QStringList* combos[] = {&modbus::BaudItems(), &modbus::DataBitItems(), &modbus::ParityItems(),
+                                   &modbus::StopBitItems()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.resource));
+        const auto answers = installation.Handle(0, {0x0003, ADDRESS_PC, CMD_READ_MODBUS_SERIAL, {c.resource}}, false);
+        ASSERT_EQ(answers.size(), 1u);
+        const std::vector<std::uint8_t>& data = answers[0].data;
+        ASSERT_EQ(data.size(), 6u);
+        EXPECT_EQ(data[0], 'Y');
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(data[2 + i], c.indexes[i]) << i;
+            EXPECT_LT(data[2 + i], combos[i]->size()) << "no item of combo " << i;
+        }
+    }
 }
 
 TEST_F(WifiModbusSimTest, FilterDownloadOfABusSilentAfterTheClearFrame)

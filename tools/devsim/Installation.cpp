@@ -175,10 +175,24 @@ Installation::Installation(const Scenario& scenario)
     }
 }
 
+namespace {
+
+void SetResourceValue(DeviceCommon& d, std::uint8_t number, std::uint16_t value)
+{
+    for (ResourceValue& r : d.resources)
+        if (r.number == number) {
+            r.value = value;
+            return;
+        }
+    d.resources.push_back({number, value, -1});
+}
+
+} // namespace
+
 void Installation::NoteReport(int gateway, std::uint16_t source, std::uint8_t command,
                               const std::vector<std::uint8_t>& data)
 {
-    if (command != CMD_RESOURCE_EVENT_REPORT || data.size() < 5 || data[0] < SLAVE_COUNT || gateway < 0 ||
+    if ((command != CMD_RESOURCE_EVENT_REPORT && command != CMD_RESOURCE_VALUES_REPORT) || gateway < 0 ||
         gateway >= static_cast<int>(gateways_.size()))
         return;
     GatewayState& gw = gateways_[static_cast<std::size_t>(gateway)];
@@ -187,13 +201,27 @@ void Installation::NoteReport(int gateway, std::uint16_t source, std::uint8_t co
     DeviceCommon& d = controller ? controller->spec.device : gw.spec.device;
     if (!controller && device != DEVICE_BUS_CONTROLLER)
         return;
-    const auto value = static_cast<std::uint16_t>((data[3] << 8) | data[4]);
-    for (ResourceValue& r : d.resources)
-        if (r.number == data[1]) {
-            r.value = value;
-            return;
+    constexpr std::size_t kGroup = 5;  // target, resource, event or unused, value high, low
+    if (command == CMD_RESOURCE_EVENT_REPORT) {
+        if (data.size() >= kGroup && data[0] >= SLAVE_COUNT)
+            SetResourceValue(d, data[1], static_cast<std::uint16_t>((data[3] << 8) | data[4]));
+        return;
+    }
+    // 0x37: each group a device resource (target 64 and up) or a gear's level (its short
+    // address, resource 0).
+    for (std::size_t at = 0; at + kGroup <= data.size(); at += kGroup) {
+        const std::uint8_t target = data[at];
+        const auto value = static_cast<std::uint16_t>((data[at + 3] << 8) | data[at + 4]);
+        if (target >= SLAVE_COUNT) {
+            SetResourceValue(d, data[at + 1], value);
+            continue;
         }
-    d.resources.push_back({data[1], value, -1});
+        if (!controller || data[at + 1] != 0 || value > 254)
+            continue;
+        for (GearState& g : controller->gear)
+            if (g.present && g.shortAddress == target && !g.input)
+                ChangeGearLevel(*this, gateway, *controller, g, static_cast<std::uint8_t>(value));
+    }
 }
 
 std::uint16_t Installation::BusControllerAddress(int gateway) const
@@ -220,6 +248,19 @@ std::vector<std::uint8_t> Installation::StartupReportData(std::uint8_t version, 
         .Set("version", version)
         .Set("kind", kind)
         .Bytes();
+}
+
+// Every change of a gear's level goes through here, so that the level log tells it.
+void ChangeGearLevel(Installation& installation, int gateway, const ControllerState& controller, GearState& g,
+                     std::uint8_t level)
+{
+    if (g.level == level)
+        return;
+    g.level = level;
+    if (installation.levelLog)
+        installation.levelLog("B" + std::to_string(AddressBus(installation.ControllerAddress(gateway, controller))) +
+                              "M" + std::to_string(controller.spec.address) + "A" +
+                              std::to_string(g.shortAddress) + " level " + std::to_string(level));
 }
 
 namespace {
@@ -311,13 +352,10 @@ std::vector<GearState*> TargetGear(ControllerState& c, std::uint8_t target)
 
 void SetLevel(Context& c, GearState& g, std::uint8_t level)
 {
-    if (g.level == level)
-        return;
-    g.level = level;
-    if (c.installation.levelLog && c.controller)
-        c.installation.levelLog("B" + std::to_string(AddressBus(c.installation.ControllerAddress(c.gatewayIndex, *c.controller))) +
-                                "M" + std::to_string(c.controller->spec.address) + "A" +
-                                std::to_string(g.shortAddress) + " level " + std::to_string(level));
+    if (c.controller)
+        ChangeGearLevel(c.installation, c.gatewayIndex, *c.controller, g, level);
+    else
+        g.level = level;
 }
 
 void WriteGearRegister(GearState& g, std::uint8_t reg, std::uint16_t value)
@@ -578,6 +616,13 @@ void QueryTable(Context& c)
     c.Reply(w.Bytes());
 }
 
+// A refused 0x12: nothing written, in the reply's own length with the space still available.
+void RefuseTableEntries(Context& c)
+{
+    const TableSlot* slot = TableOf(c, c.Byte(0));
+    c.Reply({REFUSED, 0, static_cast<std::uint8_t>(slot ? slot->available : 0)});
+}
+
 // 0x12 [n, k, k records]: the records that fit are kept; none fitting is refused in the
 // reply's own length.
 void WriteTableEntries(Context& c)
@@ -585,7 +630,7 @@ void WriteTableEntries(Context& c)
     TableSlot* slot = TableOf(c, c.Byte(0));
     const std::size_t k = c.Byte(1);
     if (!slot || slot->available == 0 || k == 0)
-        return c.Reply({REFUSED, 0, static_cast<std::uint8_t>(slot ? slot->available : 0)});
+        return RefuseTableEntries(c);
     const std::size_t written = std::min<std::size_t>(k, slot->available);
     for (std::size_t i = 0; i < written; ++i) {
         const std::size_t at = 2 + 14 * i;
@@ -1234,6 +1279,15 @@ const std::map<std::uint8_t, Handler>& Handlers()
     return table;
 }
 
+// The commands whose refusal is the device's own answer (see Installation::RefusesItself).
+const std::map<std::uint8_t, Handler>& Refusals()
+{
+    static const std::map<std::uint8_t, Handler> table = {
+        {CMD_WRITE_TABLE_ENTRIES, RefuseTableEntries},
+    };
+    return table;
+}
+
 // The catalogue row of a request whose data have that row's request layout, or null.
 const CommandInfo* MatchingRow(const SimFrame& frame)
 {
@@ -1251,14 +1305,20 @@ const CommandInfo* MatchingRow(const SimFrame& frame)
 
 } // namespace
 
-std::vector<Answer> Installation::Handle(int gatewayIndex, const SimFrame& frame, bool viaBroadcast)
+bool Installation::RefusesItself(std::uint8_t command)
+{
+    return Refusals().count(command) != 0;
+}
+
+std::vector<Answer> Installation::Handle(int gatewayIndex, const SimFrame& frame, bool viaBroadcast, bool refuse)
 {
     std::vector<Answer> out;
     if (gatewayIndex < 0 || gatewayIndex >= static_cast<int>(gateways_.size()))
         return out;
     GatewayState& gw = gateways_[gatewayIndex];
-    auto handler = Handlers().find(frame.command);
-    if (handler == Handlers().end())
+    const auto& handlers = refuse && RefusesItself(frame.command) ? Refusals() : Handlers();
+    auto handler = handlers.find(frame.command);
+    if (handler == handlers.end())
         return out;  // a command these devices do not know: no answer
 
     const std::uint8_t bus = AddressBus(frame.destination);

@@ -78,14 +78,21 @@ public:
     explicit Installation(const Scenario& scenario);
 
     // A frame that gateway `gateway` received (viaBroadcast: on the broadcast address).
-    std::vector<Answer> Handle(int gateway, const SimFrame& frame, bool viaBroadcast);
+    // refuse: the devices it reaches refuse it as they do themselves (RefusesItself): they
+    // carry out nothing and answer their command's refusal.
+    std::vector<Answer> Handle(int gateway, const SimFrame& frame, bool viaBroadcast, bool refuse = false);
+    // Whether the devices have a refusal of their own for the command (one that the network
+    // cannot make by changing the answer, since the device must also leave its state alone).
+    static bool RefusesItself(std::uint8_t command);
 
     std::vector<GatewayState>& Gateways() { return gateways_; }
     const std::vector<GatewayState>& Gateways() const { return gateways_; }
     // The controller with this bus number and address on the gateway's line, or null.
     ControllerState* FindController(int gateway, std::uint8_t bus, std::uint8_t address);
-    // A scheduled report sent: a resource event report (0x3A) of a device's own resource
-    // changes the value that device answers for it.
+    // A scheduled report sent: what it reports becomes the device's state. A resource event
+    // report (0x3A) or a value report (0x37) of a device's own resource changes the value that
+    // device answers for it; a value report of a gear (its short address, resource 0) is that
+    // gear's level.
     void NoteReport(int gateway, std::uint16_t source, std::uint8_t command, const std::vector<std::uint8_t>& data);
     std::uint16_t BusControllerAddress(int gateway) const;
     std::uint16_t ControllerAddress(int gateway, const ControllerState& c) const;
@@ -100,6 +107,10 @@ public:
 private:
     std::vector<GatewayState> gateways_;
 };
+
+// Sets a gear's level and tells the installation's level log.
+void ChangeGearLevel(Installation& installation, int gateway, const ControllerState& controller, GearState& gear,
+                     std::uint8_t level);
 
 // Lays out data after a catalogue layout: the head's fields in order (fixed values filled in,
 // the others from Set/SetBytes or 0), then the groups; count fields are filled in from the

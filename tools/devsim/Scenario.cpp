@@ -1,5 +1,7 @@
 #include "tools/devsim/Scenario.h"
 
+#include "platform/UdpSocket.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -122,10 +124,12 @@ DeviceCommon Device(const json& j, std::uint8_t defaultType)
             d.resources.push_back({Num<std::uint8_t>(r, "number", 0), Num<std::uint16_t>(r, "value", 0),
                                    r.contains("event") ? static_cast<int>(Num<std::uint8_t>(r, "event", 0)) : -1});
     if (auto it = j.find("modbus"); it != j.end())
-        for (const json& m : *it)
+        for (const json& m : *it) {
+            const ModbusSerial defaults;
             d.modbus[Num<std::uint8_t>(m, "resource", 0)] = {
-                Num<std::uint8_t>(m, "baudRate", 3), Num<std::uint8_t>(m, "dataBits", 1),
-                Num<std::uint8_t>(m, "parity", 0), Num<std::uint8_t>(m, "stopBits", 0)};
+                Num<std::uint8_t>(m, "baudRate", defaults.baudRate), Num<std::uint8_t>(m, "dataBits", defaults.dataBits),
+                Num<std::uint8_t>(m, "parity", defaults.parity), Num<std::uint8_t>(m, "stopBits", defaults.stopBits)};
+        }
     d.upgradeVersion = Num<std::uint8_t>(j, "upgradeVersion", 0);
     if (j.contains("inputParameterDefault")) {
         d.inputParameterDefault = Bytes(j, "inputParameterDefault");
@@ -287,6 +291,16 @@ std::optional<Scenario> ParseScenario(const std::string& text, std::string* erro
             }
             gs.password = Text(g, "password", "000000");
             gs.password.resize(6, '0');
+            gs.name = Text(g, "name");
+            if (g.contains("mask")) {
+                auto mask = platform::ParseIpv4(Text(g, "mask"));
+                if (!mask)
+                    throw std::runtime_error("gateway mask is no dotted address");
+                gs.mask = *mask;
+            }
+            gs.defaultGateway = Text(g, "defaultGateway");
+            if (!gs.defaultGateway.empty() && !platform::ParseIpv4(gs.defaultGateway))
+                throw std::runtime_error("gateway defaultGateway is no dotted address");
             gs.device = Device(g, 0xA0);
             if (auto it = g.find("controllers"); it != g.end())
                 for (const json& c : *it) {

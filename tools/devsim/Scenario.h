@@ -43,8 +43,10 @@ struct LinkStore {
     int Count() const { return used + static_cast<int>(records.size()); }
 };
 
+// The RS485 port's serial settings as the item indexes the device keeps: baud rate 3 (9600),
+// data bits 0 (8, the only one), parity 0 (none), stop bits 0 (1).
 struct ModbusSerial {
-    std::uint8_t baudRate = 3, dataBits = 1, parity = 0, stopBits = 0;
+    std::uint8_t baudRate = 3, dataBits = 0, parity = 0, stopBits = 0;
 };
 
 // One resource of a device: its number and its current value.
@@ -178,13 +180,20 @@ struct GatewaySpec {
     bool hearsBroadcast = true;        // also receives the directed broadcasts
     std::vector<std::uint8_t> mac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};  // trailer of its datagrams
     std::string password = "000000";   // remote-access password (6 characters)
+    // What its set-up port (the companion program's scan and settings) tells besides: its
+    // name (at most 16 bytes go out), subnet mask and default gateway (dotted; empty: the
+    // first address of its network).
+    std::string name;
+    std::uint32_t mask = 0xFFFFFF00u;
+    std::string defaultGateway;
     DeviceCommon device;               // the bus controller
     std::vector<ControllerSpec> controllers;
 };
 
 enum class FaultMode {
     Silent,       // no answer
-    Refuse,       // data[0] is not 'Y'
+    Refuse,       // data[0] is not 'Y'; a time-table write (0x12) is refused by the device
+                  // itself: nothing stored, ['N', 0, space still available]
     Late,         // the answer after delayMs
     Twice,        // the answer, and again delayMs later
     FromGateway,  // the answer from another gateway's address (gateway index)

@@ -2,10 +2,15 @@
 
 #include "link/core/Crc16.h"
 #include "link/core/Firmware.h"
+#include "tools/devsim/Scenario.h"
+#include "tools/devsim/Simulator.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace devsim {
 namespace {
@@ -232,6 +237,8 @@ void SetupPortSim::Reply(int index, SetupCommand command, std::vector<std::uint8
         ip = g.info.ip;
         fault = TakeFault(g, command, custom);
     }
+    if ((toIp >> 24) != 127)
+        return;  // answers stay on the loopback network
     const bool frame = command != SetupCommand::Probe;
     switch (fault) {
     case SetupFault::None: break;
@@ -346,6 +353,7 @@ void SetupPortSim::Handle(int index, const std::uint8_t* data, std::size_t lengt
     const std::uint8_t* d = data + 2;
     std::vector<std::uint8_t> reply;
     SetupCommand kind;
+    std::optional<std::uint8_t> newVersion;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Gw& g = *gateways_[index];
@@ -395,14 +403,67 @@ void SetupPortSim::Handle(int index, const std::uint8_t* data, std::size_t lengt
                 return;
             ++u.resetFrames;
             u.reset = true;
-            if (u.checkPassed)
+            if (u.checkPassed) {
                 ++g.info.version;
+                newVersion = g.info.version;
+            }
             reply = Ack('3', {'Y'});
             break;
         default: return;
         }
     }
     Reply(index, kind, std::move(reply), fromIp, fromPort);
+    if (newVersion && upgraded)
+        upgraded(index, *newVersion);
+}
+
+SetupGateway SetupGatewayOf(const Scenario& scenario, std::size_t gateway, std::uint16_t linkPort)
+{
+    const GatewaySpec& spec = scenario.gateways.at(gateway);
+    SetupGateway g;
+    std::copy_n(spec.mac.begin(), std::min<std::size_t>(spec.mac.size(), g.mac.size()), g.mac.begin());
+    g.version = spec.device.version;
+    g.deviceType = spec.device.deviceType;
+    g.name = spec.name;
+    g.ip = platform::ParseIpv4(spec.address).value_or(0);
+    g.port = linkPort;
+    g.mask = spec.mask;
+    g.defaultGateway = spec.defaultGateway.empty() ? (g.ip & g.mask) | 1u
+                                                   : platform::ParseIpv4(spec.defaultGateway).value_or(0);
+    g.pcIp = 0x7F000001u;
+    g.pcPort = linkPort;
+    const auto colon = scenario.pcAddress.rfind(':');
+    if (colon != std::string::npos) {
+        if (auto pc = platform::ParseIpv4(scenario.pcAddress.substr(0, colon))) {
+            g.pcIp = *pc;
+            g.pcPort = static_cast<std::uint16_t>(std::atoi(scenario.pcAddress.c_str() + colon + 1));
+        }
+    }
+    return g;
+}
+
+bool PlaySetupPort(SetupPortSim& setup, Simulator& simulator, const Scenario& scenario, std::string* error)
+{
+    setup.upgraded = [&simulator](int index, std::uint8_t version) {
+        simulator.WithInstallation([index, version](Installation& installation) {
+            if (index >= 0 && index < static_cast<int>(installation.Gateways().size()))
+                installation.Gateways()[static_cast<std::size_t>(index)].spec.device.version = version;
+        });
+    };
+    if (!setup.Start()) {
+        if (error)
+            *error = "cannot take the set-up port " + std::to_string(setup.Port());
+        return false;
+    }
+    for (std::size_t g = 0; g < scenario.gateways.size(); ++g)
+        if (setup.AddGateway(SetupGatewayOf(scenario, g, simulator.Port())) != static_cast<int>(g)) {
+            if (error)
+                *error = "cannot take the set-up port " + std::to_string(setup.Port()) + " on " +
+                         scenario.gateways[g].address;
+            setup.Stop();
+            return false;
+        }
+    return true;
 }
 
 std::vector<std::uint8_t> SetupPortSim::MakeFirmwareFile(std::uint8_t deviceType, const std::vector<std::uint8_t>& image)

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace devsim {
+
+struct Scenario;
+class Simulator;
 
 struct SetupGateway {
     std::array<std::uint8_t, 6> mac{};
@@ -78,6 +82,10 @@ public:
     void SetFault(int index, SetupCommand command, SetupFault fault, int times = -1);
     void SetCustomReply(int index, SetupCommand command, std::vector<std::uint8_t> reply, int times = -1);
 
+    // Told (on the gateway's thread) the new version of a gateway that took an upload: a
+    // reset after a passed check. Set before Start.
+    std::function<void(int index, std::uint8_t version)> upgraded;
+
     SetupUploadRecord Upload(int index) const;
     int NetParamPackets(int index) const;
     int Probes(int index) const;
@@ -122,5 +130,17 @@ private:
     std::thread broadcastThread_;
     std::vector<std::unique_ptr<Gw>> gateways_;
 };
+
+// The set-up port's view of gateway `gateway` of a scenario whose link port is `linkPort`: its
+// MAC, name, address, mask and default gateway from the scenario; the PC it is set to (the
+// scenario's PC, else 127.0.0.1 on the link port); the device type and version of its bus
+// controller.
+SetupGateway SetupGatewayOf(const Scenario& scenario, std::size_t gateway, std::uint16_t linkPort);
+
+// Plays the set-up port for every gateway of the scenario that the started simulator plays,
+// in the scenario's order; false with a message when the port or a gateway's address cannot
+// be taken. A gateway that takes an upload runs the new version on the link too, so `setup`
+// must be stopped before `simulator` goes.
+bool PlaySetupPort(SetupPortSim& setup, Simulator& simulator, const Scenario& scenario, std::string* error);
 
 } // namespace devsim

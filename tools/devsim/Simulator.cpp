@@ -25,6 +25,13 @@ bool StartsWith(const std::vector<std::uint8_t>& data, const std::vector<std::ui
     return leading.size() <= data.size() && std::equal(leading.begin(), leading.end(), data.begin());
 }
 
+// Whether a fault still acts on a request (the newest one that does is applied).
+bool Meets(const FaultSpec& f, const SimFrame& request)
+{
+    return f.command == request.command && f.count != 0 && (!f.device || *f.device == request.destination) &&
+           StartsWith(request.data, f.leadingData);
+}
+
 bool IsLoopback(std::uint32_t address)
 {
     return (address >> 24) == 127;
@@ -141,10 +148,14 @@ bool Simulator::Start(std::uint16_t port, std::string* error)
     }
     pcOf_.assign(scenario_.gateways.size(), {0, 0});
     pcSpokeTo_.assign(scenario_.gateways.size(), port_);
-    const auto now = SimClock::now();
-    reports_.clear();
-    for (const ReportSpec& r : scenario_.reports)
-        reports_.push_back({r, now + std::chrono::milliseconds(r.afterMs)});
+    const auto now = now_();
+    reports_ = ReportSchedule(scenario_.reports, scenario_.gateways.size());
+    for (std::size_t g = 0; g < scenario_.gateways.size(); ++g) {
+        std::uint32_t address = 0;
+        std::uint16_t pcPort = 0;
+        if (Target(static_cast<int>(g), address, pcPort))  // the scenario names the PC
+            reports_.Start(static_cast<int>(g), now);
+    }
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     running_ = true;
     thread_ = std::thread([this] { Loop(); });
@@ -180,6 +191,16 @@ int Simulator::GatewayCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<int>(scenario_.gateways.size());
+}
+
+void Simulator::SetClock(SimClock::time_point (*now)())
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        now_ = now;
+        installation_->now = now;
+    }
+    Wake();
 }
 
 void Simulator::AddFault(const FaultSpec& fault)
@@ -303,7 +324,7 @@ bool Simulator::SendReport(int gateway, std::uint16_t source, std::uint8_t comma
     Outgoing out;
     if (!Target(gateway, out.toAddress, out.toPort))
         return false;
-    out.due = SimClock::now();
+    out.due = now_();
     out.socket = GatewaySocket(gateway, pcSpokeTo_[static_cast<std::size_t>(gateway)]);
     out.datagram = Datagram(ADDRESS_PC, source, command, data, scenario_.gateways[static_cast<std::size_t>(gateway)].mac);
     queue_.push_back(std::move(out));
@@ -325,7 +346,7 @@ bool Simulator::SendRaw(const std::string& fromAddress, std::uint16_t fromPort, 
     const std::size_t s = SocketFor(fromAddress, fromPort);
     if (s >= sockets_.size())
         return false;
-    queue_.push_back({SimClock::now(), s, to, toPort, datagram});
+    queue_.push_back({now_(), s, to, toPort, datagram});
     Wake();
     return true;
 }
@@ -338,13 +359,11 @@ void Simulator::Loop()
         int timeoutMs = 100;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            const auto now = SimClock::now();
+            const auto now = now_();
             SendDue(now);
-            auto next = now + std::chrono::milliseconds(100);
+            auto next = std::min(now + std::chrono::milliseconds(100), reports_.NextDue());
             for (const Outgoing& o : queue_)
                 next = std::min(next, o.due);
-            for (const PendingReport& r : reports_)
-                next = std::min(next, r.due);
             timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
             if (timeoutMs < 0)
                 timeoutMs = 0;
@@ -416,14 +435,20 @@ void Simulator::OnDatagram(const Socket& socket, const std::uint8_t* bytes, std:
         if (IsLoopback(fromAddress)) {
             pcOf_[static_cast<std::size_t>(g)] = {fromAddress, fromPort};
             pcSpokeTo_[static_cast<std::size_t>(g)] = request.toPort;
+            reports_.Start(g, now_());  // the first PC heard starts the gateway's reports
         }
         requests_.push_back(request);
         std::vector<Answer> answers;
         const auto faults = [this](std::uint8_t command, std::uint16_t controller, std::uint16_t destination) {
             return TakeControllerFault(command, controller, destination);
         };
-        if (!upgrades_.Handle(*installation_, g, request.frame, answers, faults))
-            answers = installation_->Handle(g, request.frame, request.viaBroadcast);
+        if (!upgrades_.Handle(*installation_, g, request.frame, answers, faults)) {
+            const bool refused = TakeDeviceRefusal(request.frame);
+            answers = installation_->Handle(g, request.frame, request.viaBroadcast, refused);
+            if (refused)
+                for (Answer& a : answers)
+                    a.faultApplied = true;
+        }
         ScheduleAnswers(request, std::move(answers));
     }
     requestsChanged_.notify_all();
@@ -445,13 +470,29 @@ std::optional<FaultMode> Simulator::TakeControllerFault(std::uint8_t command, st
     return std::nullopt;
 }
 
+bool Simulator::TakeDeviceRefusal(const SimFrame& request)
+{
+    if (!Installation::RefusesItself(request.command))
+        return false;
+    for (auto f = faults_.rbegin(); f != faults_.rend(); ++f) {
+        if (!Meets(*f, request))
+            continue;
+        if (f->mode != FaultMode::Refuse)
+            return false;  // another fault is the newest: it shapes the answer on the way out
+        if (f->count > 0)
+            --f->count;
+        return true;
+    }
+    return false;
+}
+
 void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answer> answers)
 {
     bool ok = false;
     const std::uint32_t to = ParseAddress(request.fromAddress, &ok);
     if (!ok || !IsLoopback(to))
         return;
-    const auto now = SimClock::now();
+    const auto now = now_();
     int index = 0;
     for (Answer& a : answers) {
         const GatewaySpec& gw = scenario_.gateways[static_cast<std::size_t>(a.gateway)];
@@ -464,9 +505,7 @@ void Simulator::ScheduleAnswers(const ReceivedRequest& request, std::vector<Answ
         std::uint16_t source = a.source;
         if (a.reply && !a.faultApplied) {
             for (auto f = faults_.rbegin(); f != faults_.rend(); ++f) {
-                if (f->command != request.frame.command || f->count == 0 ||
-                    (f->device && *f->device != request.frame.destination) ||
-                    !StartsWith(request.frame.data, f->leadingData))
+                if (!Meets(*f, request.frame))
                     continue;
                 if (f->count > 0)
                     --f->count;
@@ -527,23 +566,19 @@ std::vector<SentDatagram> Simulator::SentLog() const
 
 void Simulator::SendDue(SimClock::time_point now)
 {
-    // Scheduled reports.
-    for (PendingReport& r : reports_) {
-        if (r.due > now || r.spec.gateway < 0 || r.spec.gateway >= static_cast<int>(scenario_.gateways.size()))
-            continue;
+    // Scheduled reports, each at its own turn.
+    for (const ReportSchedule::Due& d : reports_.TakeDue(now)) {
+        const ReportSpec& r = *d.report;
         Outgoing out;
-        if (Target(r.spec.gateway, out.toAddress, out.toPort)) {
-            out.due = now;
-            out.socket = GatewaySocket(r.spec.gateway, pcSpokeTo_[static_cast<std::size_t>(r.spec.gateway)]);
-            out.datagram = Datagram(ADDRESS_PC, r.spec.source, r.spec.command, r.spec.data,
-                                    scenario_.gateways[static_cast<std::size_t>(r.spec.gateway)].mac);
-            queue_.push_back(std::move(out));
-            installation_->NoteReport(r.spec.gateway, r.spec.source, r.spec.command, r.spec.data);
-        } else {
-            r.due = now + std::chrono::milliseconds(100);  // no PC heard yet: try again
+        if (r.gateway < 0 || r.gateway >= static_cast<int>(scenario_.gateways.size()) ||
+            !Target(r.gateway, out.toAddress, out.toPort))
             continue;
-        }
-        r.due = r.spec.everyMs > 0 ? now + std::chrono::milliseconds(r.spec.everyMs) : SimClock::time_point::max();
+        out.due = d.at;
+        out.socket = GatewaySocket(r.gateway, pcSpokeTo_[static_cast<std::size_t>(r.gateway)]);
+        out.datagram = Datagram(ADDRESS_PC, r.source, r.command, r.data,
+                                scenario_.gateways[static_cast<std::size_t>(r.gateway)].mac);
+        queue_.push_back(std::move(out));
+        installation_->NoteReport(r.gateway, r.source, r.command, r.data);
     }
     // Datagrams due, oldest first.
     std::stable_sort(queue_.begin(), queue_.end(), [](const Outgoing& a, const Outgoing& b) { return a.due < b.due; });

@@ -7,6 +7,7 @@
 //
 // Datagrams are only ever sent to 127.x.x.x addresses.
 #include "tools/devsim/Installation.h"
+#include "tools/devsim/ReportSchedule.h"
 #include "tools/devsim/Scenario.h"
 #include "tools/devsim/UpgradeSim.h"
 
@@ -97,6 +98,10 @@ public:
     // The controllers' firmware uploads (its own lock).
     UpgradeSim& Upgrades() { return upgrades_; }
 
+    // Time seam for tests: the clock of the schedule, the answers and the devices (the
+    // simulator's thread looks at it at least every 100 ms).
+    void SetClock(SimClock::time_point (*now)());
+
 private:
     struct Socket {
         int fd = -1;
@@ -112,10 +117,6 @@ private:
         std::uint16_t toPort = 0;
         std::vector<std::uint8_t> datagram;
     };
-    struct PendingReport {
-        ReportSpec spec;
-        SimClock::time_point due;
-    };
 
     void Loop();
     void OnDatagram(const Socket& socket, const std::uint8_t* bytes, std::size_t length,
@@ -124,6 +125,9 @@ private:
     // The silent or refusing fault a controller meets taking an upload frame (UpgradeSim).
     std::optional<FaultMode> TakeControllerFault(std::uint8_t command, std::uint16_t controller,
                                                  std::uint16_t destination);
+    // A refusing fault for a command the devices refuse themselves (Installation::RefusesItself),
+    // taken: the device then carries out nothing.
+    bool TakeDeviceRefusal(const SimFrame& request);
     bool Target(int gateway, std::uint32_t& address, std::uint16_t& port) const;
     // The gateway's socket on the port (its first one when it has none there).
     std::size_t GatewaySocket(int gateway, std::uint16_t port) const;
@@ -147,7 +151,8 @@ private:
     std::vector<ReceivedRequest> requests_;
     std::vector<Outgoing> queue_;
     std::deque<SentDatagram> sentLog_;  // the newest SENT_LOG_SIZE
-    std::vector<PendingReport> reports_;
+    ReportSchedule reports_;
+    SimClock::time_point (*now_)() = &SimClock::now;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> pcOf_;  // per gateway; {0, 0} unknown
     std::vector<std::uint16_t> pcSpokeTo_;  // per gateway: the port of ours the PC last used
     std::uint16_t port_ = 0;

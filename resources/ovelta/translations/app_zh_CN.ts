@@ -40,6 +40,10 @@
         <translation>设备列表</translation>
     </message>
     <message>
+        <source>No print data!</source>
+        <translation>没有打印数据!</translation>
+    </message>
+    <message>
         <source>Project View-</source>
         <translation>项目视图-</translation>
     </message>

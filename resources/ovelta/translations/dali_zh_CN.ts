@@ -6,17 +6,17 @@
     <message>
         <source>Select the scene number in the following:</source>
         <comment>store the actual level</comment>
-        <translation>请选择要设置的场景号:</translation>
+        <translation>在下面选择需要设置的场景号：</translation>
     </message>
     <message>
         <source>Select the scene number in the following:</source>
         <comment>delete a scene</comment>
-        <translation>请选择要删除的场景号:</translation>
+        <translation>在下面选择需要删除的场景号：</translation>
     </message>
     <message>
         <source>Select the scene number in the following:</source>
         <comment>go to a scene</comment>
-        <translation>请选择要开启的场景号:</translation>
+        <translation>在下面选择需要开启的场景号：</translation>
     </message>
 </context>
 </TS>

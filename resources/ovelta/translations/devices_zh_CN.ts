@@ -280,6 +280,102 @@ Ctrl key to select multiple rows.Ctrl+A select all.</source>
         <source>Saturday</source>
         <translation>星期六</translation>
     </message>
+    <message>
+        <source>Status = Busy</source>
+        <translation>状态 = 忙</translation>
+    </message>
+    <message>
+        <source>Status = Idle</source>
+        <translation>状态 = 空闲</translation>
+    </message>
+    <message>
+        <source>/Debug mode</source>
+        <translation>/调试模式</translation>
+    </message>
+    <message>
+        <source>/Scan slave</source>
+        <translation>/扫描从机</translation>
+    </message>
+    <message>
+        <source>/Lock.</source>
+        <translation>/锁定.</translation>
+    </message>
+    <message>
+        <source>Sequence %1 </source>
+        <translation>时序%1 </translation>
+    </message>
+    <message>
+        <source>Space %1,Available %2</source>
+        <translation>空间%1,可用%2</translation>
+    </message>
+    <message>
+        <source>,State = ON; </source>
+        <translation>,状态=开启; </translation>
+    </message>
+    <message>
+        <source>,Status = OFF; </source>
+        <translation>,状态=停止; </translation>
+    </message>
+    <message>
+        <source>Status = OK.</source>
+        <translation>状态 = 正常.</translation>
+    </message>
+    <message>
+        <source>Ballast OK?=NO.</source>
+        <translation>镇流器正常?=否.</translation>
+    </message>
+    <message>
+        <source>Ballast OK?=YES.</source>
+        <translation>镇流器正常?=是.</translation>
+    </message>
+    <message>
+        <source>/Lamp failure?=YES.</source>
+        <translation>/灯故障?=是.</translation>
+    </message>
+    <message>
+        <source>/Lamp failure?=NO.</source>
+        <translation>/灯故障?=否.</translation>
+    </message>
+    <message>
+        <source>/Lamp On?=YES.</source>
+        <translation>/灯亮?=是.</translation>
+    </message>
+    <message>
+        <source>/Lamp On?=NO.</source>
+        <translation>/灯亮?=否.</translation>
+    </message>
+    <message>
+        <source>/Limit errors?=YES.</source>
+        <translation>/限值错误?=是.</translation>
+    </message>
+    <message>
+        <source>/Limit errors?=NO.</source>
+        <translation>/限值错误?=否.</translation>
+    </message>
+    <message>
+        <source>/Fade ready?=NO.</source>
+        <translation>/渐变完成?=否.</translation>
+    </message>
+    <message>
+        <source>/Fade ready?=YES.</source>
+        <translation>/渐变完成?=是.</translation>
+    </message>
+    <message>
+        <source>/Reset?=YES.</source>
+        <translation>/复位?=是.</translation>
+    </message>
+    <message>
+        <source>/Reset?=NO.</source>
+        <translation>/复位?=否.</translation>
+    </message>
+    <message>
+        <source>/Power failure?=YES.</source>
+        <translation>/电源故障?=是.</translation>
+    </message>
+    <message>
+        <source>/Power failure?=NO.</source>
+        <translation>/电源故障?=否.</translation>
+    </message>
 </context>
 <context>
     <name>PrintDeviceListPage</name>

@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>Project View</source>
-        <translation>工程视图</translation>
+        <translation>项目视图</translation>
     </message>
     <message>
         <source>Timing Control</source>
@@ -285,7 +285,7 @@
     <name>CFileView</name>
     <message>
         <source>Project View</source>
-        <translation>工程视图</translation>
+        <translation>项目视图</translation>
     </message>
 </context>
 <context>
@@ -325,7 +325,7 @@
     <name>CDaliControlWnd</name>
     <message>
         <source>Control-Project</source>
-        <translation>控制-工程</translation>
+        <translation>控制-项目</translation>
     </message>
 </context>
 <context>

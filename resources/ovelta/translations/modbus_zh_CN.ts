@@ -31,6 +31,7 @@
     <message><source>Failure</source><translation>失败</translation></message>
     <message><source>&gt;Read baudrate ... </source><translation>&gt;读取波特率 ... </translation></message>
     <message><source>&gt;Save baudrate ... </source><translation>&gt;保存波特率 ... </translation></message>
+    <message><source>The %1 can not be empty, save failure.</source><translation>%1不能为空，保存失败。</translation></message>
     <message><source>&gt;Delete all modbus code ... </source><translation>&gt;删除全部Modbus代码 ... </translation></message>
     <message><source>&gt;Add modbus code number %1 ... </source><translation>&gt;添加Modbus代码 编号 %1 ... </translation></message>
 </context>

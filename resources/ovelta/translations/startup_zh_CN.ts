@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>Time List-</source>
-        <translation>定时列表-</translation>
+        <translation>时间表-</translation>
     </message>
     <message>
         <source>Time Control</source>

@@ -75,4 +75,103 @@
         <translation>删除</translation>
     </message>
 </context>
+<context>
+    <name>CAddTime</name>
+    <message>
+        <source>Name:</source>
+        <translation>名称:</translation>
+    </message>
+    <message>
+        <source>Action:</source>
+        <translation>动作:</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>值:</translation>
+    </message>
+    <message>
+        <source>Colour:</source>
+        <translation>颜色:</translation>
+    </message>
+    <message>
+        <source>Turn Off Sequence</source>
+        <translation>关闭时序</translation>
+    </message>
+    <message>
+        <source>OutputResource</source>
+        <translation>输出资源</translation>
+    </message>
+    <message>
+        <source>Get Colour Value</source>
+        <translation>获取颜色值</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>No devices found,Please add the devices first.</source>
+        <translation>没有找到设备,请先添加设备。</translation>
+    </message>
+    <message>
+        <source>Edit time control information - </source>
+        <translation>编辑定时信息 - </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Insert time control information - </source>
+        <translation>插入定时信息 - </translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>插入</translation>
+    </message>
+    <message>
+        <source>Add time control information - </source>
+        <translation>添加定时信息 - </translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Interval:</source>
+        <translation>间隔时间:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>时间:</translation>
+    </message>
+    <message>
+        <source>(H:M)</source>
+        <translation>(时:分)</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <source>Please enter a number.</source>
+        <translation>请输入一个数字.</translation>
+    </message>
+    <message>
+        <source>Please select equipment resources!</source>
+        <translation>请选择设备资源!</translation>
+    </message>
+    <message>
+        <source>Please select the colour!</source>
+        <translation>请选择颜色!</translation>
+    </message>
+    <message>
+        <source>Wrong time , minimum 0.1 seconds .</source>
+        <translation>时间错误,最小0.1秒.</translation>
+    </message>
+    <message>
+        <source>Wrong time , maximum 82800 seconds .</source>
+        <translation>时间错误,最大82800秒.</translation>
+    </message>
+</context>
 </TS>

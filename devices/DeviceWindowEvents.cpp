@@ -1,0 +1,7 @@
+#include "devices/DeviceWindowEvents.h"
+
+DeviceWindowEvents& DeviceEvents()
+{
+    static DeviceWindowEvents events;
+    return events;
+}

@@ -1,7 +1,0 @@
-#include "devices/mastscan/MasterScanHooks.h"
-
-MasterScanHooks& ScanHooks()
-{
-    static MasterScanHooks hooks;
-    return hooks;
-}
