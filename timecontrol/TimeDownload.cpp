@@ -742,10 +742,8 @@ void CTimeDownload::OnDeviceReply(ReplyRecord* reply)
     }
     const timedownload::ReplyOutcome o = timedownload::OutcomeOfReply(
         reply->command, reply->data, reply->length, mode_ == DownloadMode::SequenceTable, Chinese());
-    if (!o.accepted) {
-        reply->HandBack();  // a refusal or a wrong length is no answer: the time-out ends the request
+    if (!o.accepted)
         return;
-    }
     if (o.column >= 0)
         list->SetItemTextColour(g_downloadRow, o.column, &o.cell, BLACK, g_okColour);
     LogToOutput(o.failure ? BACK_FAILURE : BACK_PLAIN, o.logText);

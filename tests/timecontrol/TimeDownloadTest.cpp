@@ -391,10 +391,12 @@ TEST_F(DownloadTest, RepliesCountOnlyFromTheDeviceAskedAndForTheCommandInFlight)
         EXPECT_TRUE(dialog->Running()) << c.name;
     }
     EXPECT_TRUE(AppendedTexts().isEmpty());
-    // None of them ends the request: each goes back to the link, which waits on for its time-out.
-    ASSERT_EQ(link->HandedBack().size(), std::size(ignored));
-    for (std::size_t i = 0; i < std::size(ignored); ++i)
-        EXPECT_EQ(link->HandedBack()[i].source, ignored[i].source) << ignored[i].name;
+    // Another device's frame and one of another command go back to the link, which waits on
+    // for the request's own reply or its time-out; a refusal and a wrong length stay the
+    // device's own answer (a refused month is sent again after the wait).
+    EXPECT_EQ(link->HandedBack(), (std::vector<testlink::HandedBackReply>{{PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, 0x0001},
+                                                                         {PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, 0x017E},
+                                                                         {PURPOSE_TIME_DOWNLOAD, CMD_CLEAR_TABLE, 0x007E}}));
     // A time-out empties column 9 on the failure colour and ends the wait.
     EXPECT_EQ(link->Expire(), 1);
     ASSERT_TRUE(Idle());

@@ -388,7 +388,6 @@ TEST_F(TimeDownloadSimTest, AQueryWithoutItsOwnAnswerTimesOutAndLeavesNoMaximum)
     const Case cases[] = {
         {"silent", R"({"command": "0x13", "device": "0x007E", "mode": "silent"})", true},
         {"another controller", R"({"command": "0x13", "device": "0x007E", "mode": "wrongSource", "source": "0x0002"})", true},
-        {"one byte short", R"({"command": "0x13", "device": "0x007E", "mode": "wrongLength", "length": 3})", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
