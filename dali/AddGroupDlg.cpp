@@ -412,8 +412,12 @@ void CAddGroupDlg::OnSave()
 void CAddGroupDlg::OnDeviceReply(const ReplyRecord* reply)
 {
     // Only the page's own controller answers for it.
-    if (!reply || reply->bus >= BUS_COUNT || reply->source != ((static_cast<std::uint32_t>(bus) << 8) | master))
+    if (!reply)
         return;
+    if (reply->bus >= BUS_COUNT || reply->source != ((static_cast<std::uint32_t>(bus) << 8) | master)) {
+        reply->HandBack();
+        return;
+    }
     const std::uint8_t g = g_groupPageGroup.load();
     const bool accepted = reply->command == CMD_DALI_COMMAND && reply->data && reply->length >= 1 &&
                           reply->data[0] == REPLY_OK && g < GROUP_COUNT;

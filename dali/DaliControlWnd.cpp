@@ -580,8 +580,10 @@ void CDaliOutCtrl::OnDeviceReply(ReplyRecord* reply)
     if (!reply)
         return;
     // Only the controller of the row in flight answers this pane's request.
-    if (reply->source != inFlight_->load())
+    if (reply->source != inFlight_->load()) {
+        reply->HandBack();
         return;
+    }
     const bool ok = (reply->command == CMD_OUTPUT_CONTROL || reply->command == CMD_DALI_COMMAND) && reply->Accepted();
     worker_.Token().Set();
     if (DaliShell().logOutput) {

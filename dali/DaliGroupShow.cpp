@@ -519,8 +519,10 @@ void CDaliGroupShow::OnDeviceReply(const ReplyRecord* reply)
     if (!reply)
         return;
     const GroupRowAddress a = Current();
-    if (reply->bus >= 32 || reply->source != ((static_cast<std::uint32_t>(a.bus) << 8) | a.master))
-        return;  // another controller: the worker's wait runs out
+    if (reply->bus >= 32 || reply->source != ((static_cast<std::uint32_t>(a.bus) << 8) | a.master)) {
+        reply->HandBack();  // another controller: its own reply or the time-out ends the request
+        return;
+    }
     const std::uint8_t* d = reply->data;
     const int n = d ? reply->length : 0;
     if (reply->command == CMD_READ_RESOURCE_VALUE && n == 4 && d[0] == REPLY_OK) {

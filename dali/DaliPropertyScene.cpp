@@ -189,8 +189,12 @@ void CDaliPropertyScene::OnSave()
 void CDaliPropertyScene::OnDeviceReply(ReplyRecord* reply)
 {
     // Only the page's own controller answers for it.
-    if (!reply || !dali::FromController(*reply, target.bus, target.master))
+    if (!reply)
         return;
+    if (!dali::FromController(*reply, target.bus, target.master)) {
+        reply->HandBack();
+        return;
+    }
     const dali::SceneReply result = dali::ReadSceneReply(*reply);
     if (!result.ok) {
         Log(Tr("Failure."), LOG_YELLOW);

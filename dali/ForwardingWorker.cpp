@@ -112,8 +112,12 @@ void ForwardingWorker::StopClosing()
 ForwardReply ReadForwardReply(const ReplyRecord* reply, std::uint8_t bus, std::uint8_t master)
 {
     ForwardReply r;
-    if (!reply || !FromController(*reply, bus, master))
+    if (!reply)
         return r;
+    if (!FromController(*reply, bus, master)) {
+        reply->HandBack();  // another controller's frame: the request waits on
+        return r;
+    }
     r.requestKind = reply->requestKind;
     r.kind = ForwardReplyKind::Refused;
     if (reply->command != CMD_FORWARD_DALI_FRAME || !reply->Accepted() || reply->length < 2)

@@ -202,10 +202,10 @@ void CGearListPage::OnDeviceReply(ReplyRecord* reply)
 {
     if (!reply || !running_ || closed_)
         return;
-    // Only the page's own controller answers its requests; anything else ends the sequence
-    // as a time-out would, and changes nothing.
+    // Only the page's own controller answers its requests; another's frame changes nothing and
+    // goes back to the link, so that the request's own reply or its time-out ends it.
     if (!FromController(*reply, context_.bus, context_.master)) {
-        EndSequence();
+        reply->HandBack();
         return;
     }
     lostRequest_.stop();

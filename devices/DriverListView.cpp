@@ -779,12 +779,14 @@ void CDriverListView::OnDeviceReply(ReplyRecord* reply)
     const InFlight f = inFlight_;
     if (reply->bus >= BUS_COUNT) {
         Trace(QStringLiteral("BusNun>=BUS_MAX"));
+        reply->HandBack();
         return;
     }
     const int expected = MakeDeviceAddress(f.target.bus, f.target.master);
     const int source = int(reply->source & 0xFFFF);
     if (!f.active || source != expected) {
         Trace(QString::asprintf("rbuf.SrcID %d!=desID %d", source, expected));
+        reply->HandBack();  // another device's frame: the request waits on for its own
         return;
     }
     const platform::RunToken token = commandWorker.Token();

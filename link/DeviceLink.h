@@ -22,7 +22,9 @@ public:
     // Queues the request (any thread, never waits); 1 in every case, as the send operation.
     virtual int Send(const SendRequest& request) = 0;
     // The purpose's reply and time-out handlers, reached on the user-interface thread while the
-    // returned handle lives and `path` (when given) passes. `timeout` may be empty.
+    // returned handle lives and `path` (when given) passes. `timeout` may be empty. A reply
+    // handler that finds another device's frame hands it back (ReplyRecord::HandBack): the
+    // request stays pending with its wait and time-out running.
     [[nodiscard]] virtual LinkRegistration RegisterPurpose(int purposeId, DeviceReplyHandler reply,
                                                            DeviceTimeoutHandler timeout = {},
                                                            PurposePath path = {}) = 0;

@@ -243,6 +243,8 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
         reply.requestKind = pending.requestKind;
         if (auto r = Reachable(pending.purposeId); r && r->reply)
             r->reply(&reply);
+        if (reply.HandedBack())
+            return;  // another device's frame: the request waits on for its own reply or time-out
         if (PurposeAppendsOk(pending.purposeId) && host->logOutput)
             host->logOutput(0, LINK_BLACK, LINK_WHITE, LinkText::tr("OK."));
         if (!(pending.requestKind == CMD_MASTER_SCAN && pending.purposeId == PURPOSE_SCAN_MASTER))

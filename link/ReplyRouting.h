@@ -7,6 +7,10 @@
 // window. A window reached through others (a dialog of a dialog, a page of the properties
 // sheet) passes a path test that tells whether every window on its path still exists. A
 // purpose without a reachable registration is consumed without effect.
+//
+// A reply is matched by its command alone; a handler that compares the source and finds
+// another device's frame hands it back (ReplyRecord::HandBack), and the request stays pending
+// with its wait and time-out running.
 #include "link/LinkState.h"
 #include "link/core/Records.h"
 
@@ -72,7 +76,8 @@ private:
 // A datagram arrived: drops the PC's own datagrams (sender = NETIP), dispatches the rest.
 void OnDatagramReceived(const ReceivedDatagram& datagram);
 // Decodes and checks a received datagram (trailer already cut), refreshes liveness, and routes
-// it as the pending request's reply or as a report.
+// it as the pending request's reply or as a report. A reply its handler hands back leaves the
+// request pending: no purpose cleared, no reply event set.
 void DispatchReply(const std::string& senderIp, int senderPort, std::size_t length,
                    const std::uint8_t* bytes);
 // No reply came within the request's time-out: "Timeout." on the request's line (logged

@@ -367,9 +367,13 @@ void CInputParameterPage::OnSave()
 
 void CInputParameterPage::OnDeviceReply(ReplyRecord* reply)
 {
-    // Only the controller the request went to answers it.
-    if (!reply || (reply->source & 0xFFFF) != pendingDestination_)
+    if (!reply)
         return;
+    // Only the controller the request went to answers it: another's frame is a failed reply.
+    if ((reply->source & 0xFFFF) != pendingDestination_) {
+        AppendToOutput(false);
+        return;
+    }
     if (reply->command == CMD_READ_INPUT_PARAMETERS) {
         const auto r = InputParameterRecord::FromReadReply(reply->data, reply->length);
         if (!r) {

@@ -355,11 +355,17 @@ void CLinkView::StartWalk(Walk walk)
 
 void CLinkView::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || !inFlight_.active)
+    if (!reply)
         return;
+    if (!inFlight_.active) {
+        reply->HandBack();
+        return;
+    }
     const LinkReplyOutcome outcome = ReadLinkReply(*reply, inFlight_.source);
-    if (outcome.kind == LinkReplyOutcome::Ignore)
+    if (outcome.kind == LinkReplyOutcome::Ignore) {
+        reply->HandBack();  // not its controller's: that one's reply or the time-out ends the row
         return;
+    }
     const std::uint32_t n = inFlight_.linkNumber;
     inFlight_.active = false;
     if (outcome.kind == LinkReplyOutcome::Deleted) {

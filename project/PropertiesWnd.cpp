@@ -410,9 +410,15 @@ void CPropertiesWnd::OnGotoScene()
 
 void CPropertiesWnd::OnDeviceReply(ReplyRecord* reply)
 {
-    // Only the device the command went to answers it.
-    if (!reply || pendingDestination_ == NO_REPLY_AWAITED || (reply->source & 0xFFFF) != pendingDestination_)
+    // Only the device the command went to answers it; another's frame goes back to the link.
+    if (!reply)
         return;
+    if (pendingDestination_ == NO_REPLY_AWAITED)
+        return;
+    if ((reply->source & 0xFFFF) != pendingDestination_) {
+        reply->HandBack();
+        return;
+    }
     AppendToOutput(reply->command == CMD_OUTPUT_CONTROL && reply->length >= 1 && reply->data &&
                    reply->data[0] == REPLY_OK);
 }

@@ -897,6 +897,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
         return;
     if (r->bus >= BUS_COUNT) {
         project_call::DebugTrace(QStringLiteral("BusNun>=BUS_MAX"));
+        r->HandBack();
         return;
     }
     const bool colourReads = config_.daliReads;
@@ -907,6 +908,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     if (r->source != expected) {
         project_call::DebugTrace(QString::asprintf("rbuf.SrcID %d!=desID %d", static_cast<int>(r->source),
                                                    static_cast<int>(expected)));
+        r->HandBack();  // another device's frame: the read waits on for its own reply
         return;
     }
     const QString ctx = colourReads ? QStringLiteral("CFromViewList") : QStringLiteral("CInputViewList");

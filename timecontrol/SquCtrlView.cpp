@@ -478,11 +478,13 @@ void CSquCtrlView::StopWorker()
 
 void CSquCtrlView::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || reply->bus >= BUS_COUNT)
+    if (!reply)
         return;
     const std::uint32_t from = (static_cast<std::uint32_t>(g_sequenceTarget.bus) << 8) | g_sequenceTarget.master;
-    if (reply->source != from)
+    if (reply->bus >= BUS_COUNT || reply->source != from) {
+        reply->HandBack();  // another controller's frame: its own reply or the time-out ends the row
         return;
+    }
     const bool yes = reply->length >= 1 && reply->data && reply->data[0] == 'Y';
     QString text;
     int back = BACK_WHITE;

@@ -726,12 +726,16 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
 
 void CTimeDownload::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || reply->bus >= BUS_COUNT || destroyed_)
+    if (!reply || destroyed_)
         return;
-    if (!timedownload::ReplyCounts(static_cast<std::uint16_t>(reply->source), g_downloadBus, g_downloadDevice))
+    // Another device's frame, or one for another step, goes back to the link: the step's own
+    // reply or the time-out ends its request.
+    if (reply->bus >= BUS_COUNT ||
+        !timedownload::ReplyCounts(static_cast<std::uint16_t>(reply->source), g_downloadBus, g_downloadDevice) ||
+        reply->command != g_downloadCommand) {
+        reply->HandBack();
         return;
-    if (reply->command != g_downloadCommand)
-        return;
+    }
     const timedownload::ReplyOutcome o = timedownload::OutcomeOfReply(
         reply->command, reply->data, reply->length, mode_ == DownloadMode::SequenceTable, Chinese());
     if (!o.accepted)

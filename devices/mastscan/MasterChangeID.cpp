@@ -123,9 +123,13 @@ void CMasterChangeID::OnOK()
 
 void CMasterChangeID::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || reply->command != CMD_SET_ADDRESS_BY_SERIAL || reply->length != 1 || !reply->data ||
-        int(reply->source & 0xFFFF) != g_changeIdPendingAddress.load())
+    if (!reply)
         return;
+    if (reply->command != CMD_SET_ADDRESS_BY_SERIAL || reply->length != 1 || !reply->data ||
+        int(reply->source & 0xFFFF) != g_changeIdPendingAddress.load()) {
+        reply->HandBack();  // not the answer of the controller in question: the wait goes on
+        return;
+    }
     replyTimer->stop();
     if (reply->data[0] != REPLY_OK) {
         platform::ShowMessageBox(tr("Failure!"), std::nullopt, platform::MbIcon::Error);

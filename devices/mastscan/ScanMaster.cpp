@@ -321,6 +321,8 @@ void CScanMaster::OnDeviceReply(ReplyRecord* reply)
         return;
     const int from = int(reply->source & 0xFFFF);
     const bool fromPending = from == g_scanPendingAddress.load();
+    // The workers' requests end only with their device's acceptance; any other frame goes back
+    // to the link, and the request waits on for that reply or its time-out.
     switch (reply->command) {
     case CMD_MASTER_SCAN:
         if (reply->length == 3 && g_masterScanTable.TakeAnswer(reply->source, reply->data)) {
@@ -331,17 +333,23 @@ void CScanMaster::OnDeviceReply(ReplyRecord* reply)
     case CMD_SET_ADDRESS_BY_SERIAL:
         if (reply->length == 1 && fromPending && reply->data[0] == REPLY_OK)
             scanWorker_.Token().Set();
+        else
+            reply->HandBack();
         break;
     case CMD_READ_DEVICE_TYPE:
         if (reply->length == 3 && fromPending && reply->data[0] == REPLY_OK) {
             g_masterScanTable.SetDeviceType(g_scanEntryIndex.load(), reply->data[1]);
             scanWorker_.Token().Set();
+        } else {
+            reply->HandBack();
         }
         break;
     case CMD_READ_VERSION:
         if (reply->length == 2 && fromPending && reply->data[0] == REPLY_OK) {
             g_masterScanTable.SetVersion(g_scanEntryIndex.load(), reply->data[1]);
             scanWorker_.Token().Set();
+        } else {
+            reply->HandBack();
         }
         break;
     case CMD_SET_CLOCK:
@@ -349,6 +357,8 @@ void CScanMaster::OnDeviceReply(ReplyRecord* reply)
             g_clockPendingAddress = -1;
             addAllWorker_.Token().Set();
             DeviceShell().LogOutput(0, LOG_BLACK, LOG_WHITE, tr("OK."));
+        } else {
+            reply->HandBack();
         }
         break;
     default:

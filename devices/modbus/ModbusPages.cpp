@@ -126,8 +126,12 @@ void CModbusBaudrate::OnSave()
 
 void CModbusBaudrate::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || reply->source != target.Destination())
+    if (!reply)
         return;
+    if (reply->source != target.Destination()) {
+        reply->HandBack();
+        return;
+    }
     if (!reply->Accepted()) {
         Log(Tr("Failure."));
         return;
@@ -307,8 +311,12 @@ void CModbusMasterCode::OnSend()
 
 void CModbusMasterCode::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || reply->source != target.Destination())
+    if (!reply)
         return;
+    if (reply->source != target.Destination()) {
+        reply->HandBack();
+        return;
+    }
     const int row = codeRow.load();
     if (modbus::IsCodeAccepted(*reply)) {
         Log(Tr("OK."));

@@ -204,8 +204,12 @@ void CAddSlave::OnOK()
 
 void CAddSlave::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || static_cast<int>(reply->source) != expectedSource.load() || reply->command != CMD_READ_GEAR_INFO)
+    if (!reply)
         return;
+    if (static_cast<int>(reply->source) != expectedSource.load() || reply->command != CMD_READ_GEAR_INFO) {
+        reply->HandBack();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(GearInfoBuffer().mutex);
         ReadGearInfo(reply->data, reply->data ? reply->length : 0, GearInfoBuffer().bytes);

@@ -413,8 +413,12 @@ void CScanSlave::OnLastResults()
 
 void CScanSlave::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || static_cast<int>(reply->source) != expectedSource.load())
+    if (!reply)
         return;
+    if (static_cast<int>(reply->source) != expectedSource.load()) {
+        reply->HandBack();
+        return;
+    }
     const std::uint8_t* data = reply->data;
     const int length = reply->data ? reply->length : 0;
     switch (reply->command) {

@@ -130,9 +130,13 @@ void CSlaveChangeID::OnChange()
 
 void CSlaveChangeID::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || reply->command != CMD_CHANGE_GEAR_ADDRESS || reply->length != 1 || !reply->data ||
-        reply->source != g_gearAddressChange.destination)
+    if (!reply)
         return;
+    if (reply->command != CMD_CHANGE_GEAR_ADDRESS || reply->length != 1 || !reply->data ||
+        reply->source != g_gearAddressChange.destination) {
+        reply->HandBack();  // not the gear's answer: the wait goes on
+        return;
+    }
     replyTimer_->stop();
     if (reply->data[0] == REPLY_OK) {
         platform::ShowMessageBox(tr("Successfully changed ! "), std::nullopt, platform::MbIcon::Information);

@@ -184,9 +184,14 @@ void CWifiMacControl::OnSend()
 
 void CWifiMacControl::OnDeviceReply(ReplyRecord* reply)
 {
-    // Only the controller of the bus in flight; a refused frame leaves the event unset.
-    if (!reply || !wifi::IsFilterAccepted(*reply, sendingBus.load()))
+    // Only the controller of the bus in flight; a refused frame leaves the event unset, and the
+    // request waits on for its own reply or its time-out.
+    if (!reply)
         return;
+    if (!wifi::IsFilterAccepted(*reply, sendingBus.load())) {
+        reply->HandBack();
+        return;
+    }
     sendWorker_.Token().Set();
     Log(LOG_WHITE, Tr("OK."));
 }

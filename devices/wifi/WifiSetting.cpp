@@ -111,8 +111,12 @@ void CWifiSetting::OnReadPassword()
 
 void CWifiSetting::OnDeviceReply(ReplyRecord* reply)
 {
-    if (!reply || !wifi::FromAddress(*reply, target.Destination()))
+    if (!reply)
         return;
+    if (!wifi::FromAddress(*reply, target.Destination())) {
+        reply->HandBack();
+        return;
+    }
     // The password characters of a read answer are never shown.
     switch (wifi::ClassifyPasswordReply(*reply)) {
     case wifi::PasswordReply::Ok: Log(LOG_WHITE, Tr("OK.")); break;

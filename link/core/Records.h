@@ -48,4 +48,12 @@ struct ReplyRecord {
     std::uint8_t SourceDevice() const { return AddressDevice(source); }
     // True when the reply has at least one data byte and it is REPLY_OK.
     bool Accepted() const { return length >= 1 && data != nullptr && data[0] == REPLY_OK; }
+
+    // A handler that does not take the frame as its request's reply (another device answered,
+    // late; or a reply its window waits past) hands it back: the request then stays pending,
+    // its wait and time-out running, so that its own device's reply or the time-out ends it.
+    // A handler that ends the request (a result, "Failure." included) does not hand it back.
+    void HandBack() const { handedBack = true; }
+    bool HandedBack() const { return handedBack; }
+    mutable bool handedBack = false;
 };

@@ -32,10 +32,14 @@ int UpgradeReplies::Reported() const
 
 bool UpgradeReplies::OnDeviceReply(const ReplyRecord* reply)
 {
-    if (reply == nullptr || reply->length < 1 || reply->data == nullptr || reply->data[0] != REPLY_OK)
+    if (reply == nullptr)
         return false;
-    // Only the controller the worker is talking to.
-    if (static_cast<int>(reply->source & 0xFFFF) != expected_.load())
+    // Only the controller the worker is talking to; another's frame goes back to the link.
+    if (static_cast<int>(reply->source & 0xFFFF) != expected_.load()) {
+        reply->HandBack();
+        return false;
+    }
+    if (reply->length < 1 || reply->data == nullptr || reply->data[0] != REPLY_OK)
         return false;
     switch (reply->command) {
     case CMD_UPGRADE_START:

@@ -270,7 +270,7 @@ TEST_F(VariablePagesTest, ASecondCommandWhileTheSequenceRunsDoesNothing)
     EXPECT_FALSE(page->SequenceRunning());
 }
 
-TEST_F(VariablePagesTest, TimeOutsLostRequestsStrangersAndShortRepliesEndTheSequence)
+TEST_F(VariablePagesTest, TimeOutsLostRequestsAndShortRepliesEndTheSequenceAndStrangersAreHandedBack)
 {
     const GearPageContext c = Gear(0, 5);
     CSlaveVerDT8Sence* page = Open(page105, c, PURPOSE_SLAVE_DT8_SCENE);
@@ -284,15 +284,17 @@ TEST_F(VariablePagesTest, TimeOutsLostRequestsStrangersAndShortRepliesEndTheSequ
     page->OnRead();
     EXPECT_EQ(TakeSent().size(), 1u);
 
-    // Another controller's reply: nothing stored or appended, and the sequence is over.
+    // Another controller's reply goes back to the link: nothing stored or appended, and the
+    // read waits on; its own controller's reply then ends it.
     log.clear();
     ASSERT_TRUE(Reply(PURPOSE_SLAVE_DT8_SCENE, CMD_READ_GEAR_REGISTERS, {'Y', 2, 0, 4}, 12, 1));
-    EXPECT_FALSE(page->SequenceRunning());
+    EXPECT_TRUE(page->SequenceRunning());
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(Column(c, "FadeTime"), std::nullopt);
-    // A late reply of its own after that changes nothing either.
+    EXPECT_EQ(link.HandedBack().size(), 1u);
     ASSERT_TRUE(Reply(PURPOSE_SLAVE_DT8_SCENE, CMD_READ_GEAR_REGISTERS, {'Y', 2, 0, 4}, 12));
-    EXPECT_EQ(Column(c, "FadeTime"), std::nullopt);
+    EXPECT_FALSE(page->SequenceRunning());
+    EXPECT_EQ(Column(c, "FadeTime"), 4);
 
     // A reply too short for its value is a refusal.
     page->OnRead();
@@ -301,7 +303,7 @@ TEST_F(VariablePagesTest, TimeOutsLostRequestsStrangersAndShortRepliesEndTheSequ
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().line, QStringLiteral("Failure."));
     EXPECT_EQ(log.back().back, 12);
-    EXPECT_EQ(Column(c, "FadeTime"), std::nullopt);
+    EXPECT_EQ(Column(c, "FadeTime"), 4);  // as its own reply stored it
 
     // An RGBWAF read cut short before the white channel.
     g_deviceModel.buses[0].masters[0].slaves[5].dt8Features = 0x80;
@@ -667,13 +669,17 @@ TEST_F(VariablePagesTest, Dt8OneReadAtATimeAndOnlyItsOwnControllersFullReply)
     EXPECT_EQ(Column(c, "Coolest"), 160);
     EXPECT_EQ(Column(c, "Warmest"), std::nullopt);
 
-    // Another controller's reply: nothing shown, stored or appended; the next Read works.
+    // Another controller's reply goes back to the link: nothing shown, stored or appended, and
+    // the read waits on; its time-out ends it and the next Read works.
     readUpToValue(2);
     log.clear();
     ASSERT_TRUE(Reply(PURPOSE_DT8_PAGE, CMD_READ_GEAR_REGISTERS, {'Y', 2, 0, 99}, 0x86, 1));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(page->List()->GetItemText(2, COL_VALUE), QString());
     EXPECT_EQ(Column(c, "Warmest"), std::nullopt);
+    EXPECT_TRUE(page->SequenceRunning());
+    EXPECT_EQ(link.HandedBack().size(), 1u);
+    link.Expire();
     EXPECT_FALSE(page->SequenceRunning());
 
     // A short reply is a refusal; a time-out ends the read at its first step.

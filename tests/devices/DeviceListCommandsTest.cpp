@@ -8,6 +8,7 @@
 #include "link/core/Commands.h"
 #include "platform/Language.h"
 #include "link/model/DeviceModel.h"
+#include "support/FakeDeviceShell.h"
 #include "support/FakeLink.h"
 
 #include <QAction>
@@ -219,6 +220,43 @@ TEST_F(DevicesTest, TheMenuCommandReachesEverySelectedRow)
         EXPECT_EQ(destinations, c.destinations);
         EXPECT_EQ(list->listCtrl->GetSelectedRows().size(), int(c.destinations.size()));
     }
+}
+
+TEST_F(DevicesTest, ALateStatusAnswerIsHandedBackAndTheNextRowEndsWithItsOwn)
+{
+    StandardInstallation();
+    view->FillDeviceTree();
+    testlink::FakeLink link;
+    MakeList();
+    QStringList appended;
+    testshell::FakeDeviceShell shell;
+    shell.logOutput = [&appended](int, int, int, const QString& text) { appended << text; };
+    Select(QStringLiteral("Main#B0"));
+    list->RefreshList(true);
+    const int lobby = list->FindRowById(QStringLiteral("B0M1"));
+    const int hall = list->FindRowById(QStringLiteral("B0M2"));
+    ASSERT_GE(lobby, 0);
+    ASSERT_GE(hall, 0);
+    list->listCtrl->clearSelection();
+    list->listCtrl->selectRow(lobby);
+    list->listCtrl->selectionModel()->select(list->listCtrl->model()->index(hall, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->OnCheckStatus();
+    ASSERT_TRUE(PumpUntil([&] { return link.Sent().size() == 1; }, 20000));
+    const std::uint32_t first = link.Sent()[0].destination & 0xFFFF;
+    const std::uint32_t second = first == 0x0001 ? 0x0002 : 0x0001;
+    EXPECT_EQ(link.Expire(), 1);  // the first row's time-out
+    ASSERT_TRUE(PumpUntil([&] { return link.Sent().size() == 2; }, 20000));
+    EXPECT_EQ(link.Sent()[1].destination & 0xFFFF, second);
+    // The first controller's answer, late, while the second row waits; then the second's own.
+    EXPECT_TRUE(link.Deliver(PURPOSE_DEVICE_LIST, CMD_READ_STATUS, {'Y', 0}, first, 39));
+    EXPECT_TRUE(list->commandWorker.IsActive());
+    EXPECT_TRUE(appended.isEmpty());
+    EXPECT_TRUE(link.Deliver(PURPOSE_DEVICE_LIST, CMD_READ_STATUS, {'Y', 0}, second, 39));
+    ASSERT_TRUE(PumpUntil([&] { return !list->commandWorker.IsActive(); }, 20000));
+    EXPECT_EQ(link.HandedBack(), (std::vector<testlink::HandedBackReply>{{PURPOSE_DEVICE_LIST, CMD_READ_STATUS, first}}));
+    EXPECT_EQ(appended, QStringList{QStringLiteral("OK.Status = Idle")});
+    EXPECT_EQ(link.Sent().size(), 2u);
 }
 
 } // namespace

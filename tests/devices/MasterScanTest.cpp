@@ -310,7 +310,14 @@ protected:
                 Reply(r.purposeId, c->command, {'Y', f->version}, c->destination);
             break;
         case CMD_SET_CLOCK:
-            if (clockAcks_ && at(device))
+            // The late controller's acknowledgement comes only while the next clock set waits.
+            if (heldClockAck_) {
+                Reply(r.purposeId, c->command, {'Y'}, *heldClockAck_);
+                heldClockAck_.reset();
+            }
+            if (device == lateClockFrom_ && at(device))
+                heldClockAck_ = c->destination;
+            else if (clockAcks_ && at(device))
                 Reply(r.purposeId, c->command, {'Y'}, c->destination);
             break;
         case CMD_WRITE_SERIAL_NUMBER:
@@ -327,6 +334,8 @@ protected:
     std::mutex busLock_;
     std::vector<FakeController> bus_;
     bool clockAcks_ = true;
+    int lateClockFrom_ = -1;                    // this controller acknowledges its clock late
+    std::optional<std::uint32_t> heldClockAck_;  // its acknowledgement, not yet sent
     bool writeAcks_ = true;
     std::unique_ptr<CScanMaster> dialog_;
     QString savedTypePath_;
@@ -465,6 +474,24 @@ TEST_F(MasterScanTest, LateClockReplyOfThePreviousControllerDoesNotEndTheNextWai
     EXPECT_TRUE(dialog_->AddingAll());
     EXPECT_EQ(g_clockPendingAddress.load(), 0x0101);
     ASSERT_TRUE(PumpUntil([this] { return !dialog_->AddingAll(); }, 20000));
+}
+
+TEST_F(MasterScanTest, ALateClockAcknowledgementIsHandedBackAndTheNextControllerHasItsOwn)
+{
+    bus_ = {{0x000333, 9}, {0x000444, 9}};
+    Open();
+    ScanToEnd();
+    lateClockFrom_ = 0;  // B1M0: its 'Y' comes while B1M1's clock set waits, before B1M1's own
+    QStringList appended;
+    deviceShell_.logOutput = [&appended](int, int, int, const QString& text) { appended << text; };
+    link_.ClearSent();
+    dialog_->addAllCheck->click();
+    ASSERT_TRUE(PumpUntil([this] { return !dialog_->AddingAll(); }, 20000));
+    ASSERT_EQ(SentOf(CMD_SET_CLOCK).size(), 2u);
+    EXPECT_EQ(link_.HandedBack(),
+              (std::vector<testlink::HandedBackReply>{{PURPOSE_SCAN_MASTER, CMD_SET_CLOCK, 0x0100}}));
+    EXPECT_EQ(appended, QStringList{QStringLiteral("OK.")});  // B1M1's, on its own line
+    EXPECT_EQ(g_clockPendingAddress.load(), -1);
 }
 
 TEST_F(MasterScanTest, RowButtonsRefuseInEnglishInBothLanguages)

@@ -130,6 +130,28 @@ TEST_F(RoutingTest, PendingPurposeAfterTheReply)
     EXPECT_EQ(PendingRequestNow().purposeId, 0);
 }
 
+TEST_F(RoutingTest, HandedBackFrameLeavesTheRequestPendingUntilItsOwnReply)
+{
+    // The clock set of controller 1 waits; controller 0 answers the same command late.
+    std::vector<std::uint16_t> seen;
+    PurposeRegistration reg = RegisterPurpose(PURPOSE_DEVICE_LIST, [&](ReplyRecord* r) {
+        seen.push_back(static_cast<std::uint16_t>(r->source));
+        if (r->source != 0x0001)
+            r->HandBack();
+    });
+    SetPending(PURPOSE_DEVICE_LIST, CMD_SET_CLOCK, CMD_SET_CLOCK, 0);
+    const std::uint64_t sequence = PendingRequestNow().sequence;
+    Dispatch("127.0.0.2", 51168, Kept(0x0000, CMD_SET_CLOCK, {REPLY_OK}));
+    EXPECT_EQ(PendingRequestNow().purposeId, PURPOSE_DEVICE_LIST);
+    EXPECT_EQ(PendingRequestNow().sequence, sequence);
+    EXPECT_FALSE(g_replyEvent.Wait(0));  // the sender's wait runs on
+
+    Dispatch("127.0.0.2", 51168, Kept(0x0001, CMD_SET_CLOCK, {REPLY_OK}));
+    EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x0000, 0x0001}));
+    EXPECT_EQ(PendingRequestNow().purposeId, 0);
+    EXPECT_TRUE(g_replyEvent.Wait(0));
+}
+
 TEST_F(RoutingTest, ScanCollectorTakesScanAnswersOfItsBusAndLeavesTheRequestInFlight)
 {
     int collected = 0;

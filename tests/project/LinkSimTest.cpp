@@ -6,6 +6,7 @@
 #include "link/DeviceLink.h"
 #include "link/LiveLinkFixture.h"
 #include "link/Purposes.h"
+#include "support/LiveSimFixture.h"
 #include "tools/devsim/Simulator.h"
 
 namespace {
@@ -165,6 +166,45 @@ TEST_F(LinkSimTest, DeleteFromControllerRemovesWhatItFindsAndKeepsTheRest)
     EXPECT_TRUE(Records(0).empty());
     ASSERT_TRUE(LoadLinkNumbers());
     EXPECT_EQ(FindFreeLinkNumber(), 1);  // its number is free again
+}
+
+// B0M0 answers after its time-out, while B0M1's link waits and before B0M1's own answer:
+// each line keeps its own result.
+TEST_F(LinkSimTest, ALateControllerEndsNoOtherControllersSend)
+{
+    g_comTimeout = 500;  // a send waits 2 T for its answer
+    sim_->AddFault(LateAnswers(CMD_WRITE_LINK, 0x0000, 1500));
+    sim_->AddFault(LateAnswers(CMD_WRITE_LINK, 0x0001, 600));
+    Select({2, 3});
+    view->OnSendToController();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Lines(), (QStringList{"B0M0R21>Send message No.3 ... Timeout.",
+                                    "B0M1R21>Send message No.4 ... OK.Result = Add."}));
+}
+
+// A reply the view does not take still ends its row: another controller's frame goes back to
+// the link and the time-out ends the request; an acceptance without its result is a failure.
+TEST_F(LinkSimTest, RepliesFromAnotherSourceOrOfAWrongLengthEachEndTheirLine)
+{
+    struct Case {
+        const char* name;
+        devsim::FaultMode mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"another source", devsim::FaultMode::WrongSource, "B0M0R21>Send message No.1 ... Timeout."},
+        {"no result byte", devsim::FaultMode::WrongLength, "B0M0R21>Send message No.1 ... Failure!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->ClearFaults();
+        sim_->AddFault(OddAnswers(CMD_WRITE_LINK, c.mode, 0x0001, 1));
+        host_.Clear();
+        Select({0});
+        view->OnSendToController();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(Lines(), (QStringList{QString::fromLatin1(c.line)}));
+    }
 }
 
 TEST_F(LinkSimTest, ASilentControllerOrAStrangersAnswerChangesNothing)

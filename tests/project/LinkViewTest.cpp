@@ -233,6 +233,33 @@ TEST_F(LinkView, ARepliesFromAnotherControllerOrBusDeleteNothing)
     EXPECT_EQ(LinkIds(), "1 2 3 20");
 }
 
+TEST_F(LinkView, ALateAnswerOfTheFirstControllerIsHandedBackWhileTheSecondWaits)
+{
+    LinkRow other{5, 1};
+    other.srcMaster = 1;  // sent to B0M1
+    ASSERT_TRUE(InsertLink(other));
+    ASSERT_TRUE(UpdateLinkNumber(5, true));
+    view->SetNode(1);
+    ASSERT_EQ(Column0(), (QStringList{"1", "2", "3", "5"}));
+    SelectRows({2, 3});
+    view->OnSendToController();
+    ASSERT_TRUE(WaitSent(1));
+    EXPECT_EQ(link_->Sent()[0].destination & 0xFFFF, CTRL_0_0);
+    EXPECT_EQ(link_->Expire(), 1);  // B0M0 is silent within its time-out
+    ASSERT_TRUE(WaitSent(2));
+    EXPECT_EQ(link_->Sent()[1].destination & 0xFFFF, 0x0001u);
+    // B0M0's answer comes late, while B0M1's request waits; then B0M1's own.
+    EXPECT_TRUE(link_->Deliver(PURPOSE_LINKS, CMD_WRITE_LINK, {'Y', 2}, CTRL_0_0, CMD_WRITE_LINK));
+    EXPECT_TRUE(view->OperationRunning());
+    EXPECT_TRUE(AppendedLines().empty());
+    EXPECT_TRUE(link_->Deliver(PURPOSE_LINKS, CMD_WRITE_LINK, {'Y', 2}, 0x0001, CMD_WRITE_LINK));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(link_->HandedBack(), (std::vector<testlink::HandedBackReply>{{PURPOSE_LINKS, CMD_WRITE_LINK, CTRL_0_0}}));
+    const auto lines = AppendedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(link_->Sent()[1].log + lines[0].line.toStdString(), "B0M1R21>Send message No.5 ... OK.Result = Add.");
+}
+
 TEST_F(LinkView, ASilentControllerChangesNothingAfterThreeTimesT)
 {
     g_comTimeout = 20;  // compressed: each wait ends after 3 T without any time-out

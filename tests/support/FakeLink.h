@@ -3,7 +3,9 @@
 // for its code (or stays silent), and delivers replies and time-outs on the user-interface
 // thread to the newest reachable registration of the request's purpose, as the live link's
 // routing does. Installed for its lifetime (the link in force before it comes back after).
-// Time-outs come only when the test says so (Expire), so nothing here races the clock.
+// Time-outs come only when the test says so (Expire), so nothing here races the clock. A
+// reply its handler hands back (another device's frame) leaves the request awaiting its
+// time-out, as the live link keeps it pending.
 #include "link/DeviceLink.h"
 #include "platform/Dispatcher.h"
 
@@ -19,6 +21,13 @@
 #include <vector>
 
 namespace testlink {
+
+struct HandedBackReply {
+    int purpose = 0;
+    int command = 0;
+    std::uint32_t source = 0;
+    bool operator==(const HandedBackReply&) const = default;
+};
 
 struct SentRequest {
     int bus = 0;
@@ -70,19 +79,8 @@ public:
     bool Deliver(int purposeId, int command, const std::vector<std::uint8_t>& data, std::uint32_t source = 0,
                  int requestKind = 0)
     {
-        const Entry* entry = Reachable(purposeId);
-        if (!entry || !entry->reply)
-            return false;
-        ReplyRecord r;
-        r.command = static_cast<std::uint8_t>(command);
-        r.source = source;
-        r.bus = AddressBus(source);
-        r.length = static_cast<std::uint8_t>(data.size());
-        r.data = data.empty() ? nullptr : data.data();
-        r.requestKind = requestKind;
-        DeviceReplyHandler reply = entry->reply;
-        reply(&r);
-        return true;
+        ReplyRecord r = Record(command, data, source, requestKind);
+        return Deliver(purposeId, &r);
     }
     // A reply record of the test's own making to purposeId.
     bool Deliver(int purposeId, ReplyRecord* reply)
@@ -92,7 +90,17 @@ public:
             return false;
         DeviceReplyHandler handler = entry->reply;
         handler(reply);
+        if (reply->HandedBack()) {
+            std::lock_guard lock(mutex_);
+            handedBack_.push_back({purposeId, reply->command, reply->source});
+        }
         return true;
+    }
+    // The replies handlers handed back, oldest first.
+    std::vector<HandedBackReply> HandedBack() const
+    {
+        std::lock_guard lock(mutex_);
+        return handedBack_;
     }
     // The time-out of every awaited request that got no scripted answer, oldest first;
     // returns how many handlers were reached.
@@ -185,7 +193,14 @@ public:
         if (answer) {
             const std::uint32_t from = (static_cast<std::uint32_t>(s.bus) << 8) | (s.destination & 0xFF);
             platform::Post([this, purpose = s.purpose, command = s.command, data = *answer, from,
-                            kind = s.requestKind] { Deliver(purpose, command, data, from, kind); });
+                            kind = s.requestKind, wait = s.timeoutMs] {
+                ReplyRecord r = Record(command, data, from, kind);
+                // Handed back, the request awaits its time-out as an unanswered one does.
+                if (Deliver(purpose, &r) && r.HandedBack() && wait > 0) {
+                    std::lock_guard lock(mutex_);
+                    awaiting_.push_back(purpose);
+                }
+            });
         }
         return result;
     }
@@ -247,6 +262,19 @@ public:
     }
 
 private:
+    // A reply record over data (which must outlive it).
+    static ReplyRecord Record(int command, const std::vector<std::uint8_t>& data, std::uint32_t source,
+                              int requestKind)
+    {
+        ReplyRecord r;
+        r.command = static_cast<std::uint8_t>(command);
+        r.source = source;
+        r.bus = AddressBus(source);
+        r.length = static_cast<std::uint8_t>(data.size());
+        r.data = data.empty() ? nullptr : data.data();
+        r.requestKind = requestKind;
+        return r;
+    }
     struct Entry {
         std::uint64_t id = 0;
         DeviceReplyHandler reply;
@@ -281,6 +309,7 @@ private:
     std::map<int, std::vector<std::uint8_t>> answers_;
     std::vector<SentRequest> sent_;
     std::deque<int> awaiting_;
+    std::vector<HandedBackReply> handedBack_;
     std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
     std::map<int, bool> entries_;
     std::vector<std::string> gatewayCalls_;

@@ -9,6 +9,29 @@
 #include <memory>
 #include <string>
 
+// The answers of `command` to device ((bus << 8) | number) leave delayMs late.
+inline devsim::FaultSpec LateAnswers(std::uint8_t command, std::uint16_t device, int delayMs)
+{
+    devsim::FaultSpec f;
+    f.command = command;
+    f.device = device;
+    f.mode = devsim::FaultMode::Late;
+    f.delayMs = delayMs;
+    return f;
+}
+
+// The answers of `command` come with `source` as their frame's source (WrongSource) or with
+// their data cut or padded to `length` bytes (WrongLength).
+inline devsim::FaultSpec OddAnswers(std::uint8_t command, devsim::FaultMode mode, std::uint16_t source, int length)
+{
+    devsim::FaultSpec f;
+    f.command = command;
+    f.mode = mode;
+    f.source = source;
+    f.length = length;
+    return f;
+}
+
 class LiveSimTest : public LinkFolderTest {
 protected:
     // Call from SetUp as ASSERT_NO_FATAL_FAILURE(StartLiveSim(text)), after LinkFolderTest::SetUp.

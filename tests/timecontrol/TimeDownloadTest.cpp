@@ -393,11 +393,47 @@ TEST_F(DownloadTest, RepliesCountOnlyFromTheDeviceAskedAndForTheCommandInFlight)
         EXPECT_TRUE(dialog->Running()) << c.name;
     }
     EXPECT_TRUE(AppendedTexts().isEmpty());
+    // Another device's frame and one of another command go back to the link, which waits on
+    // for the request's own reply or its time-out; a refusal and a wrong length stay the
+    // device's own answer (a refused month is sent again after the wait).
+    EXPECT_EQ(link->HandedBack(), (std::vector<testlink::HandedBackReply>{{PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, 0x0001},
+                                                                         {PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, 0x017E},
+                                                                         {PURPOSE_TIME_DOWNLOAD, CMD_CLEAR_TABLE, 0x007E}}));
     // A time-out empties column 9 on the failure colour and ends the wait.
     EXPECT_EQ(link->Expire(), 1);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(dialog->list->CellData(0, TD_MAXIMUM)->backColour, g_failColour);
     EXPECT_EQ(dialog->list->GetItemText(0, TD_MAXIMUM), QString());
+}
+
+TEST_F(DownloadTest, ALateAnswerOfTheFirstControllerIsHandedBackWhileTheSecondWaits)
+{
+    for (int m : {1, 2}) {
+        const QString id = QStringLiteral("B0M%1").arg(m);
+        AddMachine(id, 0, m, 2, QStringLiteral("C%1").arg(m));
+        AddController(id, 0, m, {"S0", "S1", "S0", "S0"});
+        Present(0, m, 0xB1, QStringLiteral("C%1#M%1").arg(m));
+    }
+    MakeView();
+    Open(QStringLiteral("S1"));
+    SelectBus(0);
+    ASSERT_EQ(Cells(TD_ID), (QStringList{"B0M1", "B0M2"}));
+    dialog->checkButton->click();
+    ASSERT_TRUE(SentCount(1));
+    EXPECT_EQ(link->Expire(), 1);  // B0M1 is silent within its time-out
+    ASSERT_TRUE(SentCount(2));
+    EXPECT_EQ(Sent(), (QStringList{"13:0001", "13:0002"}));
+    // B0M1's answer comes late, while B0M2's query waits; then B0M2's own.
+    const std::vector<std::uint8_t> query = {'Y', 40, 30, 0};
+    EXPECT_TRUE(link->Deliver(PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, query, 0x0001));
+    EXPECT_TRUE(dialog->Running());
+    EXPECT_TRUE(AppendedTexts().isEmpty());
+    EXPECT_TRUE(link->Deliver(PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, query, 0x0002));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(link->HandedBack(),
+              (std::vector<testlink::HandedBackReply>{{PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, 0x0001}}));
+    EXPECT_EQ(AppendedTexts(), (QStringList{QStringLiteral("OK. The maximum =40，available =30,State = OFF.")}));
+    EXPECT_EQ(Cells(TD_MAXIMUM), (QStringList{QString(), QStringLiteral("40")}));
 }
 
 TEST_F(DownloadTest, ClosingInTheMiddleOfAChainSendsNothingMoreAndTheNextOpeningWorks)

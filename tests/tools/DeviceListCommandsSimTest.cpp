@@ -4,6 +4,7 @@
 // time-outs, a refill, a second command and a closed port.
 #include "devices/DevicesFixture.h"
 #include "link/LiveLinkFixture.h"
+#include "support/LiveSimFixture.h"
 
 #include "support/FakeDeviceShell.h"
 #include "link/DeviceLink.h"
@@ -579,7 +580,7 @@ TEST_F(DeviceListSimTest, QueryGroupStoresTheFlagsAndTheColumnFollows)
     ASSERT_TRUE(PumpUntil([this] { return Cell(Row("B0M0A0"), 3) == "G0\\G3"; }, 20000)) << Cell(Row("B0M0A0"), 3).toStdString();
 }
 
-TEST_F(DeviceListSimTest, AnswersFromAnotherSourceAreIgnoredAndTheWorkerWaitsItsFullWait)
+TEST_F(DeviceListSimTest, AnswersFromAnotherSourceAreHandedBackAndTheTimeoutEndsTheRow)
 {
     Show(QStringLiteral("B0"));
     list->listCtrl->clearSelection();
@@ -587,13 +588,11 @@ TEST_F(DeviceListSimTest, AnswersFromAnotherSourceAreIgnoredAndTheWorkerWaitsIts
     devsim::FaultSpec wrong = Fault(CMD_READ_VERSION, devsim::FaultMode::WrongSource);
     wrong.source = 0x0005;
     sim_->AddFault(wrong);
-    QElapsedTimer clock;
-    clock.start();
     RunCommand(&CDriverListView::OnReadVersion);
-    EXPECT_GE(clock.elapsed(), 2 * T - 5);
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_FALSE(lines[0].contains("OK.")) << lines[0].toStdString();
+    // The request waits on for its own controller's answer, and its time-out ends the row.
+    EXPECT_EQ(lines[0], "B0M0>Read vertion ... Timeout.");
     EXPECT_EQ(traces, (std::vector<QString>{"rbuf.SrcID 5!=desID 0"}));
 
     // A bus of 32 or more and a wrong source, as the handler sees them: no event, no line.
@@ -613,6 +612,52 @@ TEST_F(DeviceListSimTest, AnswersFromAnotherSourceAreIgnoredAndTheWorkerWaitsIts
     EXPECT_EQ(traces, (std::vector<QString>{"BusNun>=BUS_MAX", "rbuf.SrcID 1!=desID 0"}));
     ASSERT_TRUE(PumpUntil([this] { return !list->commandWorker.IsActive(); }, 20000));
     EXPECT_FALSE(Lines()[0].contains("OK."));
+}
+
+// The first controller answers after its time-out, while the second's request waits and before
+// the second's own answer: each line keeps its own result.
+TEST_F(DeviceListSimTest, ALateAnswerEndsNoOtherRowsRequest)
+{
+    g_comTimeout.store(1000);
+    Show(QStringLiteral("B0"));
+    list->listCtrl->clearSelection();
+    list->listCtrl->selectRow(Row("B0M0"));
+    list->listCtrl->selectionModel()->select(list->listCtrl->model()->index(Row("B0M1"), 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sim_->AddFault(LateAnswers(CMD_READ_STATUS, 0x0000, 1500));
+    sim_->AddFault(LateAnswers(CMD_READ_STATUS, 0x0001, 600));
+    RunCommand(&CDriverListView::OnCheckStatus);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "B0M0>Read status... Timeout.");
+    EXPECT_EQ(lines[1], "B0M1>Read status... OK.Status = Idle");
+    EXPECT_EQ(Cell(Row("B0M1"), 4), "OK");
+}
+
+// A reply the list does not take still ends its row: another controller's frame goes back to
+// the link and the time-out ends the request; a short answer is a failure.
+TEST_F(DeviceListSimTest, RepliesFromAnotherSourceOrOfAWrongLengthEachEndTheirLine)
+{
+    struct Case {
+        const char* name;
+        devsim::FaultMode mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"another source", devsim::FaultMode::WrongSource, "B0M0>Read status... Timeout."},
+        {"one byte short", devsim::FaultMode::WrongLength, "B0M0>Read status... Failure."},
+    };
+    Show(QStringLiteral("B0"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->ClearFaults();
+        sim_->AddFault(OddAnswers(CMD_READ_STATUS, c.mode, 0x0001, 1));
+        list->listCtrl->clearSelection();
+        list->listCtrl->selectRow(Row("B0M0"));
+        host_.Clear();
+        RunCommand(&CDriverListView::OnCheckStatus);
+        EXPECT_EQ(Lines(), (std::vector<QString>{QString::fromLatin1(c.line)}));
+    }
 }
 
 TEST_F(DeviceListSimTest, ARefillDuringACommandWritesNoOtherDevicesCells)

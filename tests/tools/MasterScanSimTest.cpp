@@ -12,6 +12,8 @@
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
+#include "support/FakeDeviceShell.h"
+#include "support/LiveSimFixture.h"
 #include "link/timers/LinkTimers.h"
 #include "tools/devsim/Simulator.h"
 
@@ -158,6 +160,44 @@ TEST_F(MasterScanSimTest, AddAllRegistersTheNewControllersWithTheirClocksSet)
     EXPECT_TRUE(clockLines[0].contains(">B1M1 Set time ... "));
     EXPECT_TRUE(clockLines[1].contains(">B1M2 Set time ... "));
     EXPECT_FALSE(clockLines[1].contains("Timeout."));
+}
+
+// The first new controller acknowledges its clock only after its time-out, while the second's
+// clock set waits and before the second's own acknowledgement: each line keeps its own result.
+TEST_F(MasterScanSimTest, AddAllWithALateControllerGivesEveryClockLineItsResult)
+{
+    dialog_ = std::make_unique<CScanMaster>();
+    Windows().scanMaster = dialog_.get();
+    dialog_->OnScan();
+    ASSERT_TRUE(PumpUntil([this] { return !dialog_->Scanning(); }, 30000));
+    ASSERT_EQ(dialog_->list->GetItemCount(), 4);
+    // The dialog's results go to the Output lines as the program's wiring sends them.
+    testshell::FakeDeviceShell shell;
+    shell.logOutput = [](int newLine, int text, int back, const QString& line) {
+        if (auto host = CurrentLinkHost(); host && host->logOutput)
+            host->logOutput(newLine, text, back, line);
+    };
+    g_comTimeout = 1000;
+    sim_->AddFault(LateAnswers(CMD_SET_CLOCK, 0x0101, 1500));
+    sim_->AddFault(LateAnswers(CMD_SET_CLOCK, 0x0102, 600));
+    host_.Clear();
+    dialog_->addAllCheck->click();
+    ASSERT_TRUE(PumpUntil([this] { return !dialog_->AddingAll(); }, 30000));
+    // The second's acknowledgement is in before its wait ends.
+    ASSERT_TRUE(PumpUntil([this] {
+        for (const LoggedLine& line : host_.Output())
+            if (line.text.contains(">B1M2 Set time") && line.text.endsWith("OK."))
+                return true;
+        return false;
+    }, 10000));
+    QStringList clockLines;
+    for (const LoggedLine& line : host_.Output())
+        if (line.text.contains("Set time"))
+            clockLines << line.text;
+    ASSERT_EQ(clockLines.size(), 2) << clockLines.join('\n').toStdString();
+    EXPECT_TRUE(clockLines[0].contains(">B1M1 Set time ... ")) << clockLines[0].toStdString();
+    EXPECT_TRUE(clockLines[0].endsWith("Timeout.")) << clockLines[0].toStdString();
+    EXPECT_TRUE(clockLines[1].endsWith(">B1M2 Set time ... OK.")) << clockLines[1].toStdString();
 }
 
 // A controller that never acknowledges its number: the first four assignments of the bus are

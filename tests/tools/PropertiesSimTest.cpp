@@ -221,4 +221,65 @@ TEST_F(PropertiesSimTest, AShortReadReplyIsAFailure)
     pane->OnSettingResource();
 }
 
+// A reply the window does not take still ends its request: the pane's output command waits
+// past another controller's frame for its own reply or the time-out and takes an empty one as
+// a refusal; the input page takes another controller's frame, or a short one, as a failure.
+TEST_F(PropertiesSimTest, RepliesFromAnotherSourceOrOfAWrongLengthEachEndTheirLine)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t command;
+        devsim::FaultMode mode;
+        int length;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"output, another source", CMD_OUTPUT_CONTROL, devsim::FaultMode::WrongSource, 0,
+         "B0M3R5> Setting output 0 ...Timeout."},
+        {"output, no data", CMD_OUTPUT_CONTROL, devsim::FaultMode::WrongLength, 0, "B0M3R5> Setting output 0 ...Failure."},
+        {"input read, another source", CMD_READ_INPUT_PARAMETERS, devsim::FaultMode::WrongSource, 0,
+         "B0M4R1>Read Variables ... Failure."},
+        {"input read, short", CMD_READ_INPUT_PARAMETERS, devsim::FaultMode::WrongLength, 9,
+         "B0M4R1>Read Variables ... Failure."},
+        {"input save, another source", CMD_INPUT_PARAMETERS, devsim::FaultMode::WrongSource, 0,
+         "B0M4R1>Set Variables ... Failure."},
+        {"input save, no data", CMD_INPUT_PARAMETERS, devsim::FaultMode::WrongLength, 0,
+         "B0M4R1>Set Variables ... Failure."},
+    };
+    const auto ended = [this] {
+        const auto out = host_.Output();
+        if (out.size() != 1)
+            return false;
+        const QString& t = out[0].text;
+        return t.endsWith(QStringLiteral("OK.")) || t.endsWith(QStringLiteral("Failure.")) ||
+               t.endsWith(QStringLiteral("Timeout."));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->ClearFaults();
+        sim_->AddFault(OddAnswers(c.command, c.mode, 0x0002, c.length));  // 0x0002: a controller not asked
+        host_.Clear();
+        if (c.command == CMD_OUTPUT_CONTROL) {
+            Row(0, 3, 255, QStringLiteral("B0M3R5"), 5, QStringLiteral("AO"), QStringLiteral("AO_DALI_GROUP"));
+            pane->OnOff();
+        } else {
+            Row(0, 4, 255, QStringLiteral("B0M4R1"), 1, QStringLiteral("AI"), QStringLiteral("AI_0-10V"));
+            PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+                sheet.show();
+                auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
+                if (!page)
+                    return 0;
+                (c.command == CMD_READ_INPUT_PARAMETERS ? page->readButton : page->saveButton)->click();
+                EXPECT_TRUE(PumpUntil(ended, 20 * T));
+                sheet.reject();
+                return 0;
+            };
+            pane->OnSettingResource();
+        }
+        ASSERT_TRUE(PumpUntil(ended, 20 * T));
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(host_.Output()[0].text.toStdString(), c.line);
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
 #include "link/DeviceLink.h"
+#include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
 #include "support/LiveSimFixture.h"
@@ -130,4 +131,31 @@ TEST_F(SequenceSimTest, ASlotTheControllerLacksIsAFailure)
     ASSERT_TRUE(Idle());
     EXPECT_TRUE(LastLine().endsWith(QStringLiteral("Failure."))) << LastLine().toStdString();
     EXPECT_EQ(host_.Output().back().backColour, 12);
+}
+
+// A reply the view does not take still ends its row: another controller's frame goes back to
+// the link and the time-out ends the request; a short answer is a failure.
+TEST_F(SequenceSimTest, RepliesFromAnotherSourceOrOfAWrongLengthEachEndTheirLine)
+{
+    struct Case {
+        const char* name;
+        devsim::FaultMode mode;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"another source", devsim::FaultMode::WrongSource, "Timeout."},
+        {"short", devsim::FaultMode::WrongLength, "Failure."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->ClearFaults();
+        sim_->AddFault(OddAnswers(CMD_QUERY_TABLE, c.mode, 0x0002, 3));  // the sequence query
+        host_.Clear();
+        SelectRow0();
+        view_->OnQuery();
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(host_.Output().size(), 1u);
+        EXPECT_EQ(host_.Output()[0].text.toStdString(),
+                  std::string("B0M1>Query sequence table status...") + c.result);
+    }
 }

@@ -23,9 +23,12 @@
 
 namespace {
 
-// Two gateways with seven timing tables each; controller B0M2 has four sequence slots.
-std::string ScenarioText(const std::string& faults)
+// Two gateways with seven timing tables each; controller B0M2 has four sequence slots, and so
+// has B0M3 when asked for.
+std::string ScenarioText(const std::string& faults, bool secondSequenceController = false)
 {
+    const std::string sequenceSlots = R"("sequences": [{"space": 40, "available": 40}, {"space": 40, "available": 40},
+                                    {"space": 40, "available": 40}, {"space": 40, "available": 40}])";
     const std::string tables = R"("tables": [{"space": 32, "available": 32}, {"space": 32, "available": 32},
         {"space": 32, "available": 32}, {"space": 32, "available": 32}, {"space": 32, "available": 32},
         {"space": 32, "available": 32}, {"space": 32, "available": 32}])";
@@ -33,9 +36,10 @@ std::string ScenarioText(const std::string& faults)
   "paceMs": 2,
   "gateways": [
     {"address": "127.0.0.2", "bus": 0, )" + tables + R"(,
-     "controllers": [{"address": 2, "deviceType": "0xB1", "sequenceMaximum": 20,
-                      "sequences": [{"space": 40, "available": 40}, {"space": 40, "available": 40},
-                                    {"space": 40, "available": 40}, {"space": 40, "available": 40}]}]},
+     "controllers": [{"address": 2, "deviceType": "0xB1", "sequenceMaximum": 20, )" + sequenceSlots + R"(})" +
+           (secondSequenceController ? R"(, {"address": 3, "deviceType": "0xB1", "sequenceMaximum": 20, )" + sequenceSlots + "}"
+                                     : std::string()) +
+           R"(]},
     {"address": "127.0.0.3", "bus": 1, )" + tables + R"(}
   ],
   "faults": [)" + faults + R"(]
@@ -93,10 +97,10 @@ protected:
     {
         ASSERT_TRUE(g_connection.Execute(sql, params)) << sql.toStdString();
     }
-    void StartSimulator(const std::string& faults = {})
+    void StartSimulator(const std::string& faults = {}, bool secondSequenceController = false)
     {
         std::string error;
-        auto scenario = devsim::ParseScenario(ScenarioText(faults), &error);
+        auto scenario = devsim::ParseScenario(ScenarioText(faults, secondSequenceController), &error);
         ASSERT_TRUE(scenario) << error;
         scenario->port = 0;  // a port of this test's own
         sim_ = std::make_unique<devsim::Simulator>(*scenario);
@@ -301,6 +305,38 @@ TEST_F(TimeDownloadSimTest, ASequenceTableGoesIntoTheSlotThatHoldsIt)
     EXPECT_EQ(slot.entries[2].key, 0xFFFFFFu);
 }
 
+// B0M2 answers its query after its time-out, while B0M3's query waits and before B0M3's own
+// answer: each line keeps its own result.
+TEST_F(TimeDownloadSimTest, ALateControllerEndsNoOtherControllersQuery)
+{
+    g_comTimeout = 1000;
+    StartSimulator(R"({"command": "0x13", "device": "0x0002", "mode": "late", "delayMs": 1500},
+                      {"command": "0x13", "device": "0x0003", "mode": "late", "delayMs": 600})",
+                   true);
+    for (const char* id : {"B0M2", "B0M3"}) {
+        const QString ctrId = QString::fromLatin1(id);
+        const int master = ctrId.mid(3).toInt();
+        Exec(QStringLiteral("INSERT INTO MachineTab (BusId, MasterId, SlaveId, CtrId, CtrlName, CtrlTree) VALUES "
+                            "(0, ?, 255, ?, 'Seq', 2)"),
+             {master, ctrId});
+        Exec(QStringLiteral("INSERT INTO SequenceCtrlTab (CtrId, BusId, MasterId, S1Set, S2Set, S3Set, S4Set) VALUES "
+                            "(?, 0, ?, 'S4', 'S1', 'S0', 'S0')"),
+             {ctrId, master});
+    }
+    sequences_ = std::make_unique<CSquCtrlView>();
+    sequences_->OnInitialUpdate();
+    Open(QStringLiteral("S1"));
+    dialog_->tree->setCurrentItem(dialog_->rootItem->child(0));
+    ASSERT_EQ(dialog_->list->GetItemCount(), 2);
+    Press(dialog_->checkButton);
+    const QStringList lines = LinesWith(QStringLiteral(">Check sequence 2..."));
+    ASSERT_EQ(lines.size(), 2) << Lines().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("B0M2>Check sequence 2...Timeout."))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("B0M3>Check sequence 2...OK. The maximum =40，available =40,State = OFF.")))
+        << lines[1].toStdString();
+    EXPECT_EQ(dialog_->list->GetItemText(1, TD_MAXIMUM), QStringLiteral("40"));
+}
+
 TEST_F(TimeDownloadSimTest, SilentAndRefusingDevicesGetTheirMonthsAsTheRulesSay)
 {
     struct Case {
@@ -343,7 +379,7 @@ TEST_F(TimeDownloadSimTest, SilentAndRefusingDevicesGetTheirMonthsAsTheRulesSay)
     }
 }
 
-TEST_F(TimeDownloadSimTest, AQueryWithoutAnAnswerOrFromAnotherSourceLeavesNoMaximum)
+TEST_F(TimeDownloadSimTest, AQueryWithoutItsOwnAnswerTimesOutAndLeavesNoMaximum)
 {
     struct Case {
         const char* name;
@@ -352,7 +388,7 @@ TEST_F(TimeDownloadSimTest, AQueryWithoutAnAnswerOrFromAnotherSourceLeavesNoMaxi
     };
     const Case cases[] = {
         {"silent", R"({"command": "0x13", "device": "0x007E", "mode": "silent"})", true},
-        {"another controller", R"({"command": "0x13", "device": "0x007E", "mode": "wrongSource", "source": "0x0002"})", false},
+        {"another controller", R"({"command": "0x13", "device": "0x007E", "mode": "wrongSource", "source": "0x0002"})", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
