@@ -148,9 +148,10 @@ TEST_F(InputPageTest, RepliesThatAreNotTaken)
 {
     WithPage(1, [&](CInputParameterPage& page, CPropertySheet&) {
         page.readButton->click();
-        // From another controller: nothing.
+        // From another controller: a failed reply, and nothing of it taken.
         EXPECT_TRUE(link.Deliver(PURPOSE_INPUT_PARAMETERS, CMD_READ_INPUT_PARAMETERS, ReadReply(0x80, 0, 9, 1, 1, 1), 0x0104));
-        EXPECT_TRUE(output.empty());
+        Flush();
+        EXPECT_EQ(output.size(), 1u);
         EXPECT_EQ(page.reportTimeEdit->text(), QStringLiteral("0"));
         // Short (nine bytes): "Failure." and the controls keep their contents.
         auto shortReply = ReadReply(0x00, 0, 9, 1, 1, 1);
@@ -158,7 +159,8 @@ TEST_F(InputPageTest, RepliesThatAreNotTaken)
         EXPECT_TRUE(link.Deliver(PURPOSE_INPUT_PARAMETERS, CMD_READ_INPUT_PARAMETERS, shortReply, 0x0103));
         // A refusal of either command.
         EXPECT_TRUE(link.Deliver(PURPOSE_INPUT_PARAMETERS, CMD_INPUT_PARAMETERS, {'N'}, 0x0103));
-        ASSERT_EQ(output.size(), 2u);
+        Flush();
+        ASSERT_EQ(output.size(), 3u);
         for (const OutputLine& l : output) {
             EXPECT_EQ(l.line, QStringLiteral("Failure."));
             EXPECT_EQ(l.back, 12);
