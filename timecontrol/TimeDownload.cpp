@@ -765,7 +765,7 @@ void CTimeDownload::OnDeviceTimeout()
 void CTimeDownload::done(int result)
 {
     OnDestroy();
-    QDialog::done(result);
+    platform::Dialog::done(result);
 }
 
 void CTimeDownload::OnDestroy()

@@ -214,7 +214,7 @@ void CScanMaster::StopScanWorkers()
 void CScanMaster::done(int r)
 {
     timer_->stop();
-    QDialog::done(r);
+    platform::Dialog::done(r);
 }
 
 bool CScanMaster::HasBuses() const
