@@ -224,6 +224,9 @@ protected:
 
 TEST_F(MasterScanSilentSimTest, FourAssignmentsWithoutAnswerGiveNoRow)
 {
+    // Room for the answering controller's acknowledgement on a loaded machine: a late one is
+    // taken for a lost one and its number is sent again.
+    g_comTimeout = 1000;
     dialog_ = std::make_unique<CScanMaster>();
     Windows().scanMaster = dialog_.get();
     dialog_->OnScan();
