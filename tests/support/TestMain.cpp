@@ -11,7 +11,6 @@
 #ifdef OVELTA_TEST_WIRING
 #include "app/Wiring.h"
 #include "devices/ClassView.h"
-#include "link/model/DeviceModel.h"
 #endif
 #ifdef OVELTA_TEST_COMMON
 #include "common/db/Database.h"
@@ -45,9 +44,6 @@ class EachTestStartsAfresh : public ::testing::EmptyTestEventListener {
         db::SetErrorBoxClock({});
 #endif
 #ifdef OVELTA_TEST_WIRING
-        // The device model as at start-up (no bus configured, no device present): a bus an
-        // earlier test configured is no bus of this one.
-        ClearDeviceModel();
         // No controller or gear left as the one the tree's Edit or a scan's Add is about.
         g_addMasterRequest = {};
         g_addSlaveRequest = {};
