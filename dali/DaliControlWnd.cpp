@@ -527,8 +527,7 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
             token.Reset();
             inFlight->store(destination);
             SendRequest request = MakeRequest(row.bus, destination, command, data, PURPOSE_OUTPUT_CONTROL_PANE,
-                                              shape.timeoutMs, shape.logText);
-            request.requestKind = OUTPUT_CONTROL_KIND;
+                                              shape.timeoutMs, shape.logText, OUTPUT_CONTROL_KIND);
             // A level shows in the list and the model at once: pushed with the send, so that it
             // always lands before the reply.
             if (!daliCommand && runAction == OUTPUT_ACTION_LEVEL) {

@@ -490,8 +490,8 @@ void CDaliGroupShow::StartCheck()
             {
                 const std::uint8_t data[] = {a.slave, a.resource};
                 SendRequest request = MakeRequest(a.bus, destination, CMD_READ_RESOURCE_VALUE, data, PURPOSE_GROUP_PANE,
-                                                  g_comTimeout.load(), (id + Tr(">Read recource volue... ")).toStdString());
-                request.requestKind = KIND_VALUE_READ;
+                                                  g_comTimeout.load(), (id + Tr(">Read recource volue... ")).toStdString(),
+                                                  KIND_VALUE_READ);
                 if (self)
                     self->flightCommand_.store(CMD_READ_RESOURCE_VALUE);
                 token.Reset();
@@ -503,8 +503,8 @@ void CDaliGroupShow::StartCheck()
             const std::uint8_t count = (FeaturesOf(a) & 0x02) ? 2 : 5;
             const std::uint8_t data[] = {a.slave, COLOUR_REGISTER, 0, count};
             SendRequest request = MakeRequest(a.bus, destination, CMD_READ_GEAR_REGISTERS, data, PURPOSE_GROUP_PANE,
-                                              g_comTimeout.load(), (id + Tr(">Read recource colour... ")).toStdString());
-            request.requestKind = KIND_COLOUR_READ;
+                                              g_comTimeout.load(), (id + Tr(">Read recource colour... ")).toStdString(),
+                                              KIND_COLOUR_READ);
             if (self)
                 self->flightCommand_.store(CMD_READ_GEAR_REGISTERS);
             token.Reset();

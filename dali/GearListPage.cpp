@@ -192,8 +192,7 @@ void CGearListPage::Send(std::uint8_t command, const Bytes& data, int requestKin
     BeginSequence();
     const std::uint32_t destination = (static_cast<std::uint32_t>(context_.bus) << 8) | context_.master;
     SendRequest request = MakeRequest(context_.bus, destination, command, data, purposeId_, g_comTimeout.load(),
-                                      logText.toStdString());
-    request.requestKind = requestKind;
+                                      logText.toStdString(), requestKind);
     lostRequest_.start(LostRequestMs());
     Link().Send(request);
 }

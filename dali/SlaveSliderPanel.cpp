@@ -238,8 +238,7 @@ void CDaliSlaveSliderCon::Send(std::uint8_t command, const std::vector<std::uint
 {
     const int timeout = master_ > 31 ? 0 : g_comTimeout.load();
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), command, data, PURPOSE_OUTPUT_PANEL,
-                                      timeout, line.toStdString());
-    request.requestKind = OUTPUT_PANEL_KIND;
+                                      timeout, line.toStdString(), OUTPUT_PANEL_KIND);
     const int sent = Link().Send(request);
     if (updateList && sent != 0 && DaliShell().outputListExists && DaliShell().outputListExists() &&
         DaliShell().updateResourceValue)
@@ -275,8 +274,7 @@ int CDaliSlaveSliderCon::SendDaliCommand()
     const std::vector<std::uint8_t> data = {*target, c.reg, static_cast<std::uint8_t>(c.value >> 8),
                                             static_cast<std::uint8_t>(c.value & 0xFF)};
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_DALI_COMMAND, data,
-                                      PURPOSE_OUTPUT_PANEL, timeout, line.toStdString());
-    request.requestKind = OUTPUT_PANEL_KIND;
+                                      PURPOSE_OUTPUT_PANEL, timeout, line.toStdString(), OUTPUT_PANEL_KIND);
     return Link().Send(request) != 0 ? 1 : 0;
 }
 

@@ -733,8 +733,8 @@ void CDriverListView::StartCommand(devlist::Command command)
                 self->inFlight_ = {true, target, int(target.level), plan->command, plan->requestKind, row, id, plan->waitMs};
                 waitMs = plan->waitMs;
                 request = MakeRequest(target.bus, TargetAddress(target), plan->command, plan->data, PURPOSE_DEVICE_LIST,
-                                      plan->sendTimeoutMs, (id + plan->logText).toUtf8().toStdString());
-                request->requestKind = plan->requestKind;
+                                      plan->sendTimeoutMs, (id + plan->logText).toUtf8().toStdString(),
+                                      plan->requestKind);
             });
             if (!delivered || !request)
                 break;

@@ -363,8 +363,8 @@ void CPropertiesWnd::SendOutputControl(const std::vector<std::uint8_t>& data, co
     const bool noReply = sheetTarget.master > 31;
     const std::uint32_t destination = (static_cast<std::uint32_t>(sheetTarget.bus) << 8) | sheetTarget.master;
     SendRequest request = MakeRequest(sheetTarget.bus, destination, CMD_OUTPUT_CONTROL, data, PURPOSE_PROPERTIES_PANE,
-                                      noReply ? 0 : g_comTimeout.load(), (noReply ? logNoReply : log).toStdString());
-    request.requestKind = REQUEST_KIND_OUTPUT_CONTROL;
+                                      noReply ? 0 : g_comTimeout.load(), (noReply ? logNoReply : log).toStdString(),
+                                      REQUEST_KIND_OUTPUT_CONTROL);
     // A request that awaits no reply takes none (its line already says "Send OK.").
     pendingDestination_ = noReply ? NO_REPLY_AWAITED : destination;
     lastSendAccepted_ = Link().Send(request) != 0;

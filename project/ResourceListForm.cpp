@@ -676,8 +676,7 @@ static void SendReadRequest(int purpose, const ResourceRowTarget& t, bool colour
 {
     const std::vector<std::uint8_t> data = colour ? ColourReadData(t.slave, features) : ValueReadData(t.slave, t.resource);
     SendRequest request = MakeRequest(t.bus, SenderOf(t), colour ? CMD_READ_GEAR_REGISTERS : CMD_READ_RESOURCE_VALUE,
-                                      data, purpose, g_comTimeout.load(), line.toStdString());
-    request.requestKind = kind;
+                                      data, purpose, g_comTimeout.load(), line.toStdString(), kind);
     Link().Send(request);
 }
 
