@@ -1,6 +1,7 @@
 #include "dali/DaliControlWnd.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
 #include "common/output/LogPalette.h"
@@ -369,17 +370,16 @@ QMenu* CDaliOutCtrl::BuildContextMenu()
 {
     if (!enableMenu->isChecked() || !enableMenu->isEnabled())
         return nullptr;
-    auto* menu = new QMenu(QStringLiteral("DALICTRL"), this);
-    menu->setObjectName(QStringLiteral("menuDaliCtrl"));
-    auto add = [&](int id, const char* en, const char* zh) {
-        QAction* a = menu->addAction(UiText(en, zh));
-        a->setData(id);
-        connect(a, &QAction::triggered, this, [this, id] { OnMenuCommand(id); });
+    auto command = [this](int id, const char* en, const char* zh) {
+        return menus::Command{id, UiText(en, zh), {}, [this, id] { OnMenuCommand(id); }};
     };
-    add(ID_EDIT_SCENE_NAME, "Edit Scene Name...", "编辑场景名称...");
-    menu->addSeparator();
-    add(ID_STORE_SCENE, "The Current  Value Save As Scene...", "当前亮度值设置为场景...");
-    add(ID_DELETE_SCENE, "Delete Scene...", "删除场景...");
+    QMenu* menu =
+        menus::BuildMenu(this, QStringLiteral("menuDaliCtrl"),
+                         {command(ID_EDIT_SCENE_NAME, "Edit Scene Name...", "编辑场景名称..."), menus::Separator(),
+                          command(ID_STORE_SCENE, "The Current  Value Save As Scene...", "当前亮度值设置为场景..."),
+                          command(ID_DELETE_SCENE, "Delete Scene...", "删除场景...")},
+                         QString());
+    menu->setTitle(QStringLiteral("DALICTRL"));
     return menu;
 }
 
@@ -391,8 +391,7 @@ void CDaliOutCtrl::contextMenuEvent(QContextMenuEvent* event)
     if (!menu)
         return;
     activateWindow();
-    menu->exec(event->globalPos());
-    menu->deleteLater();
+    menus::ExecMenu(menu, event->globalPos());
 }
 
 void CDaliOutCtrl::OnMenuCommand(int id)
