@@ -162,14 +162,7 @@ void SetSequenceFlag(int bus, int master, bool on)
         flags.fetch_and(static_cast<std::uint8_t>(~FLAG_SEQUENCE_TABLES));
 }
 
-QVector<int> PrintRowsOfPage(int page, int itemCount)
-{
-    QVector<int> rows;
-    const int first = (page - 1) * PRINT_ROWS_PER_PAGE;
-    for (int r = std::max(first, 0); r < itemCount && r < first + PRINT_ROWS_PER_PAGE; ++r)
-        rows << r;
-    return rows;
-}
+QVector<int> PrintRowsOfPage(int page, int itemCount) { return listprint::RowsOfPage(page, itemCount); }
 
 } // namespace sequence
 
