@@ -18,11 +18,11 @@
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
-#include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/SceneControl.h"
@@ -113,28 +113,35 @@ void FillModelHooks(ModelHooks& h)
 
 // ---------------------------------------------------------------- upgrade and test dialogs
 
-void FillDialogLinkCalls(DialogLinkCalls& calls)
-{
-    // The main frame's log lists (user-interface thread).
-    calls.logEvent = [](const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
-    };
-    calls.logOutput = [](int newLine, int text, int back, const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->AddOutputLine(newLine, text, back, line);
-    };
-}
-
-// The upgrade dialog's bus tree starts at the device tree's root text.
-void FillUpgradeDialogSources(UpgradeDialogSources& sources)
-{
-    sources.rootText = [] {
-        if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
-            return g_mainFrame->classView->rootText;
-        return CDeviceUpdataDlg::tr("Devices");
-    };
-}
+// The link library's reach into the main frame's log lists and the device tree. Each call
+// does its work on the user-interface thread, so it may be made from any thread.
+class ProgramLinkShell final : public LinkShell {
+public:
+    void LogEvent(const QString& line) override
+    {
+        platform::Invoke([&] {
+            if (g_mainFrame)
+                g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
+        });
+    }
+    void AddOutputLine(int newLine, int text, int back, const QString& line) override
+    {
+        platform::Invoke([&] {
+            if (g_mainFrame)
+                g_mainFrame->AddOutputLine(newLine, text, back, line);
+        });
+    }
+    // The upgrade dialog's bus tree starts at the device tree's root text.
+    QString DeviceTreeRootText() override
+    {
+        QString text;
+        platform::Invoke([&] {
+            if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
+                text = g_mainFrame->classView->rootText;
+        });
+        return text.isEmpty() ? CDeviceUpdataDlg::tr("Devices") : text;
+    }
+};
 
 // ---------------------------------------------------------------- gateway dialogs
 
@@ -768,8 +775,7 @@ void WireProgram()
     WireSharedLayer();
     SetDeviceLink(&LiveDeviceLink());
     SetDeviceModelHooksDefaults(FillModelHooks);
-    FillDialogLinkCalls(CurrentDialogLinkCalls());
-    FillUpgradeDialogSources(CurrentUpgradeDialogSources());
+    SetLinkShell(std::make_shared<ProgramLinkShell>());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     static ProgramDeviceShell deviceShell;
     SetDeviceShell(&deviceShell);

@@ -82,12 +82,8 @@ PrintedRow ReadRow(const CXListctrl* list, int row, int selectionLevel)
 
 QVector<int> RowsOfPage(int page, int itemCount)
 {
-    QVector<int> rows;
-    const int first = (page - 1) * DEVICE_LIST_ROWS_PER_PAGE;
-    for (int r = first; r < itemCount && r < first + DEVICE_LIST_ROWS_PER_PAGE; ++r)
-        if (r >= 0)
-            rows << r;
-    return rows;
+    static_assert(DEVICE_LIST_ROWS_PER_PAGE == PRINT_ROWS_PER_PAGE);
+    return listprint::RowsOfPage(page, itemCount);
 }
 
 int DrawPage(QPainter& p, const PageLayout& layout, const QString& title, const QString& groupHeading,

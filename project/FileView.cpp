@@ -1,6 +1,7 @@
 #include "project/FileView.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
@@ -440,23 +441,13 @@ void CFileView::OnContextMenu(const QPoint& pos)
 {
     if (!tree)
         return;
-    if (pos != QPoint(-1, -1)) {
+    if (pos != menus::NO_POSITION) {
         if (QTreeWidgetItem* item = tree->itemAt(tree->viewport()->mapFrom(tree, pos)))
             tree->setCurrentItem(item);
     }
     tree->setFocus();
-    QMenu* menu = BuildContextMenu();
-    if (!menu)
-        return;
-    QPoint global;
-    if (pos != QPoint(-1, -1))
-        global = tree->mapToGlobal(pos);
-    else if (QTreeWidgetItem* item = tree->currentItem())
-        global = tree->viewport()->mapToGlobal(tree->visualItemRect(item).center());
-    else
-        global = QCursor::pos();
-    menu->exec(global);
-    menu->deleteLater();
+    if (QMenu* menu = BuildContextMenu())
+        menus::ExecMenu(menu, menus::ContextMenuPoint(tree, pos, tree));
 }
 
 void CFileView::contextMenuEvent(QContextMenuEvent* event)
@@ -466,7 +457,7 @@ void CFileView::contextMenuEvent(QContextMenuEvent* event)
         CDockablePane::contextMenuEvent(event);
         return;
     }
-    const QPoint treePos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1)
+    const QPoint treePos = event->reason() == QContextMenuEvent::Keyboard ? menus::NO_POSITION
                                                                            : tree->mapFrom(this, event->pos());
     OnContextMenu(treePos);
     event->accept();

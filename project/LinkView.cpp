@@ -366,13 +366,14 @@ void CLinkView::StartWalk(Walk walk)
                                        QStringLiteral(" ... "))
                                           .toStdString());
             } else {
+                // The delete walk sends as request kind 0x50 too.
                 const auto data = LinkDeleteOf(CellNumber(step.cells[LC_LID]));
                 request = MakeRequest(bus, destination, CMD_DELETE_LINK, data, PURPOSE_LINKS, 2 * settings::ReplyTimeout(),
                                       (step.cells[LC_SRC_ID] + Tr(">Delete message No.") + step.cells[LC_LID] +
                                        QStringLiteral(" ... "))
-                                          .toStdString());
+                                          .toStdString(),
+                                      CMD_WRITE_LINK);
             }
-            request.requestKind = CMD_WRITE_LINK;  // both walks send as request kind 0x50
             token.Reset();
             if (Link().Send(request))
                 token.Wait(3 * settings::ReplyTimeout());

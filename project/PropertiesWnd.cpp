@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/Login.h"
+#include "common/controls/CommandMenu.h"
 #include "common/controls/PropertySheet.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
@@ -315,29 +316,21 @@ QMenu* CPropertiesWnd::MakeContextMenu()
 {
     if (!resourceList || resourceList->GetItemCount() == 0)
         return nullptr;
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("resourceMenu"));
-    auto add = [this, menu](int id, const char* english, void (CPropertiesWnd::*handler)()) {
-        QAction* a = menu->addAction(Tr(english));
-        a->setObjectName(QStringLiteral("resourceCommand%1").arg(id));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    QAction* edit = add(ID_RESOURCE_EDIT, "Edit...", &CPropertiesWnd::OnEdit);
-    menu->addSeparator();
-    QAction* off = add(ID_RESOURCE_OFF, "Off", &CPropertiesWnd::OnOff);
-    QAction* min = add(ID_RESOURCE_MIN, "Recall Min Level", &CPropertiesWnd::OnRecallMinLevel);
-    QAction* max = add(ID_RESOURCE_MAX, "Recall Max Level", &CPropertiesWnd::OnRecallMaxLevel);
-    QAction* scene = add(ID_RESOURCE_SCENE, "Goto Scene...", &CPropertiesWnd::OnGotoScene);
-    menu->addSeparator();
-    QAction* setting = add(ID_RESOURCE_SETTING, "Setting Resource...", &CPropertiesWnd::OnSettingResource);
-
     const ResourceMenuState s = ResourceMenuStateFor(Login().userRights, AnchorRow() >= 0, AnchorText(3), AnchorText(4));
-    edit->setEnabled(s.edit);
-    for (QAction* a : {off, min, max, scene})
-        a->setEnabled(s.output);
-    setting->setEnabled(s.settingResource);
-    return menu;
+    auto command = [this](int id, const char* english, bool enabled, void (CPropertiesWnd::*handler)()) {
+        return menus::Command{id, Tr(english), [enabled] { return enabled; }, [this, handler] { (this->*handler)(); }};
+    };
+    return menus::BuildMenu(this, QStringLiteral("resourceMenu"),
+                            {command(ID_RESOURCE_EDIT, "Edit...", s.edit, &CPropertiesWnd::OnEdit),
+                             menus::Separator(),
+                             command(ID_RESOURCE_OFF, "Off", s.output, &CPropertiesWnd::OnOff),
+                             command(ID_RESOURCE_MIN, "Recall Min Level", s.output, &CPropertiesWnd::OnRecallMinLevel),
+                             command(ID_RESOURCE_MAX, "Recall Max Level", s.output, &CPropertiesWnd::OnRecallMaxLevel),
+                             command(ID_RESOURCE_SCENE, "Goto Scene...", s.output, &CPropertiesWnd::OnGotoScene),
+                             menus::Separator(),
+                             command(ID_RESOURCE_SETTING, "Setting Resource...", s.settingResource,
+                                     &CPropertiesWnd::OnSettingResource)},
+                            QStringLiteral("resourceCommand%1"));
 }
 
 void CPropertiesWnd::contextMenuEvent(QContextMenuEvent* event)
@@ -363,8 +356,8 @@ void CPropertiesWnd::SendOutputControl(const std::vector<std::uint8_t>& data, co
     const bool noReply = sheetTarget.master > 31;
     const std::uint32_t destination = (static_cast<std::uint32_t>(sheetTarget.bus) << 8) | sheetTarget.master;
     SendRequest request = MakeRequest(sheetTarget.bus, destination, CMD_OUTPUT_CONTROL, data, PURPOSE_PROPERTIES_PANE,
-                                      noReply ? 0 : g_comTimeout.load(), (noReply ? logNoReply : log).toStdString());
-    request.requestKind = REQUEST_KIND_OUTPUT_CONTROL;
+                                      noReply ? 0 : g_comTimeout.load(), (noReply ? logNoReply : log).toStdString(),
+                                      REQUEST_KIND_OUTPUT_CONTROL);
     // A request that awaits no reply takes none (its line already says "Send OK.").
     pendingDestination_ = noReply ? NO_REPLY_AWAITED : destination;
     lastSendAccepted_ = Link().Send(request) != 0;

@@ -569,43 +569,16 @@ void CResourceListForm::RunCommand(int id)
 
 QMenu* CResourceListForm::BuildContextMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("RESCOURE"));
-    struct Entry {
-        int id;
-        const char* text;
-    };
-    static const Entry entries[] = {{CMD_RES_SELECT_ALL, "Select All"}, {CMD_RES_ADD, "Add..."},
-                                    {CMD_RES_DELETE, "Delete"},         {0, nullptr},
-                                    {CMD_RES_SHOW_GROUP, "Show Group"}, {0, nullptr},
-                                    {CMD_RES_CONTROL, "Control..."},    {CMD_RES_CHECK, "Check"}};
-    QVector<QPair<QAction*, int>> actions;
-    for (const Entry& e : entries) {
-        if (!e.text) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* a = menu->addAction(QCoreApplication::translate("CFromViewList", e.text));
-        a->setObjectName(QStringLiteral("command%1").arg(e.id));
-        const int id = e.id;
-        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-        actions.push_back({a, id});
-    }
     // The enabling rules run when the popup opens.
-    const auto update = [this, actions] {
-        for (const auto& [action, id] : actions)
-            action->setEnabled(IsCommandEnabled(id));
-    };
-    connect(menu, &QMenu::aboutToShow, this, update);
-    update();
-    return menu;
+    return menus::BuildResourceListMenu(
+        this, [this](int id) { return IsCommandEnabled(id); }, [this](int id) { RunCommand(id); });
 }
 
 void CResourceListForm::OnContextMenu(const QPoint& pos)
 {
     if (config_.purpose == PURPOSE_ADD_OUTPUTS && Windows().projectView)
         Windows().projectView->setFocus();
-    if (pos != QPoint(-1, -1)) {
+    if (pos != menus::NO_POSITION) {
         const int anchor = list->GetSelectionMark();
         if (anchor >= 0) {
             list->selectRow(anchor);
@@ -616,8 +589,7 @@ void CResourceListForm::OnContextMenu(const QPoint& pos)
     }
     list->setFocus();
     QMenu* menu = BuildContextMenu();
-    menu->exec(pos == QPoint(-1, -1) ? QCursor::pos() : list->viewport()->mapToGlobal(pos));
-    menu->deleteLater();
+    menus::ExecMenu(menu, menus::ContextMenuPoint(list->viewport(), pos, list));
 }
 
 void CResourceListForm::OnDestroy()
@@ -648,7 +620,7 @@ bool CResourceListForm::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::ContextMenu) {
             auto* menu = static_cast<QContextMenuEvent*>(event);
-            OnContextMenu(menu->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : menu->pos());
+            OnContextMenu(menu->reason() == QContextMenuEvent::Keyboard ? menus::NO_POSITION : menu->pos());
             return true;
         }
     }
@@ -706,8 +678,7 @@ static void SendReadRequest(int purpose, const ResourceRowTarget& t, bool colour
 {
     const std::vector<std::uint8_t> data = colour ? ColourReadData(t.slave, features) : ValueReadData(t.slave, t.resource);
     SendRequest request = MakeRequest(t.bus, SenderOf(t), colour ? CMD_READ_GEAR_REGISTERS : CMD_READ_RESOURCE_VALUE,
-                                      data, purpose, g_comTimeout.load(), line.toStdString());
-    request.requestKind = kind;
+                                      data, purpose, g_comTimeout.load(), line.toStdString(), kind);
     Link().Send(request);
 }
 

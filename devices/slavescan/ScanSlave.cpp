@@ -64,8 +64,7 @@ const QString kExist = QStringLiteral("Exist");
 void Send(int bus, int master, std::uint8_t command, const std::vector<std::uint8_t>& data, int kind, int timeoutMs)
 {
     SendRequest r = MakeRequest(static_cast<std::uint8_t>(bus), MakeDeviceAddress(bus, master), command, data,
-                                PURPOSE_SCAN_SLAVE, timeoutMs);
-    r.requestKind = kind;
+                                PURPOSE_SCAN_SLAVE, timeoutMs, {}, kind);
     Link().Send(r);
 }
 
