@@ -12,7 +12,7 @@
 #include "project/InputViewList.h"
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 
 #include <QDate>
 #include <QPainter>
@@ -124,7 +124,7 @@ QString Title(const QTreeWidgetItem* selected, const QString& tabLabel)
 QString CurrentTitle()
 {
     CPorjectView* view = Windows().projectView;
-    CFileView* tree = project_call::ProjectTree();
+    CFileView* tree = ProjectShell().ProjectTree();
     if (!view || !tree || !tree->tree)
         return QString();
     const int tab = view->indexOf(view->GetActiveView());

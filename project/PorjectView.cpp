@@ -5,6 +5,7 @@
 #include "project/InputViewList.h"
 #include "project/LinkView.h"
 #include "project/ListPrintouts.h"
+#include "project/ProjectWindowEvents.h"
 
 #include <QTabBar>
 
@@ -44,6 +45,8 @@ void CPorjectView::OnInitialUpdate()
 {
     Windows().projectView = this;
     RegisterProjectViewPrint(this);
+    connect(&ProjectEvents(), &ProjectWindowEvents::outputValueSent, outputList, &CResourceListForm::UpdateResourceValue,
+            Qt::UniqueConnection);
     ready = true;
     OnChangeActiveTab(firstActiveTab);
 }

@@ -15,7 +15,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "project/ResourceReads.h"
 
 #include <QAction>
@@ -762,7 +762,7 @@ void CResourceListForm::TimedStep()
     }
     if (timedPause > 0)
         --timedPause;
-    if (pause.load() == 0 && timedPause == 0 && project_call::TimedReadsEnabled())
+    if (pause.load() == 0 && timedPause == 0 && ProjectShell().TimedReadsEnabled())
         TimedValueRead();
 }
 
@@ -802,7 +802,7 @@ void CResourceListForm::TimedValueRead()
     if (!FindTimedRow(&t, &resId))
         return;
     timedFlight_ = {true, t, resId, {}};
-    SendRead(t, false, READ_KIND_TIMED_VALUE, project_call::LogTimedReads() ? resId + TimedValueLine() : QString());
+    SendRead(t, false, READ_KIND_TIMED_VALUE, ProjectShell().LogTimedReads() ? resId + TimedValueLine() : QString());
     timedPause = TIMED_REQUEST_PAUSE;
 }
 
@@ -896,7 +896,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     if (!r)
         return;
     if (r->bus >= BUS_COUNT) {
-        project_call::DebugTrace(QStringLiteral("BusNun>=BUS_MAX"));
+        ProjectShell().DebugTrace(QStringLiteral("BusNun>=BUS_MAX"));
         r->HandBack();
         return;
     }
@@ -906,7 +906,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     const ResourceRowTarget target = flight.active ? flight.target : rowTarget;
     const std::uint32_t expected = SenderOf(target);
     if (r->source != expected) {
-        project_call::DebugTrace(QString::asprintf("rbuf.SrcID %d!=desID %d", static_cast<int>(r->source),
+        ProjectShell().DebugTrace(QString::asprintf("rbuf.SrcID %d!=desID %d", static_cast<int>(r->source),
                                                    static_cast<int>(expected)));
         r->HandBack();  // another device's frame: the read waits on for its own reply
         return;
@@ -932,7 +932,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
             return;
         const auto [value, line] = valueLine(!colourReads);
         SetTimedRowValue(value);
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(true, line.first, line.second);
         if (colourReads && target.slave < SLAVE_COUNT && (features & DT8_COLOUR_FEATURES))
             TimedColourRead();
@@ -968,7 +968,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     case ReadReply::TimedFailure:
         if (!timedFlight_.active)
             return;
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(false, BACK_FAILURE, tr("Failure."));
         FailedTimedRead();
         break;
@@ -989,7 +989,7 @@ void CResourceListForm::OnDeviceTimeout()
     if (timed) {
         if (timedFlight_.active)
             FailedTimedRead();
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(false, BACK_TIMEOUT, text);
         return;
     }

@@ -43,7 +43,7 @@
 #include "project/LinkView.h"
 #include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
@@ -84,14 +84,14 @@ protected:
         ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
         ASSERT_NE(g_mainFrame, nullptr);
         ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
-        ASSERT_TRUE(WaitFor([] { return ProjectShell().deviceTreeItemCount && ProjectShell().deviceTreeItemCount() >= 2; },
+        ASSERT_TRUE(WaitFor([] { return ProjectShell().DeviceTreeItemCount() >= 2; },
                             30000));
     }
 
     // The project node `name` selected in the project tree and shown in the project view; its id.
     static int SelectNode(const QString& name)
     {
-        CFileView* pane = ProjectShell().projectTree ? ProjectShell().projectTree() : nullptr;
+        CFileView* pane = ProjectShell().ProjectTree();
         if (!pane || !pane->rootItem)
             return 0;
         for (int i = 0; i < pane->rootItem->childCount(); ++i)

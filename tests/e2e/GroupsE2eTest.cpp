@@ -22,6 +22,7 @@
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
 #include "project/PropertiesWnd.h"
+#include "support/FakeProjectShell.h"
 #include "tools/devsim/Installation.h"
 
 #include "PaneWalk.h"
@@ -45,7 +46,6 @@ class GroupsWalk : public PaneWalkFixture {
 protected:
     void BeforeDemoCleanUp() override
     {
-        PropertiesHooks().runSheet = nullptr;
         dialog_.reset();
     }
 
@@ -98,7 +98,8 @@ TEST_F(GroupsWalk, TwoLampsIntoGroupTwoShownCheckedAndControlled)
     Select(QStringLiteral("Controller 0-0#M0"));
     ASSERT_GE(Anchor(5, QStringLiteral("DALI_GROUP2")), 0);
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    testshell::FakeProjectShell shell;
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         CAddGroupDlg* page = nullptr;
         int tab = -1;

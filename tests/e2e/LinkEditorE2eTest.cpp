@@ -16,7 +16,7 @@
 #include "project/LinkView.h"
 #include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 
 #include "DemoFixture.h"
 
@@ -108,11 +108,11 @@ TEST_F(DemoLinkEditorTest, AddSendDeleteAndTheFreedNumberComesBack)
     ASSERT_NE(g_mainFrame, nullptr);
     ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
     // the devices listed in the device tree (root and more)
-    ASSERT_TRUE(WaitFor([] { return ProjectShell().deviceTreeItemCount && ProjectShell().deviceTreeItemCount() >= 2; },
+    ASSERT_TRUE(WaitFor([] { return ProjectShell().DeviceTreeItemCount() >= 2; },
                         30000));
 
     // "Demo links" selected in the project tree
-    CFileView* pane = ProjectShell().projectTree ? ProjectShell().projectTree() : nullptr;
+    CFileView* pane = ProjectShell().ProjectTree();
     ASSERT_NE(pane, nullptr);
     int node = 0;
     for (int i = 0; i < pane->rootItem->childCount(); ++i)

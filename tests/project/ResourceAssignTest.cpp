@@ -89,7 +89,7 @@ TEST_F(ResourceAssign, TheRootListsNothingAndFewerThanTwoTreeItemsRefuse)
     dialog->OnAddResource();
     EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("Please select equipment resources !")});
 
-    ProjectShell().deviceTreeItemCount = [] { return 1; };
+    shell.deviceTreeItemCount = [] { return 1; };
     CAddResouce empty;
     EXPECT_EQ(empty.DoModal(), QDialog::Rejected);
     EXPECT_FALSE(empty.isVisible());

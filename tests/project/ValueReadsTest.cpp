@@ -45,9 +45,9 @@ protected:
         ResourceListTest::SetUp();
         CResourceListForm::timedTickMs = 3600 * 1000;  // the tests drive timer 5 themselves
         CResourceListForm::randomSource = [this] { return randomValue; };
-        ProjectShell().timedReadsEnabled = [this] { return enabled; };
-        ProjectShell().logTimedReads = [this] { return logTimed; };
-        ProjectShell().debugTrace = [this](const QString& t) { traces.push_back(t); };
+        shell.timedReadsEnabled = [this] { return enabled; };
+        shell.logTimedReads = [this] { return logTimed; };
+        shell.debugTrace = [this](const QString& t) { traces.push_back(t); };
         LinkHost host;
         host.logOutput = [this](int, int, int back, const QString& text) { Log(true, back, text); };
         host.addOutputLine = [this](int, int, int back, const QString& text) { Log(false, back, text); };
