@@ -1,7 +1,6 @@
 #include "project/AddResouce.h"
 
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "link/core/Address.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
@@ -10,6 +9,7 @@
 #include "project/InputViewList.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -237,7 +237,7 @@ void CAddResouce::OnAddResource()
     // anchor is now.
     if (!StoreAssignment(purpose, target, resourceNumber, pickedResId, node, TargetDeviceType(target)))
         return;
-    if (CPorjectView* view = Windows().projectView) {
+    if (CPorjectView* view = ProjectWindowsOpen().projectView) {
         if (purpose == PURPOSE_ADD_OUTPUTS)
             view->outputList->SetNode(node);
         else

@@ -4,7 +4,6 @@
 #include "common/controls/SlaveSliderCon.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "link/Purposes.h"
 #include "link/LinkState.h"
 #include "link/ReplyEvents.h"
@@ -14,6 +13,7 @@
 #include "project/FileView.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -161,7 +161,7 @@ void CFromViewList::AfterValueUpdated()
 
 bool CFromViewList::IsViewList() const
 {
-    return Windows().projectView && Windows().projectView->outputList == this;
+    return ProjectWindowsOpen().projectView && ProjectWindowsOpen().projectView->outputList == this;
 }
 
 QString CFromViewList::TimedValueLine() const

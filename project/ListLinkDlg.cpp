@@ -6,7 +6,6 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
@@ -16,6 +15,7 @@
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceListForm.h"
 
 #include <QCloseEvent>
@@ -250,7 +250,7 @@ bool CListLinkDlg::OnInitDialog()
         setResult(QDialog::Accepted);
         return false;
     }
-    CPorjectView* project = Windows().projectView;
+    CPorjectView* project = ProjectWindowsOpen().projectView;
     if (!project || !project->inputList || !project->inputList->list || project->inputList->list->GetItemCount() == 0) {
         platform::ShowMessageBox(tr("No input resource found,Please set the input resource first."));
         setResult(QDialog::Accepted);
@@ -318,7 +318,7 @@ void CListLinkDlg::FillInputList()
 {
     inputList->setUpdatesEnabled(false);
     inputList->DeleteAllItems();
-    CPorjectView* project = Windows().projectView;
+    CPorjectView* project = ProjectWindowsOpen().projectView;
     if (project && project->inputList && project->inputList->list) {
         const CXListctrl* source = project->inputList->list;
         for (int row = 0; row < source->GetItemCount(); ++row) {
@@ -836,7 +836,7 @@ void CListLinkDlg::OnAdd()
     }
     if (!written)
         return;  // rolled back; the provider's box told the user, nothing is recorded
-    CPorjectView* project = Windows().projectView;
+    CPorjectView* project = ProjectWindowsOpen().projectView;
     if (project && project->linkView)
         project->linkView->SetNode(nodeId);
     g_linkNumberWords[LinkNumberWord(n)] |= static_cast<std::uint16_t>(1u << LinkNumberBit(n));

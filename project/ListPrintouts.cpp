@@ -4,7 +4,6 @@
 #include "common/CfgData.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/PrintRegistry.h"
 #include "link/core/TextHelpers.h"
 #include "project/FileView.h"
@@ -13,6 +12,7 @@
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QDate>
 #include <QPainter>
@@ -123,7 +123,7 @@ QString Title(const QTreeWidgetItem* selected, const QString& tabLabel)
 
 QString CurrentTitle()
 {
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     CFileView* tree = ProjectShell().ProjectTree();
     if (!view || !tree || !tree->tree)
         return QString();
@@ -195,7 +195,7 @@ void PrintLinkListPage(PrintDc& dc, PrintInfo info)
 void RegisterProjectViewPrint(CPorjectView* view)
 {
     RegisterPrintSource(PRINT_VIEW_PROJECT, [view]() -> std::optional<PrintSource> {
-        if (Windows().projectView != view)
+        if (ProjectWindowsOpen().projectView != view)
             return std::nullopt;
         QWidget* active = view->GetActiveView();
         if (active && active == view->outputList)
@@ -210,6 +210,6 @@ void RegisterProjectViewPrint(CPorjectView* view)
 
 void UnregisterProjectViewPrint(CPorjectView* view)
 {
-    if (Windows().projectView == view)
+    if (ProjectWindowsOpen().projectView == view)
         UnregisterPrintSource(PRINT_VIEW_PROJECT);
 }

@@ -6,9 +6,9 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "link/LinkHost.h"
 #include "link/LinkState.h"
+#include "link/LinkWindowsOpen.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceReads.h"
 
 #include <QAction>
@@ -158,7 +159,7 @@ CResourceListForm::CResourceListForm(ResourceListConfig config, QWidget* parent)
             if (self)
                 self->OnDeviceTimeout();
         },
-        [self] { return self && Windows().projectView && self->IsViewList(); });
+        [self] { return self && ProjectWindowsOpen().projectView && self->IsViewList(); });
 }
 
 CResourceListForm::~CResourceListForm()
@@ -574,8 +575,8 @@ QMenu* CResourceListForm::BuildContextMenu()
 
 void CResourceListForm::OnContextMenu(const QPoint& pos)
 {
-    if (config_.purpose == PURPOSE_ADD_OUTPUTS && Windows().projectView)
-        Windows().projectView->setFocus();
+    if (config_.purpose == PURPOSE_ADD_OUTPUTS && ProjectWindowsOpen().projectView)
+        ProjectWindowsOpen().projectView->setFocus();
     if (pos != QPoint(-1, -1)) {
         const int anchor = list->GetSelectionMark();
         if (anchor >= 0) {
@@ -768,7 +769,7 @@ void CResourceListForm::TimedStep()
 
 bool CResourceListForm::FindTimedRow(ResourceRowTarget* target, QString* resId)
 {
-    if (Windows().updateDialog || IsReadBusy())
+    if (LinkWindowsOpen().updateDialog || IsReadBusy())
         return false;
     const int count = list->GetItemCount();
     if (count == 0)

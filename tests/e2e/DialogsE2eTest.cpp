@@ -18,6 +18,7 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceEdit.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/SquCtrlView.h"
@@ -29,7 +30,6 @@
 #include "common/controls/PropertySheet.h"
 #include "common/controls/SlaveSliderCon.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "dali/DT8Tc.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliShellHooks.h"
@@ -47,6 +47,7 @@
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include "PaneWalk.h"
 
@@ -214,10 +215,10 @@ TEST_F(DialogWalk, EveryDialogOpensWithItsSetUpRun)
          [](QDialog& d) { EXPECT_EQ(static_cast<CEditSenceName&>(d).sceneEdits[0]->text(), QStringLiteral("Sence 0")); }},
         {"CSceneControl", QStringLiteral("Store the actual level as sence"), [] { ChooseInOutputPane(ID_STORE_SCENE); }, {}},
         {"CListLinkDlg", QStringLiteral("Add Resource Management Information -") + nodeText,
-         [] { Windows().projectView->linkView->OnAddLink(); },
+         [] { ProjectWindowsOpen().projectView->linkView->OnAddLink(); },
          [](QDialog& d) { EXPECT_TRUE(static_cast<CListLinkDlg&>(d).outputRadio->isChecked()); }},
         {"CAddResouce", QStringLiteral("Adding output resources-") + nodeText,
-         [] { Windows().projectView->outputList->OnAdd(); }, {}},
+         [] { ProjectWindowsOpen().projectView->outputList->OnAdd(); }, {}},
         {"CAddTime", QStringLiteral("Add time control information - "), [] { theApp.timeListTab->OnAddEntry(); },
          [](QDialog& d) { EXPECT_TRUE(static_cast<CAddTime&>(d).outputRadio->isChecked()); }},
         {"CDT8Tc", QStringLiteral("DT8 colour temperature control"),
@@ -232,7 +233,7 @@ TEST_F(DialogWalk, EveryDialogOpensWithItsSetUpRun)
              TimeShell().RunRgbwDialog(call);
          },
          {}},
-        {"CSquCtrlSet", QStringLiteral("Add Controller Sequence"), [] { Windows().sequenceView->OnAddSequence(); },
+        {"CSquCtrlSet", QStringLiteral("Add Controller Sequence"), [] { TimeWindowsOpen().sequenceView->OnAddSequence(); },
          [](QDialog& d) { EXPECT_GT(static_cast<CSquCtrlSet&>(d).model->count(), 0); }},
         {"CTimeDownload", QStringLiteral("Time information  send to the device - "),
          [] { CTimeControlView::Current()->OnSendToDevice(); }, {}},
@@ -285,7 +286,7 @@ protected:
         switch (GetParam()) {
         case OpenWindow::LinkEditor: {
             ASSERT_GT(SelectNode(QStringLiteral("Demo links")), 0);
-            CPorjectView* view = Windows().projectView;
+            CPorjectView* view = ProjectWindowsOpen().projectView;
             ASSERT_NE(view, nullptr);
             closeWhenShown();
             view->linkView->OnAddLink();

@@ -5,7 +5,6 @@
 #include "common/controls/MyComboBox.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "app/commands/ShellHooks.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
@@ -17,6 +16,7 @@
 #include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
 #include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include "DemoFixture.h"
 
@@ -123,7 +123,7 @@ TEST_F(DemoLinkEditorTest, AddSendDeleteAndTheFreedNumberComesBack)
     ASSERT_NE(node, 0);
     ASSERT_EQ(pane->GetSelectedNodeId(), node);
     Shell().setProjectNode(node);
-    CPorjectView* projectView = Windows().projectView;
+    CPorjectView* projectView = ProjectWindowsOpen().projectView;
     ASSERT_NE(projectView, nullptr);
     projectView->setCurrentWidget(projectView->linkView);
     CLinkView* view = projectView->linkView;
