@@ -8,10 +8,10 @@
 #include "common/frame/CommandIds.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/DriverListView.h"
 #include "common/db/Schema.h"
 #include "common/frame/CommandRouting.h"
-#include "common/frame/OpenWindows.h"
 #include "common/Login.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
@@ -617,6 +617,6 @@ void OnDeviceTreeSelectionChanged()
     if (!pane)
         return;
     pane->UpdateSelection();
-    if (Windows().deviceListView)
-        Windows().deviceListView->RefreshList(false);
+    if (DeviceWindowsOpen().deviceListView)
+        DeviceWindowsOpen().deviceListView->RefreshList(false);
 }

@@ -2,9 +2,9 @@
 
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceTreeLogic.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/DriverListView.h"
 
 #include <QDate>
@@ -167,7 +167,7 @@ void PrintDeviceListPage(PrintDc& dc, PrintInfo info)
 void RegisterDeviceListPrint(CDriverListView* view)
 {
     RegisterPrintSource(PRINT_VIEW_DEVICE_LIST, [view]() -> std::optional<PrintSource> {
-        if (Windows().deviceListView != view)
+        if (DeviceWindowsOpen().deviceListView != view)
             return std::nullopt;
         return PrintSource{view->listCtrl, PrintDeviceListPage};
     });

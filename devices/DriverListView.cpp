@@ -7,13 +7,13 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/Login.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceListPrint.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
 #include "devices/DeviceTreeLogic.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
@@ -217,7 +217,7 @@ CDriverListView::CDriverListView(QWidget* parent)
     setObjectName(QStringLiteral("deviceListView"));
     // The open list (the one registered) follows the refresh requests of the device windows.
     connect(&DeviceEvents(), &DeviceWindowEvents::deviceListRefreshRequested, this, [this] {
-        if (Windows().deviceListView == this)
+        if (DeviceWindowsOpen().deviceListView == this)
             RefreshList(true);
     });
     listCtrl = new CXListctrl(this);
@@ -244,7 +244,7 @@ CClassView* CDriverListView::ClassView() const
 
 void CDriverListView::OnInitialUpdate()
 {
-    Windows().deviceListView = this;
+    DeviceWindowsOpen().deviceListView = this;
     connect(&ModelEvents(), &DeviceModelEvents::startupReported, this, &CDriverListView::OnDeviceReport,
             Qt::UniqueConnection);
     connect(&ModelEvents(), &DeviceModelEvents::presenceReported, this, &CDriverListView::OnDeviceReport,
@@ -482,7 +482,7 @@ void CDriverListView::StartRowRefresh()
 
 void CDriverListView::OnDeviceReport()
 {
-    if (Windows().deviceListView == this)
+    if (DeviceWindowsOpen().deviceListView == this)
         StartRowRefresh();
 }
 
@@ -1075,8 +1075,8 @@ void CDriverListView::OnDestroy()
     timer4_->stop();
     replyRegistration_.reset();
     StopWorkers();
-    if (Windows().deviceListView == this) {
-        Windows().deviceListView = nullptr;
+    if (DeviceWindowsOpen().deviceListView == this) {
+        DeviceWindowsOpen().deviceListView = nullptr;
         UnregisterDeviceListPrint();
     }
 }

@@ -1,6 +1,7 @@
 #include "project/FileView.h"
 
 #include "common/AppSettings.h"
+#include "common/Login.h"
 #include "common/controls/CommandMenu.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/Database.h"
@@ -9,7 +10,7 @@
 #include "common/frame/CommandRouting.h"
 #include "common/frame/MainWindow.h"
 #include "platform/MessageBox.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "project/ResourceEdit.h"
 
 #include <QAction>
@@ -126,7 +127,7 @@ const QVector<QIcon>& CFileView::Images(bool hiColour)
 
 void CFileView::LoadImages()
 {
-    images_ = &Images(project_call::HiColourIcons());
+    images_ = &Images(ProjectShell().HiColourIcons());
     if (tree)
         tree->setIconSize(QSize(16, 16));
 }
@@ -262,7 +263,7 @@ bool CFileView::HoldsResourcesOrLinks(int nodeId)
 void CFileView::OnUpdateEditNode(CCmdUI& ui)
 {
     const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
-    ui.Enable(project_call::IsAdministrator() && (!item || item != rootItem));
+    ui.Enable(rights::IsAdministrator() && (!item || item != rootItem));
 }
 
 void CFileView::OnUpdateDeleteNode(CCmdUI& ui)
@@ -272,7 +273,7 @@ void CFileView::OnUpdateDeleteNode(CCmdUI& ui)
 
 void CFileView::OnUpdateAddNode(CCmdUI& ui)
 {
-    if (!project_call::IsAdministrator()) {
+    if (!rights::IsAdministrator()) {
         ui.Enable(false);
         return;
     }
@@ -295,7 +296,7 @@ void CFileView::Repaint()
 
 void CFileView::OnAddNode()
 {
-    if (!project_call::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     QTreeWidgetItem* parent = tree ? tree->currentItem() : nullptr;
     if (!parent)
@@ -359,7 +360,7 @@ void CFileView::OnAddNode()
 
 void CFileView::OnEditNode()
 {
-    if (!project_call::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
     if (!item || item == rootItem)
@@ -384,7 +385,7 @@ void CFileView::OnEditNode()
 
 void CFileView::OnDeleteNode()
 {
-    if (!project_call::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
     if (!item || item == rootItem)
@@ -409,7 +410,7 @@ void CFileView::OnDeleteNode()
 
 QMenu* CFileView::BuildContextMenu()
 {
-    QMenu* menu = project_call::LoadPopupMenu(g_chineseUi ? MENU_EXPLORER_CN : MENU_EXPLORER, this);
+    QMenu* menu = ProjectShell().LoadPopupMenu(g_chineseUi ? MENU_EXPLORER_CN : MENU_EXPLORER, this);
     if (!menu)
         return nullptr;
     menu->setObjectName(QStringLiteral("projectTreeMenu"));

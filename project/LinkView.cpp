@@ -5,7 +5,6 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
 #include "link/Purposes.h"
@@ -16,6 +15,7 @@
 #include "project/LinkRows.h"
 #include "project/LinkStore.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -100,7 +100,7 @@ CLinkView::CLinkView(QWidget* parent)
             if (self)
                 self->OnDeviceTimeout();
         },
-        [self] { return self && Windows().projectView && Windows().projectView->linkView == self.data(); });
+        [self] { return self && ProjectWindowsOpen().projectView && ProjectWindowsOpen().projectView->linkView == self.data(); });
 }
 
 CLinkView::~CLinkView()

@@ -14,6 +14,8 @@
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowEvents.h"
 #include "project/ResourceEdit.h"
 #include "project/ResourcePages.h"
 
@@ -89,12 +91,6 @@ bool ResourceOpenPages::AllNull() const
         if (self->Page(p))
             return false;
     return sheet == nullptr;
-}
-
-PropertiesPaneHooks& PropertiesHooks()
-{
-    static PropertiesPaneHooks hooks;
-    return hooks;
 }
 
 ResourceMenuState ResourceMenuStateFor(std::uint8_t userRights, bool hasAnchor, const QString& io,
@@ -204,8 +200,7 @@ void CPropertiesWnd::FillResourceList()
     if (!resourceList)
         return;
     resourceList->DeleteAllItems();
-    const PropertiesPaneHooks::Selection sel =
-        PropertiesHooks().deviceSelection ? PropertiesHooks().deviceSelection() : PropertiesPaneHooks::Selection{};
+    const SelectedDevice sel = ProjectShell().DeviceSelection();
     sheetTarget.bus = sel.target.bus;
     sheetTarget.master = sel.target.master;
     sheetTarget.address = sel.target.slave;
@@ -372,9 +367,9 @@ void CPropertiesWnd::SendLevel(int level)
     const QString logNoReply = head + Tr("> Setting output %1 ... Send OK.").arg(level);
     SendOutputControl({sheetTarget.address, sheetTarget.resource, 255, 0, static_cast<std::uint8_t>(level), 0}, log,
                       logNoReply);
-    if (lastSendAccepted_ && PropertiesHooks().updateOutputValue)
-        PropertiesHooks().updateOutputValue(sheetTarget.bus, sheetTarget.master, sheetTarget.address,
-                                            sheetTarget.resource, level);
+    if (lastSendAccepted_)
+        emit ProjectEvents().outputValueSent(sheetTarget.bus, sheetTarget.master, sheetTarget.address,
+                                             sheetTarget.resource, level);
 }
 
 void CPropertiesWnd::OnOff() { SendLevel(0); }
@@ -384,8 +379,7 @@ void CPropertiesWnd::OnRecallMaxLevel() { SendLevel(254); }
 void CPropertiesWnd::OnGotoScene()
 {
     const QString title = Tr("Goto sence");
-    const QString answer =
-        PropertiesHooks().runScenePicker ? PropertiesHooks().runScenePicker(title, ID_RESOURCE_SCENE) : QString();
+    const QString answer = ProjectShell().RunScenePicker(title, ID_RESOURCE_SCENE);
     if (answer.isEmpty())
         return;
     bool ok = false;
@@ -432,14 +426,7 @@ void CPropertiesWnd::OnEdit()
     if (RefuseOperator())
         return;
     const QString caller = QStringLiteral("CPropertiesWnd");
-    if (PropertiesHooks().runResourceEdit) {
-        PropertiesHooks().runResourceEdit(caller, NAME_EDIT_RESOURCE);
-    } else {
-        g_nameEditRequest.text = caller;
-        g_nameEditRequest.purpose = NAME_EDIT_RESOURCE;
-        CResourceEdit dialog(window());
-        dialog.DoModal();
-    }
+    ProjectShell().RunResourceEdit(window(), caller, NAME_EDIT_RESOURCE);
     FillResourceList();
 }
 
@@ -474,10 +461,7 @@ void CPropertiesWnd::OnSettingResource()
         pages.emplace_back(purpose, page);
     }
 
-    if (PropertiesHooks().runSheet)
-        PropertiesHooks().runSheet(*sheet);
-    else
-        sheet->exec();
+    ProjectShell().RunSheet(*sheet);
 
     // Nothing reaches a page once the sheet is closed: the pointers go first, then each page
     // stops its own work, and only then are the pages destroyed.

@@ -6,16 +6,17 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "link/LinkHost.h"
 #include "link/LinkState.h"
+#include "link/LinkWindowsOpen.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceReads.h"
 
 #include <QAction>
@@ -156,7 +157,7 @@ CResourceListForm::CResourceListForm(ResourceListConfig config, QWidget* parent)
             if (self)
                 self->OnDeviceTimeout();
         },
-        [self] { return self && Windows().projectView && self->IsViewList(); });
+        [self] { return self && ProjectWindowsOpen().projectView && self->IsViewList(); });
 }
 
 CResourceListForm::~CResourceListForm()
@@ -576,8 +577,8 @@ QMenu* CResourceListForm::BuildContextMenu()
 
 void CResourceListForm::OnContextMenu(const QPoint& pos)
 {
-    if (config_.purpose == PURPOSE_ADD_OUTPUTS && Windows().projectView)
-        Windows().projectView->setFocus();
+    if (config_.purpose == PURPOSE_ADD_OUTPUTS && ProjectWindowsOpen().projectView)
+        ProjectWindowsOpen().projectView->setFocus();
     if (pos != menus::NO_POSITION) {
         const int anchor = list->GetSelectionMark();
         if (anchor >= 0) {
@@ -763,13 +764,13 @@ void CResourceListForm::TimedStep()
     }
     if (timedPause > 0)
         --timedPause;
-    if (pause.load() == 0 && timedPause == 0 && project_call::TimedReadsEnabled())
+    if (pause.load() == 0 && timedPause == 0 && ProjectShell().TimedReadsEnabled())
         TimedValueRead();
 }
 
 bool CResourceListForm::FindTimedRow(ResourceRowTarget* target, QString* resId)
 {
-    if (Windows().updateDialog || IsReadBusy())
+    if (LinkWindowsOpen().updateDialog || IsReadBusy())
         return false;
     const int count = list->GetItemCount();
     if (count == 0)
@@ -803,7 +804,7 @@ void CResourceListForm::TimedValueRead()
     if (!FindTimedRow(&t, &resId))
         return;
     timedFlight_ = {true, t, resId, {}};
-    SendRead(t, false, READ_KIND_TIMED_VALUE, project_call::LogTimedReads() ? resId + TimedValueLine() : QString());
+    SendRead(t, false, READ_KIND_TIMED_VALUE, ProjectShell().LogTimedReads() ? resId + TimedValueLine() : QString());
     timedPause = TIMED_REQUEST_PAUSE;
 }
 
@@ -897,7 +898,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     if (!r)
         return;
     if (r->bus >= BUS_COUNT) {
-        project_call::DebugTrace(QStringLiteral("BusNun>=BUS_MAX"));
+        ProjectShell().DebugTrace(QStringLiteral("BusNun>=BUS_MAX"));
         r->HandBack();
         return;
     }
@@ -907,7 +908,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     const ResourceRowTarget target = flight.active ? flight.target : rowTarget;
     const std::uint32_t expected = SenderOf(target);
     if (r->source != expected) {
-        project_call::DebugTrace(QString::asprintf("rbuf.SrcID %d!=desID %d", static_cast<int>(r->source),
+        ProjectShell().DebugTrace(QString::asprintf("rbuf.SrcID %d!=desID %d", static_cast<int>(r->source),
                                                    static_cast<int>(expected)));
         r->HandBack();  // another device's frame: the read waits on for its own reply
         return;
@@ -933,7 +934,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
             return;
         const auto [value, line] = valueLine(!colourReads);
         SetTimedRowValue(value);
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(true, line.first, line.second);
         if (colourReads && target.slave < SLAVE_COUNT && (features & DT8_COLOUR_FEATURES))
             TimedColourRead();
@@ -969,7 +970,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     case ReadReply::TimedFailure:
         if (!timedFlight_.active)
             return;
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(false, BACK_FAILURE, tr("Failure."));
         FailedTimedRead();
         break;
@@ -990,7 +991,7 @@ void CResourceListForm::OnDeviceTimeout()
     if (timed) {
         if (timedFlight_.active)
             FailedTimedRead();
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(false, BACK_TIMEOUT, text);
         return;
     }

@@ -6,7 +6,6 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/ListPrintPage.h"
 #include "common/print/PrintRegistry.h"
 #include "link/DeviceLink.h"
@@ -19,6 +18,7 @@
 #include "timecontrol/TimeShell.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/TimeControlView.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -184,8 +184,8 @@ CSquCtrlView::CSquCtrlView(QWidget* parent)
 CSquCtrlView::~CSquCtrlView()
 {
     // The worker's closing stop (2 T) comes with the worker member.
-    if (Windows().sequenceView == this) {
-        Windows().sequenceView = nullptr;
+    if (TimeWindowsOpen().sequenceView == this) {
+        TimeWindowsOpen().sequenceView = nullptr;
         UnregisterPrintSource(PRINT_VIEW_SEQUENCE);
     }
 }
@@ -201,7 +201,7 @@ std::function<void(CSquCtrlView*)>& CSquCtrlView::SlotDialogRunner()
 
 void CSquCtrlView::OnInitialUpdate()
 {
-    Windows().sequenceView = this;
+    TimeWindowsOpen().sequenceView = this;
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->SetFullRowSelect(true);
@@ -223,7 +223,7 @@ void CSquCtrlView::OnInitialUpdate()
         });
     CSquCtrlView* view = this;
     RegisterPrintSource(PRINT_VIEW_SEQUENCE, [view]() -> std::optional<PrintSource> {
-        if (Windows().sequenceView != view)
+        if (TimeWindowsOpen().sequenceView != view)
             return std::nullopt;
         return PrintSource{view->list, PrintSequences};
     });

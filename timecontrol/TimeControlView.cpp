@@ -6,11 +6,11 @@
 #include "common/controls/TreeStrip175.h"
 #include "common/controls/ViewTree.h"
 #include "common/frame/CommandIds.h"
-#include "common/frame/OpenWindows.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeTables.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -255,7 +255,7 @@ void CTimeControlView::OnSendToDevice()
 {
     if (!CheckAdministrator())
         return;
-    if (Windows().timeListTab && Windows().timeListTab->IsBusy())
+    if (TimeWindowsOpen().timeListTab && TimeWindowsOpen().timeListTab->IsBusy())
         return;
     TimeShell().RunTimeDownload(downloadDialog);
     downloadDialog = nullptr;

@@ -3,7 +3,6 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "link/LinkHost.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -19,6 +18,7 @@
 #include "timecontrol/TimeDownloadFrames.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -87,7 +87,7 @@ QString CodeOf(const QString& text)
 std::vector<timedownload::EntryValues> EntryRows()
 {
     std::vector<timedownload::EntryValues> rows;
-    CTimeListTab* view = Windows().timeListTab;
+    CTimeListTab* view = TimeWindowsOpen().timeListTab;
     if (!view || !view->list)
         return rows;
     for (int r = 0; r < view->list->GetItemCount(); ++r) {
@@ -333,7 +333,7 @@ void CTimeDownload::FillList()
     if (code.startsWith(QLatin1Char('B'))) {
         g_downloadBusListed = 1;
         const int n = sequence::LeadingNumber(code.mid(1));
-        CSquCtrlView* view = Windows().sequenceView;
+        CSquCtrlView* view = TimeWindowsOpen().sequenceView;
         if (sequenceMode && view && n < BUS_COUNT) {
             db::Recordset rs;
             rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? AND BusId=? ORDER BY MasterId"),
@@ -635,7 +635,7 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
                     QStringList days;
                     bool viewOpen = false;
                     if (!run.Deliver([&] {
-                            CTimeControl* calendar = Windows().timeControl;
+                            CTimeControl* calendar = TimeWindowsOpen().timeControl;
                             viewOpen = calendar != nullptr;
                             for (int day = 1; viewOpen && day <= 31; ++day)
                                 days << calendar->DayText(month, day);

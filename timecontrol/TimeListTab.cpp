@@ -6,12 +6,12 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/PrintRegistry.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeTables.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -114,15 +114,15 @@ CTimeListTab::CTimeListTab(QWidget* parent)
 CTimeListTab::~CTimeListTab()
 {
     // The refresh is stopped by the worker's closing stop (2 T) as the worker goes.
-    if (Windows().timeListTab == this) {
-        Windows().timeListTab = nullptr;
+    if (TimeWindowsOpen().timeListTab == this) {
+        TimeWindowsOpen().timeListTab = nullptr;
         UnregisterPrintSource(PRINT_VIEW_TIME_LIST);
     }
 }
 
 void CTimeListTab::OnInitialUpdate()
 {
-    Windows().timeListTab = this;
+    TimeWindowsOpen().timeListTab = this;
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->SetFullRowSelect(true);
@@ -136,7 +136,7 @@ void CTimeListTab::OnInitialUpdate()
     loading = 0;
     CTimeListTab* view = this;
     RegisterPrintSource(PRINT_VIEW_TIME_LIST, [view]() -> std::optional<PrintSource> {
-        if (Windows().timeListTab != view)
+        if (TimeWindowsOpen().timeListTab != view)
             return std::nullopt;
         return PrintSource{view->list, PrintTimeListPage};
     });

@@ -4,12 +4,12 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/slavescan/AddSlave.h"
 #include "devices/slavescan/SlaveChangeID.h"
 #include "link/Purposes.h"
@@ -807,7 +807,7 @@ void CScanSlave::SendTestColour(std::uint8_t target)
 void RunScanSlaveDialog(QWidget* parent)
 {
     CScanSlave dialog(parent ? parent : MainWindow());
-    Windows().scanSlave = &dialog;
+    DeviceWindowsOpen().scanSlave = &dialog;
     dialog.RunModal();
-    Windows().scanSlave = nullptr;
+    DeviceWindowsOpen().scanSlave = nullptr;
 }

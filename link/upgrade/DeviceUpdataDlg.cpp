@@ -3,9 +3,9 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/LinkShell.h"
+#include "link/LinkWindowsOpen.h"
 #include "link/Purposes.h"
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
@@ -380,9 +380,9 @@ void CDeviceUpdataDlg::reject()
 void RunControllerUpdateDialog(QWidget* parent)
 {
     CDeviceUpdataDlg dialog(parent);
-    Windows().updateDialog = &dialog;
+    LinkWindowsOpen().updateDialog = &dialog;
     Link().SetVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
     dialog.DoModal();
     Link().SetVersionHook({});
-    Windows().updateDialog = nullptr;
+    LinkWindowsOpen().updateDialog = nullptr;
 }

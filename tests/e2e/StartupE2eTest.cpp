@@ -12,7 +12,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "common/controls/PropertySheet.h"
 #include "common/frame/CommandIds.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "app/output/OutputWnd.h"
 #include "project/FileView.h"
 #include "project/PorjectView.h"
@@ -366,7 +366,7 @@ TEST_F(ProgramFolderTest, TimedReadLoggingFollowsThePropertiesOk)
     ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
     ASSERT_NE(g_mainFrame, nullptr);
     ASSERT_EQ(g_mainFrame->logTimedReads, 0);
-    ASSERT_FALSE(project_call::LogTimedReads());
+    ASSERT_FALSE(ProjectShell().LogTimedReads());
     for (const bool on : {true, false, true}) {
         SCOPED_TRACE(on);
         bool pressed = false;
@@ -383,7 +383,7 @@ TEST_F(ProgramFolderTest, TimedReadLoggingFollowsThePropertiesOk)
         ASSERT_TRUE(g_mainFrame->OnCommand(ID_PROPERTIES));
         ASSERT_TRUE(pressed);
         EXPECT_EQ(g_mainFrame->logTimedReads, on ? 1 : 0);
-        EXPECT_EQ(project_call::LogTimedReads(), on);
+        EXPECT_EQ(ProjectShell().LogTimedReads(), on);
     }
     QPointer<CMainFrame> frame = g_mainFrame;
     EXPECT_TRUE(frame->close());

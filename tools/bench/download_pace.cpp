@@ -13,7 +13,6 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/Schema.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
 #include "link/LinkHost.h"
