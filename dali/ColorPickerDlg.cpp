@@ -1,8 +1,9 @@
 #include "dali/ColorPickerDlg.h"
 
 #include "common/AppSettings.h"
+#include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/RgbwafControlType.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
@@ -28,18 +29,6 @@
 
 RgbwDialogParams g_rgbwDialogParams;
 bool g_colourTyping = false;
-
-ColourPickerCalls& ColourPickerWindows()
-{
-    static ColourPickerCalls calls = [] {
-        ColourPickerCalls c;
-        c.chooseControlType = [](std::uint8_t& control, QWidget* parent) {
-            return RunRgbwafControlType(control, parent);
-        };
-        return c;
-    }();
-    return calls;
-}
 
 namespace {
 
@@ -71,15 +60,6 @@ QColor PresetColour(int i)
     if (i == 19)
         return QColor(254, 254, 254);
     return QColor(p.red, p.green, p.blue);
-}
-
-std::uint8_t DeviceTypeOf(std::uint8_t bus, std::uint8_t master)
-{
-    if (bus >= BUS_COUNT)
-        return 0;
-    if (master < MASTER_COUNT)
-        return g_deviceModel.buses[bus].masters[master].deviceType;
-    return g_deviceModel.buses[bus].deviceType;
 }
 
 }  // namespace
@@ -440,10 +420,8 @@ void CColorPickerDlg::OnArcValueSpin(int delta)
 
 void CColorPickerDlg::OnControlType()
 {
-    if (!ColourPickerWindows().chooseControlType)
-        return;
     std::uint8_t control = control_;
-    if (!ColourPickerWindows().chooseControlType(control, this))
+    if (!RunRgbwafControlType(control, this))
         return;
     control_ = control;
     controlButton_->setText(dali::ControlTypeText(control_));
@@ -507,7 +485,7 @@ void CColorPickerDlg::SendColour()
 {
     if (callerId_ != RGBW_CALLER_PANEL)
         return;
-    const dali::Target target = dali::TargetByMasterType(address_, resource_, DeviceTypeOf(bus_, master_));
+    const dali::Target target = dali::TargetByMasterType(address_, resource_, dali::ControllerDeviceType(bus_, master_));
     if (!target)
         return;
     const auto b = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
@@ -550,8 +528,8 @@ void CColorPickerDlg::StoreColour()
             r->level.store(254);
         level = r->level.load() & 0xFF;
     }
-    if (DaliShell().outputListExists && DaliShell().outputListExists() && DaliShell().updateResourceValue)
-        DaliShell().updateResourceValue(bus_, master_, address_, resource_, level);
+    if (DaliShell().OutputListExists())
+        DaliShell().UpdateResourceValue(bus_, master_, address_, resource_, level);
 }
 
 void CColorPickerDlg::paintEvent(QPaintEvent*)

@@ -2,8 +2,9 @@
 
 #include "common/AppSettings.h"
 #include "common/db/QueryHelpers.h"
+#include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Address.h"
@@ -46,15 +47,6 @@ QString ColourCss(std::uint32_t bgr)
     const int r = static_cast<int>(bgr & 0xFF), g = static_cast<int>((bgr >> 8) & 0xFF),
               b = static_cast<int>((bgr >> 16) & 0xFF);
     return QStringLiteral("QPushButton { background-color: rgb(%1,%2,%3); color: black; }").arg(r).arg(g).arg(b);
-}
-
-std::uint8_t DeviceTypeOf(std::uint8_t bus, std::uint8_t master)
-{
-    if (bus >= BUS_COUNT)
-        return 0;
-    if (master < MASTER_COUNT)
-        return g_deviceModel.buses[bus].masters[master].deviceType;
-    return g_deviceModel.buses[bus].deviceType;
 }
 
 }  // namespace
@@ -240,7 +232,7 @@ bool CDT8Tc::SendTc(std::uint32_t mirek)
 {
     if (callerId_ != TC_CALLER_PANEL)
         return false;
-    const dali::Target target = dali::TargetByMasterType(gear_, resource_, DeviceTypeOf(bus_, master_));
+    const dali::Target target = dali::TargetByMasterType(gear_, resource_, dali::ControllerDeviceType(bus_, master_));
     if (!target)
         return false;
     const dali::Bytes data = dali::Dt8TcBlock(*target, static_cast<std::uint16_t>(mirek));
@@ -274,8 +266,8 @@ void CDT8Tc::StoreTc(std::uint32_t mirek)
         r->colourTemperature.store(static_cast<std::int32_t>(mirek));
         level = r->level.load() & 0xFF;
     }
-    if (DaliShell().outputListExists && DaliShell().outputListExists() && DaliShell().updateResourceValue)
-        DaliShell().updateResourceValue(bus_, master_, gear_, resource_, level);
+    if (DaliShell().OutputListExists())
+        DaliShell().UpdateResourceValue(bus_, master_, gear_, resource_, level);
 }
 
 void CDT8Tc::HandBack()

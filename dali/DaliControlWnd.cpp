@@ -5,7 +5,7 @@
 #include "common/frame/CommandIds.h"
 #include "common/output/LogPalette.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/SceneControl.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -69,15 +69,15 @@ struct RowRead {
 RowRead ReadRow(int row)
 {
     RowRead r;
-    DaliShellHooks& h = DaliShell();
-    if (!h.outputListExists || !h.outputListExists() || !h.outputRowCount)
+    class DaliShell& shell = DaliShell();
+    if (!shell.OutputListExists())
         return r;
     r.ok = true;
-    r.count = h.outputRowCount();
+    r.count = shell.OutputRowCount();
     if (row >= r.count)
         return r;
-    r.checked = h.outputRowChecked && h.outputRowChecked(row);
-    auto cell = [&](int col) { return h.outputCellText ? h.outputCellText(row, col) : QString(); };
+    r.checked = shell.OutputRowChecked(row);
+    auto cell = [&](int col) { return shell.OutputCellText(row, col); };
     r.id = cell(COL_ID);
     r.name = cell(COL_NAME);
     r.io = cell(COL_IO);
@@ -95,12 +95,6 @@ OutputControlTiming& ControlTiming()
 {
     static OutputControlTiming timing = dali::DefaultForwardTiming();
     return timing;
-}
-
-DaliShellHooks& DaliShell()
-{
-    static DaliShellHooks hooks;
-    return hooks;
 }
 
 // ---------------------------------------------------------------- the form
@@ -258,14 +252,14 @@ void CDaliOutCtrl::OnInitialUpdate()
     levelCombo->setUpdatesEnabled(true);
     connect(levelCombo, &QComboBox::activated, this, [this](int index) { OnComboSelected(index); });
 
-    enableMenu->setEnabled(DaliShell().isAdministrator && DaliShell().isAdministrator());
+    enableMenu->setEnabled(DaliShell().IsAdministrator());
     initialised_ = true;
 }
 
 void CDaliOutCtrl::showEvent(QShowEvent* event)
 {
     // The rights may have changed with a new login since the form was made.
-    enableMenu->setEnabled(DaliShell().isAdministrator && DaliShell().isAdministrator());
+    enableMenu->setEnabled(DaliShell().IsAdministrator());
     if (!enableMenu->isEnabled())
         enableMenu->setChecked(false);
     QWidget::showEvent(event);
@@ -291,7 +285,7 @@ void CDaliOutCtrl::UpdateTitle(const QString& nodeName)
 
 void CDaliOutCtrl::LoadSceneNames()
 {
-    const int id = DaliShell().selectedNodeId ? DaliShell().selectedNodeId() : -1;
+    const int id = DaliShell().SelectedNodeId();
     if (id == -1)
         return;
     db::Recordset rs;
@@ -397,11 +391,10 @@ void CDaliOutCtrl::contextMenuEvent(QContextMenuEvent* event)
 
 void CDaliOutCtrl::OnMenuCommand(int id)
 {
-    if (!DaliShell().checkAdministrator || !DaliShell().checkAdministrator())
+    if (!DaliShell().CheckAdministrator())
         return;
     if (id == ID_EDIT_SCENE_NAME) {
-        if (DaliShell().editSceneNames)
-            DaliShell().editSceneNames();
+        DaliShell().EditSceneNames();
         return;
     }
     if (id == ID_STORE_SCENE || id == ID_DELETE_SCENE)
@@ -449,9 +442,7 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
     g_controlValue = value;
     g_controlLogText = logText;
 
-    const int checked = DaliShell().outputListExists && DaliShell().outputListExists() && DaliShell().outputCheckedCount
-                            ? DaliShell().outputCheckedCount()
-                            : 0;
+    const int checked = DaliShell().OutputListExists() ? DaliShell().OutputCheckedCount() : 0;
     if (checked == 0) {
         platform::ShowMessageBox(
             daliCommand ? UiText("Please select the resources to control the resources in the output window.",
@@ -535,9 +526,8 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
                 const int bus = row.bus, master = row.master, slave = row.slave, rid = row.rid;
                 run.Deliver([bus, master, slave, rid, runValue, request] {
                     Link().Send(request);
-                    if (DaliShell().outputListExists && DaliShell().outputListExists() &&
-                        DaliShell().updateResourceValue)
-                        DaliShell().updateResourceValue(bus, master, slave, rid, runValue);
+                    if (DaliShell().OutputListExists())
+                        DaliShell().UpdateResourceValue(bus, master, slave, rid, runValue);
                 });
             } else {
                 Link().Send(request);
@@ -586,12 +576,10 @@ void CDaliOutCtrl::OnDeviceReply(ReplyRecord* reply)
     }
     const bool ok = (reply->command == CMD_OUTPUT_CONTROL || reply->command == CMD_DALI_COMMAND) && reply->Accepted();
     worker_.Token().Set();
-    if (DaliShell().logOutput) {
-        if (ok)
-            DaliShell().logOutput(0, LOG_BLACK, LOG_WHITE, UiText("OK.", "成功."));
-        else
-            DaliShell().logOutput(0, LOG_BLACK, LOG_YELLOW, UiText("Falise.", "失败."));
-    }
+    if (ok)
+        DaliShell().LogOutput(0, LOG_BLACK, LOG_WHITE, UiText("OK.", "成功."));
+    else
+        DaliShell().LogOutput(0, LOG_BLACK, LOG_YELLOW, UiText("Falise.", "失败."));
 }
 
 // ---------------------------------------------------------------- the pane

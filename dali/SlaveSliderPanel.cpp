@@ -2,10 +2,9 @@
 
 #include "common/AppSettings.h"
 #include "common/db/QueryHelpers.h"
-#include "dali/ColorPickerDlg.h"
-#include "dali/DT8Tc.h"
+#include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/SceneControl.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
@@ -49,15 +48,6 @@ constexpr int ID_STORE_SCENE_PANEL = 33120;
 constexpr int ID_DELETE_SCENE_PANEL = 33121;
 constexpr int SCENE_IDS[16] = {1000, 1001, 1004, 1005, 1006, 1007, 1008, 1009,
                                1010, 1012, 1013, 1014, 1015, 1016, 1017, 1018};
-
-std::uint8_t DeviceTypeOf(std::uint8_t bus, std::uint8_t master)
-{
-    if (bus >= BUS_COUNT)
-        return 0;
-    if (master < MASTER_COUNT)
-        return g_deviceModel.buses[bus].masters[master].deviceType;
-    return g_deviceModel.buses[bus].deviceType;
-}
 
 }  // namespace
 
@@ -212,7 +202,7 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
     menuCheck_ = new QCheckBox(Ui("Enable menu setting", "允许菜单设置"), this);
     menuCheck_->setObjectName(QStringLiteral("check1038"));
     menuCheck_->setGeometry(Dx(5), Dy(162), Dx(88), Dy(11));
-    menuCheck_->setEnabled(DaliShell().isAdministrator ? DaliShell().isAdministrator() : true);
+    menuCheck_->setEnabled(DaliShell().IsAdministrator());
     static constexpr int XS[4] = {5, 29, 53, 76};
     static constexpr int YS[4] = {173, 191, 209, 227};
     for (int n = 0; n < 16; ++n) {
@@ -241,9 +231,8 @@ void CDaliSlaveSliderCon::Send(std::uint8_t command, const std::vector<std::uint
                                       timeout, line.toStdString());
     request.requestKind = OUTPUT_PANEL_KIND;
     const int sent = Link().Send(request);
-    if (updateList && sent != 0 && DaliShell().outputListExists && DaliShell().outputListExists() &&
-        DaliShell().updateResourceValue)
-        DaliShell().updateResourceValue(bus_, master_, gear_, resource_, level);
+    if (updateList && sent != 0 && DaliShell().OutputListExists())
+        DaliShell().UpdateResourceValue(bus_, master_, gear_, resource_, level);
 }
 
 void CDaliSlaveSliderCon::SendLevel(std::uint8_t level)
@@ -264,7 +253,7 @@ void CDaliSlaveSliderCon::SendScene(std::uint8_t scene)
 
 int CDaliSlaveSliderCon::SendDaliCommand()
 {
-    const dali::Target target = dali::TargetByMasterType(gear_, resource_, DeviceTypeOf(bus_, master_));
+    const dali::Target target = dali::TargetByMasterType(gear_, resource_, dali::ControllerDeviceType(bus_, master_));
     if (!target)
         return 0;
     const PanelDaliCommandRecord& c = PanelDaliCommand;
@@ -347,7 +336,7 @@ void CDaliSlaveSliderCon::OnDaliButton(int id)
 
 void CDaliSlaveSliderCon::OnStoreScene()
 {
-    if (DaliShell().checkAdministrator && !DaliShell().checkAdministrator())
+    if (!DaliShell().CheckAdministrator())
         return;
     const QString answer =
         PanelScenePicker()(Ui("Store the actual level as sence", "当前亮度值设置为场景"), SCENE_PURPOSE_STORE);
@@ -362,7 +351,7 @@ void CDaliSlaveSliderCon::OnStoreScene()
 
 void CDaliSlaveSliderCon::OnDeleteScene()
 {
-    if (DaliShell().checkAdministrator && !DaliShell().checkAdministrator())
+    if (!DaliShell().CheckAdministrator())
         return;
     const QString answer = PanelScenePicker()(Ui("Delete sence.", "删除场景."), SCENE_PURPOSE_DELETE);
     bool ok = false;
@@ -374,21 +363,29 @@ void CDaliSlaveSliderCon::OnDeleteScene()
     SendDaliCommand();
 }
 
+dali::ColourDialogBlock CDaliSlaveSliderCon::ColourBlock(int callerId) const
+{
+    ResourceState* r = State();
+    dali::ColourDialogBlock block;
+    block.callerId = callerId;
+    block.resource = resource_;
+    block.bus = bus_;
+    block.master = master_;
+    block.gear = gear_;
+    block.resourceName = resId_;
+    block.resourceType = name_;
+    block.level = r ? static_cast<std::uint8_t>(r->level.load() & 0xFF) : 0;
+    return block;
+}
+
 void CDaliSlaveSliderCon::OnTcButton()
 {
     if (tcDialog_ || (level_ != 2 && level_ != 3))
         return;
     ResourceState* r = State();
-    TcDialogParams& p = g_tcDialogParams;
-    p.resource = resource_;
-    p.bus = bus_;
-    p.master = master_;
-    p.gear = gear_;
-    p.resourceName = resId_;
-    p.resourceType = name_;
-    p.callerId = TC_CALLER_PANEL;
-    p.arcLevel = r ? static_cast<std::uint8_t>(r->level.load() & 0xFF) : 0;
-    p.mirek = r ? static_cast<std::uint32_t>(r->colourTemperature.load()) : 0;
+    dali::ColourDialogBlock block = ColourBlock(TC_CALLER_PANEL);
+    block.mirek = r ? static_cast<std::uint32_t>(r->colourTemperature.load()) : 0;
+    dali::HandToTcDialog(block);
     auto* d = new CDT8Tc;
     tcDialog_ = d;
     d->onBrightnessMoved = [this](std::uint8_t arc, std::uint8_t percent) {
@@ -406,22 +403,13 @@ void CDaliSlaveSliderCon::OnRgbwButton()
     if (colourDialog_ || (level_ != 2 && level_ != 3))
         return;
     ResourceState* r = State();
-    RgbwDialogParams& p = g_rgbwDialogParams;
-    p.callerId = RGBW_CALLER_PANEL;
-    p.resource = resource_;
-    p.bus = bus_;
-    p.master = master_;
-    p.address = gear_;
-    p.resourceName = resId_;
-    p.resourceType = name_;
-    p.level = r ? static_cast<std::uint8_t>(r->level.load() & 0xFF) : 0;
-    p.control = 0x40;
-    p.red = r ? ArcLevelToLinear(r->red.load()) : 0;
-    p.green = r ? ArcLevelToLinear(r->green.load()) : 0;
-    p.blue = r ? ArcLevelToLinear(r->blue.load()) : 0;
-    p.white = r ? ArcLevelToLinear(r->white.load()) : 0;
-    auto* d = new CColorPickerDlg(static_cast<std::uint32_t>(p.red) | static_cast<std::uint32_t>(p.green) << 8 |
-                                  static_cast<std::uint32_t>(p.blue) << 16);
+    dali::ColourDialogBlock block = ColourBlock(RGBW_CALLER_PANEL);
+    block.red = r ? ArcLevelToLinear(r->red.load()) : 0;
+    block.green = r ? ArcLevelToLinear(r->green.load()) : 0;
+    block.blue = r ? ArcLevelToLinear(r->blue.load()) : 0;
+    block.white = r ? ArcLevelToLinear(r->white.load()) : 0;
+    dali::HandToRgbwDialog(block);
+    auto* d = new CColorPickerDlg(dali::ChannelColour(block));
     colourDialog_ = d;
     d->onEnded = [this] { colourDialog_ = nullptr; };
     d->setWindowTitle(resId_ + QStringLiteral("-DT8 RGBW colour control type -") + name_);
@@ -489,8 +477,8 @@ void CDaliSlaveSliderCon::reject()
     if (ResourceState* r = State())
         if (r->controlWindow == this)
             r->controlWindow = nullptr;
-    if (DaliShell().freePanelSlot && (gear_ < SLAVE_COUNT || master_ <= 31 || bus_ < BUS_COUNT))
-        DaliShell().freePanelSlot(panelSlot);
+    if (gear_ < SLAVE_COUNT || master_ <= 31 || bus_ < BUS_COUNT)
+        DaliShell().FreePanelSlot(panelSlot);
     if (tcDialog_)
         tcDialog_->DestroyWithoutHandBack();
     if (colourDialog_)
