@@ -1,6 +1,7 @@
 #include "dali/ColorPickerDlg.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
 #include "dali/DaliShell.h"
@@ -36,11 +37,6 @@ constexpr double PI = 3.14159265358;
 constexpr int WHEEL_WIDTH = 202;
 constexpr int WHEEL_HEIGHT = 201;
 constexpr int WHEEL_RADIUS = 100;
-
-QString Ui(const char* english, const char* chinese)
-{
-    return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
-}
 
 struct Preset {
     int red, green, blue, white;
@@ -142,9 +138,9 @@ std::uint8_t LinearToArc(int linear)
 QString ControlTypeText(std::uint8_t control)
 {
     switch ((control >> 6) & 3) {
-    case 0: return Ui("Channel ...", "通道 ...");
-    case 1: return Ui("Colour ...", "颜色 ...");
-    case 2: return Ui("Normalised ...", "标准 ...");
+    case 0: return ui::ChineseTwin("Channel ...", "通道 ...");
+    case 1: return ui::ChineseTwin("Colour ...", "颜色 ...");
+    case 2: return ui::ChineseTwin("Normalised ...", "标准 ...");
     default: return QStringLiteral("(Reserve) ...");
     }
 }
@@ -161,7 +157,7 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
     saturation_ = hsv.saturation;
     value_ = hsv.value;
 
-    setWindowTitle(Ui("RGBW colour control", "RGBW颜色控制"));
+    setWindowTitle(ui::ChineseTwin("RGBW colour control", "RGBW颜色控制"));
     setFixedSize(400, 335);
 
     const RgbwDialogParams& p = g_rgbwDialogParams;
@@ -194,10 +190,10 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
         l->setGeometry(r);
         return l;
     };
-    label(Ui("RGB Space", "RGB颜色"), "label1413", QRect(80, 218, 90, 18));
-    label(Ui("RGB Brightness", "RGB亮度"), "label1412", QRect(196, 240, 90, 16));
-    label(Ui("W Brightness", "白光亮度"), "label1411", QRect(280, 220, 90, 16));
-    label(Ui("Log curve", "对数曲线"), "label1441", QRect(300, 4, 90, 16));
+    label(ui::ChineseTwin("RGB Space", "RGB颜色"), "label1413", QRect(80, 218, 90, 18));
+    label(ui::ChineseTwin("RGB Brightness", "RGB亮度"), "label1412", QRect(196, 240, 90, 16));
+    label(ui::ChineseTwin("W Brightness", "白光亮度"), "label1411", QRect(280, 220, 90, 16));
+    label(ui::ChineseTwin("Log curve", "对数曲线"), "label1441", QRect(300, 4, 90, 16));
 
     static constexpr const char* ARC_NAMES[] = {"edit1421", "edit1423", "edit1425", "edit1439"};
     static constexpr const char* ARC_LABELS[] = {"R", "G", "B", "W"};
@@ -211,13 +207,13 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
         arcFields_[static_cast<std::size_t>(i)] = s;
     }
 
-    auto* arcLabel = label(Ui("ArcValue", "功率值"), "label1435", QRect(290, 150, 90, 16));
+    auto* arcLabel = label(ui::ChineseTwin("ArcValue", "功率值"), "label1435", QRect(290, 150, 90, 16));
     arcValueList_ = new QComboBox(this);
     arcValueList_->setObjectName(QStringLiteral("combo1003"));
     arcValueList_->setGeometry(290, 168, 96, 22);
-    arcValueList_->addItem(Ui("OFF", "关闭"));
+    arcValueList_->addItem(ui::ChineseTwin("OFF", "关闭"));
     for (int n = 1; n <= 100; ++n)
-        arcValueList_->addItem(Ui("ON %1", "开启%1").arg(n) + QLatin1Char('%'));
+        arcValueList_->addItem(ui::ChineseTwin("ON %1", "开启%1").arg(n) + QLatin1Char('%'));
     arcValueList_->setCurrentIndex(levelPercent_);
     connect(arcValueList_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (index >= 0)
@@ -490,7 +486,7 @@ void CColorPickerDlg::SendColour()
         return;
     const auto b = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
     const dali::Bytes data = dali::Dt8RgbwBlock(*target, control_, b(redArc_), b(greenArc_), b(blueArc_), b(whiteArc_));
-    const QString line = resourceName_ + Ui(" Dimming colour to %1,%2,%3,%4,Control %5 ...  ",
+    const QString line = resourceName_ + ui::ChineseTwin(" Dimming colour to %1,%2,%3,%4,Control %5 ...  ",
                                             " 调节颜色到%1,%2,%3,%4,方式%5 ...  ")
                                              .arg(redArc_)
                                              .arg(greenArc_)
@@ -498,7 +494,7 @@ void CColorPickerDlg::SendColour()
                                              .arg(whiteArc_)
                                              .arg(control_);
     const dali::SendShape shape = dali::BusWideShape(master_, g_comTimeout.load(), line.toStdString(),
-                                                     Ui(" Send OK.", " 已发送.").toStdString());
+                                                     ui::ChineseTwin(" Send OK.", " 已发送.").toStdString());
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_WRITE_GEAR_REGISTERS, data,
                                       PURPOSE_COLOUR_PICKER, shape.timeoutMs, shape.logText);
     request.requestKind = CMD_WRITE_GEAR_REGISTERS;

@@ -1,6 +1,7 @@
 #include "dali/DT8Tc.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/db/QueryHelpers.h"
 #include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
@@ -22,11 +23,6 @@
 TcDialogParams g_tcDialogParams;
 
 namespace {
-
-QString Ui(const char* english, const char* chinese)
-{
-    return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
-}
 
 // Template 1400 is laid out in dialog units of its 8-point font.
 int Dx(int du) { return du * 3 / 2; }
@@ -101,7 +97,7 @@ QString TcLevelText(std::uint8_t percent)
 
 CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
 {
-    setWindowTitle(Ui("DT8 colour temperature control", "DT8色温控制"));
+    setWindowTitle(ui::ChineseTwin("DT8 colour temperature control", "DT8色温控制"));
     setFixedSize(Dx(164), Dy(192));
 
     // The parameter block.
@@ -146,11 +142,11 @@ CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
     levelSlider_->setValue(100 - percent_);
     mirek_ = limits_.warmest + limits_.coolest - static_cast<std::uint32_t>(tcSlider_->value());
 
-    auto* tcLabel = new QLabel(Ui("Tc", "色温"), this);
+    auto* tcLabel = new QLabel(ui::ChineseTwin("Tc", "色温"), this);
     tcLabel->setObjectName(QStringLiteral("label1406"));
     tcLabel->setAlignment(Qt::AlignCenter);
     tcLabel->setGeometry(Dx(59), Dy(178), Dx(40), Dy(8));
-    auto* levelLabel = new QLabel(Ui("Brightness", "亮度"), this);
+    auto* levelLabel = new QLabel(ui::ChineseTwin("Brightness", "亮度"), this);
     levelLabel->setObjectName(QStringLiteral("label1405"));
     levelLabel->setAlignment(Qt::AlignCenter);
     levelLabel->setGeometry(Dx(114), Dy(177), Dx(44), Dy(8));
@@ -236,10 +232,11 @@ bool CDT8Tc::SendTc(std::uint32_t mirek)
     if (!target)
         return false;
     const dali::Bytes data = dali::Dt8TcBlock(*target, static_cast<std::uint16_t>(mirek));
-    const QString line = resourceName_ +
-                         Ui(" Dimming colour temperature Tc to %1K ...  ", " 调节色温到%1K ...  ").arg(MirekToKelvin(mirek));
+    const QString line =
+        resourceName_ +
+        ui::ChineseTwin(" Dimming colour temperature Tc to %1K ...  ", " 调节色温到%1K ...  ").arg(MirekToKelvin(mirek));
     const dali::SendShape shape = dali::BusWideShape(master_, g_comTimeout.load(), line.toStdString(),
-                                                     Ui(" Send OK.", " 已发送.").toStdString());
+                                                     ui::ChineseTwin(" Send OK.", " 已发送.").toStdString());
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_WRITE_GEAR_REGISTERS, data,
                                       PURPOSE_DT8_TC, shape.timeoutMs, shape.logText);
     request.requestKind = CMD_WRITE_GEAR_REGISTERS;

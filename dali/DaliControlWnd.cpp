@@ -1,6 +1,7 @@
 #include "dali/DaliControlWnd.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
 #include "common/output/LogPalette.h"
@@ -45,11 +46,6 @@ constexpr std::array<int, 16> SCENE_IDS = {1049, 1050, 1052, 1053, 1054, 1056, 1
 
 int Dx(int du) { return du * 3 / 2; }
 int Dy(int du) { return du * 13 / 8; }
-
-QString UiText(const char* english, const char* chinese)
-{
-    return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
-}
 
 // The decimal value of a cell, kept as one byte.
 std::uint8_t CellByte(const QString& text)
@@ -223,17 +219,17 @@ QString CDaliOutCtrl::SceneCaption(int scene)
 void CDaliOutCtrl::OnInitialUpdate()
 {
     ShowRunning(false);
-    sceneBox->setTitle(UiText("Scene", "开启场景"));
-    controlBox->setTitle(UiText("Control", "输出控制"));
-    enableMenu->setText(UiText("Enable menu setting", "允许右键菜单设置"));
-    stopButton->setText(UiText("Stop", "停止"));
-    findChild<QPushButton*>(QStringLiteral("daliUp"))->setText(UiText("Up", "上调"));
-    findChild<QPushButton*>(QStringLiteral("daliOff"))->setText(UiText("Off", "关闭"));
-    findChild<QPushButton*>(QStringLiteral("daliDown"))->setText(UiText("Down", "下调"));
-    findChild<QPushButton*>(QStringLiteral("daliMin"))->setText(UiText("Min.", "最暗"));
-    findChild<QPushButton*>(QStringLiteral("daliMax"))->setText(UiText("Max.", "最亮"));
+    sceneBox->setTitle(ui::ChineseTwin("Scene", "开启场景"));
+    controlBox->setTitle(ui::ChineseTwin("Control", "输出控制"));
+    enableMenu->setText(ui::ChineseTwin("Enable menu setting", "允许右键菜单设置"));
+    stopButton->setText(ui::ChineseTwin("Stop", "停止"));
+    findChild<QPushButton*>(QStringLiteral("daliUp"))->setText(ui::ChineseTwin("Up", "上调"));
+    findChild<QPushButton*>(QStringLiteral("daliOff"))->setText(ui::ChineseTwin("Off", "关闭"));
+    findChild<QPushButton*>(QStringLiteral("daliDown"))->setText(ui::ChineseTwin("Down", "下调"));
+    findChild<QPushButton*>(QStringLiteral("daliMin"))->setText(ui::ChineseTwin("Min.", "最暗"));
+    findChild<QPushButton*>(QStringLiteral("daliMax"))->setText(ui::ChineseTwin("Max.", "最亮"));
 
-    const QString tip = UiText("Please select the resources id to control\nin the output resources window.",
+    const QString tip = ui::ChineseTwin("Please select the resources id to control\nin the output resources window.",
                                "请在输出资源窗口ID中\n勾选要控制的资源.");
     for (QPushButton* b : sceneButtons)
         b->setToolTip(tip);
@@ -279,7 +275,7 @@ void CDaliOutCtrl::ShowRunning(bool shown)
 void CDaliOutCtrl::UpdateTitle(const QString& nodeName)
 {
     if (auto* pane = qobject_cast<CDaliControlWnd*>(parentWidget()))
-        pane->SetCaption(UiText("Control -", "控制 -") + nodeName);
+        pane->SetCaption(ui::ChineseTwin("Control -", "控制 -") + nodeName);
     LoadSceneNames();
 }
 
@@ -306,11 +302,11 @@ void CDaliOutCtrl::SetLevelUi(int level)
     slider->setValue(ArcLevelToPercent(static_cast<std::uint8_t>(level)));
 }
 
-static QString LevelLog() { return UiText("> Setting output %d ... ", "> 设置输出%d ... "); }
+static QString LevelLog() { return ui::ChineseTwin("> Setting output %d ... ", "> 设置输出%d ... "); }
 
 void CDaliOutCtrl::OnScene(int scene)
 {
-    StartOutputCommand(OUTPUT_ACTION_SCENE, scene, UiText("> Goto sence %d ... ", "> 开启场景%d ... "));
+    StartOutputCommand(OUTPUT_ACTION_SCENE, scene, ui::ChineseTwin("> Goto sence %d ... ", "> 开启场景%d ... "));
 }
 
 void CDaliOutCtrl::OnLevel(int level)
@@ -356,7 +352,7 @@ void CDaliOutCtrl::OnDaliCommand(int command)
     case dali::DALI_RECALL_MAX: en = "> Max. ... "; zh = "> 最亮  ... "; break;
     default: return;
     }
-    StartDaliCommand(dali::REG_COMMAND, command, UiText(en, zh));
+    StartDaliCommand(dali::REG_COMMAND, command, ui::ChineseTwin(en, zh));
 }
 
 QMenu* CDaliOutCtrl::BuildContextMenu()
@@ -366,7 +362,7 @@ QMenu* CDaliOutCtrl::BuildContextMenu()
     auto* menu = new QMenu(QStringLiteral("DALICTRL"), this);
     menu->setObjectName(QStringLiteral("menuDaliCtrl"));
     auto add = [&](int id, const char* en, const char* zh) {
-        QAction* a = menu->addAction(UiText(en, zh));
+        QAction* a = menu->addAction(ui::ChineseTwin(en, zh));
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { OnMenuCommand(id); });
     };
@@ -404,8 +400,8 @@ void CDaliOutCtrl::OnMenuCommand(int id)
 void CDaliOutCtrl::RunPicker(int id)
 {
     const bool store = id == ID_STORE_SCENE;
-    const QString answer = RunScenePicker(store ? UiText("Store the actual level as sence", "当前亮度值设置为场景")
-                                                : UiText("Delete sence.", "删除场景."),
+    const QString answer = RunScenePicker(store ? ui::ChineseTwin("Store the actual level as sence", "当前亮度值设置为场景")
+                                                : ui::ChineseTwin("Delete sence.", "删除场景."),
                                           store ? SCENE_PURPOSE_STORE : SCENE_PURPOSE_DELETE, this);
     if (answer.isEmpty())
         return;
@@ -415,10 +411,10 @@ void CDaliOutCtrl::RunPicker(int id)
         return;
     if (store)
         StartDaliCommand(dali::REG_STORE_SCENE, n,
-                         UiText("> Store the actual level as sence %d ... ", "> 当前亮度值设置为场景%d ... "));
+                         ui::ChineseTwin("> Store the actual level as sence %d ... ", "> 当前亮度值设置为场景%d ... "));
     else
         StartDaliCommand(dali::SceneRegister(static_cast<unsigned>(n)), dali::SCENE_REMOVE_VALUE,
-                         UiText("> Delete sence %d ... ", "> 删除场景 %d ... ").replace(QStringLiteral("%d"),
+                         ui::ChineseTwin("> Delete sence %d ... ", "> 删除场景 %d ... ").replace(QStringLiteral("%d"),
                                                                                       QString::number(n)));
 }
 
@@ -445,9 +441,9 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
     const int checked = DaliShell().OutputListExists() ? DaliShell().OutputCheckedCount() : 0;
     if (checked == 0) {
         platform::ShowMessageBox(
-            daliCommand ? UiText("Please select the resources to control the resources in the output window.",
+            daliCommand ? ui::ChineseTwin("Please select the resources to control the resources in the output window.",
                                  "请在输出资源窗口中勾选要控制的资源.")
-                        : UiText("Please check the resources to control the resources in the output window.",
+                        : ui::ChineseTwin("Please check the resources to control the resources in the output window.",
                                  "请在输出资源窗口中勾选要控制的资源."));
         return;
     }
@@ -461,7 +457,7 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
     const std::string runLog = g_controlLogText.contains(QStringLiteral("%d"))
                                    ? QString(g_controlLogText).replace(QStringLiteral("%d"), QString::number(runValue)).toStdString()
                                    : g_controlLogText.toStdString();
-    const std::string sendOk = UiText(" Send OK.", " 已发送.").toStdString();
+    const std::string sendOk = ui::ChineseTwin(" Send OK.", " 已发送.").toStdString();
     const int timeout = settings::ReplyTimeout();
     QPointer<CDaliOutCtrl> self(this);
     const std::shared_ptr<std::atomic<std::uint32_t>> inFlight = inFlight_;
@@ -577,9 +573,9 @@ void CDaliOutCtrl::OnDeviceReply(ReplyRecord* reply)
     const bool ok = (reply->command == CMD_OUTPUT_CONTROL || reply->command == CMD_DALI_COMMAND) && reply->Accepted();
     worker_.Token().Set();
     if (ok)
-        DaliShell().LogOutput(0, LOG_BLACK, LOG_WHITE, UiText("OK.", "成功."));
+        DaliShell().LogOutput(0, LOG_BLACK, LOG_WHITE, ui::ChineseTwin("OK.", "成功."));
     else
-        DaliShell().LogOutput(0, LOG_BLACK, LOG_YELLOW, UiText("Falise.", "失败."));
+        DaliShell().LogOutput(0, LOG_BLACK, LOG_YELLOW, ui::ChineseTwin("Falise.", "失败."));
 }
 
 // ---------------------------------------------------------------- the pane

@@ -1,6 +1,7 @@
 #include "dali/SlaveSliderPanel.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/db/QueryHelpers.h"
 #include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
@@ -37,11 +38,6 @@ std::function<QString(const QString&, int)>& PanelScenePicker()
 }
 
 namespace {
-
-QString Ui(const char* english, const char* chinese)
-{
-    return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
-}
 
 constexpr int ID_EDIT_SCENE_NAME_PANEL = 33083;
 constexpr int ID_STORE_SCENE_PANEL = 33120;
@@ -171,7 +167,7 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
         int x, y, w, h;
     };
     auto button = [this](const Btn& b) {
-        auto* p = new QPushButton(Ui(b.en, b.zh), this);
+        auto* p = new QPushButton(ui::ChineseTwin(b.en, b.zh), this);
         p->setObjectName(QStringLiteral("button%1").arg(b.id));
         p->setGeometry(Dx(b.x), Dy(b.y), Dx(b.w), Dy(b.h));
         p->setAutoDefault(false);
@@ -196,10 +192,10 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
     connect(button({1070, "RGB/W", "RGB/W", 55, 132, 37, 21}), &QPushButton::clicked, this,
             &CDaliSlaveSliderCon::OnRgbwButton);
 
-    auto* group = new QGroupBox(Ui("Go to scene", "开启场景"), this);
+    auto* group = new QGroupBox(ui::ChineseTwin("Go to scene", "开启场景"), this);
     group->setObjectName(QStringLiteral("group1356"));
     group->setGeometry(Dx(2), Dy(154), Dx(93), Dy(90));
-    menuCheck_ = new QCheckBox(Ui("Enable menu setting", "允许菜单设置"), this);
+    menuCheck_ = new QCheckBox(ui::ChineseTwin("Enable menu setting", "允许菜单设置"), this);
     menuCheck_->setObjectName(QStringLiteral("check1038"));
     menuCheck_->setGeometry(Dx(5), Dy(162), Dx(88), Dy(11));
     menuCheck_->setEnabled(DaliShell().IsAdministrator());
@@ -237,16 +233,16 @@ void CDaliSlaveSliderCon::Send(std::uint8_t command, const std::vector<std::uint
 
 void CDaliSlaveSliderCon::SendLevel(std::uint8_t level)
 {
-    const QString text = master_ > 31 ? Ui("> Set output %1 ... Sent.", "> 设置输出%1 ... 已发送.")
-                                      : Ui("> Set output %1 ...", "> 设置输出%1 ...");
+    const QString text = master_ > 31 ? ui::ChineseTwin("> Set output %1 ... Sent.", "> 设置输出%1 ... 已发送.")
+                                      : ui::ChineseTwin("> Set output %1 ...", "> 设置输出%1 ...");
     Send(CMD_OUTPUT_CONTROL, {gear_, resource_, 255, 0, level, 0},
          windowTitle() + QStringLiteral(" ") + name_ + text.arg(level), true, level);
 }
 
 void CDaliSlaveSliderCon::SendScene(std::uint8_t scene)
 {
-    const QString text = master_ > 31 ? Ui("> Go to scene %1 ... Sent.", "> 开启场景%1 ... 已发送.")
-                                      : Ui("> Go to scene %1 ...", "> 开启场景%1 ...");
+    const QString text = master_ > 31 ? ui::ChineseTwin("> Go to scene %1 ... Sent.", "> 开启场景%1 ... 已发送.")
+                                      : ui::ChineseTwin("> Go to scene %1 ...", "> 开启场景%1 ...");
     Send(CMD_OUTPUT_CONTROL, {gear_, resource_, 1, 0, scene, 0},
          windowTitle() + QStringLiteral(" ") + name_ + text.arg(scene), false, 0);
 }
@@ -259,7 +255,7 @@ int CDaliSlaveSliderCon::SendDaliCommand()
     const PanelDaliCommandRecord& c = PanelDaliCommand;
     QString line = windowTitle() + QStringLiteral(" ") + name_ + c.logText;
     if (master_ > 31)
-        line += Ui(" Send OK.", " 已发送.");
+        line += ui::ChineseTwin(" Send OK.", " 已发送.");
     const int timeout = master_ > 31 ? 0 : g_comTimeout.load();
     const std::vector<std::uint8_t> data = {*target, c.reg, static_cast<std::uint8_t>(c.value >> 8),
                                             static_cast<std::uint8_t>(c.value & 0xFF)};
@@ -329,7 +325,7 @@ void CDaliSlaveSliderCon::OnDaliButton(int id)
     for (const Cmd& c : commands) {
         if (c.id != id)
             continue;
-        PanelDaliCommand = {dali::REG_COMMAND, static_cast<std::uint16_t>(c.value), Ui(c.en, c.zh)};
+        PanelDaliCommand = {dali::REG_COMMAND, static_cast<std::uint16_t>(c.value), ui::ChineseTwin(c.en, c.zh)};
         SendDaliCommand();
     }
 }
@@ -339,13 +335,13 @@ void CDaliSlaveSliderCon::OnStoreScene()
     if (!DaliShell().CheckAdministrator())
         return;
     const QString answer =
-        PanelScenePicker()(Ui("Store the actual level as sence", "当前亮度值设置为场景"), SCENE_PURPOSE_STORE);
+        PanelScenePicker()(ui::ChineseTwin("Store the actual level as sence", "当前亮度值设置为场景"), SCENE_PURPOSE_STORE);
     bool ok = false;
     const int n = answer.toInt(&ok);
     if (answer.isEmpty() || !ok || n < 0 || n > 15)
         return;
     PanelDaliCommand = {dali::REG_STORE_SCENE, static_cast<std::uint16_t>(n),
-                        Ui("> Store the actual level as sence %1 ... ", "> 当前亮度值设置为场景%1 ... ").arg(n)};
+                        ui::ChineseTwin("> Store the actual level as sence %1 ... ", "> 当前亮度值设置为场景%1 ... ").arg(n)};
     SendDaliCommand();
 }
 
@@ -353,13 +349,13 @@ void CDaliSlaveSliderCon::OnDeleteScene()
 {
     if (!DaliShell().CheckAdministrator())
         return;
-    const QString answer = PanelScenePicker()(Ui("Delete sence.", "删除场景."), SCENE_PURPOSE_DELETE);
+    const QString answer = PanelScenePicker()(ui::ChineseTwin("Delete sence.", "删除场景."), SCENE_PURPOSE_DELETE);
     bool ok = false;
     const int n = answer.toInt(&ok);
     if (answer.isEmpty() || !ok || n < 0 || n > 15)
         return;
     PanelDaliCommand = {dali::SceneRegister(static_cast<unsigned>(n)), static_cast<std::uint16_t>(dali::SCENE_REMOVE_VALUE),
-                        Ui("> Delete sence %1 ... ", "> 删除场景 %1 ... ").arg(n)};
+                        ui::ChineseTwin("> Delete sence %1 ... ", "> 删除场景 %1 ... ").arg(n)};
     SendDaliCommand();
 }
 
@@ -443,14 +439,14 @@ QMenu* CDaliSlaveSliderCon::BuildContextMenu()
         return nullptr;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("DALICTRL"));
-    QAction* edit = menu->addAction(Ui("Edit Scene Name...", "编辑场景名称..."));
+    QAction* edit = menu->addAction(ui::ChineseTwin("Edit Scene Name...", "编辑场景名称..."));
     edit->setData(ID_EDIT_SCENE_NAME_PANEL);
     edit->setEnabled(false);
     menu->addSeparator();
-    QAction* store = menu->addAction(Ui("The Current  Value Save As Scene...", "当前亮度值设置为场景..."));
+    QAction* store = menu->addAction(ui::ChineseTwin("The Current  Value Save As Scene...", "当前亮度值设置为场景..."));
     store->setData(ID_STORE_SCENE_PANEL);
     connect(store, &QAction::triggered, this, &CDaliSlaveSliderCon::OnStoreScene);
-    QAction* del = menu->addAction(Ui("Delete Scene...", "删除场景..."));
+    QAction* del = menu->addAction(ui::ChineseTwin("Delete Scene...", "删除场景..."));
     del->setData(ID_DELETE_SCENE_PANEL);
     connect(del, &QAction::triggered, this, &CDaliSlaveSliderCon::OnDeleteScene);
     return menu;

@@ -1,6 +1,7 @@
 #include "timecontrol/SquCtrlView.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
@@ -44,14 +45,11 @@ constexpr std::uint8_t CMD_RUN_SEQUENCE = CMD_OUTPUT_CONTROL;
 constexpr int BACK_WHITE = 1;
 constexpr int BACK_YELLOW = 12;
 
-bool Chinese()
-{
-    return g_chineseUi.load() != 0;
-}
+using ui::Chinese;
 
 QString Text(const char* english, const char* chinese)
 {
-    return Chinese() ? QString::fromUtf8(chinese) : CSquCtrlView::tr(english);
+    return ui::ChineseTwin(CSquCtrlView::tr(english), chinese);
 }
 
 struct ColumnSpec {

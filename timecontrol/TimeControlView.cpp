@@ -1,6 +1,7 @@
 #include "timecontrol/TimeControlView.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/Login.h"
 #include "common/controls/TreeStrip175.h"
 #include "common/controls/ViewTree.h"
@@ -22,7 +23,7 @@ namespace {
 
 QPointer<CTimeControlView> g_currentPane;
 
-bool Chinese() { return g_chineseUi.load() != 0; }
+using ui::Chinese;
 
 using rights::CheckAdministrator;
 using rights::IsAdministrator;
