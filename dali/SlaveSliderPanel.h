@@ -86,8 +86,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    int Dx(int du) const;
-    int Dy(int du) const;
     ResourceState* State() const;
     // The colour dialogs' block for this panel's resource at its level now.
     dali::ColourDialogBlock ColourBlock(int callerId) const;
