@@ -1,6 +1,7 @@
 // The printout of the sequence view: 34 rows a page, the selected time tree item's text as
 // the title, the columns ID, Name and the four slots' tables, the date and page below.
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/print/PrintInfo.h"
@@ -24,7 +25,7 @@ QString Heading(int c)
     static const char* const ENGLISH[PRINT_COLUMNS] = {"ID", "Name", "Sequence 1", "Sequence 2", "Sequence 3",
                                                        "Sequence 4"};
     static const char* const CHINESE[PRINT_COLUMNS] = {"ID", "名称", "时序1", "时序2", "时序3", "时序4"};
-    return QString::fromUtf8(g_chineseUi.load() ? CHINESE[c] : ENGLISH[c]);
+    return ui::ChineseTwin(ENGLISH[c], CHINESE[c]);
 }
 
 void DrawPage(PrintDc& dc, bool preview, const QString& title, const CXListctrl* list, int page, int pageCount)

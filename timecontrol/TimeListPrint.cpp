@@ -1,6 +1,7 @@
 // The printout of the entry list: 34 rows a page, the path of the selected tree item as the
 // title, the columns ID, Name, Time, Action and Value, the date and the page number below.
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/print/PrintInfo.h"
@@ -44,7 +45,7 @@ QString Heading(int c)
 {
     static const char* const ENGLISH[5] = {"ID", "Name", "Time", "Action", "Value"};
     static const char* const CHINESE[5] = {"ID", "名称", "时间", "动作", "值"};
-    return QString::fromUtf8(g_chineseUi.load() ? CHINESE[c] : ENGLISH[c]);
+    return ui::ChineseTwin(ENGLISH[c], CHINESE[c]);
 }
 
 void DrawPage(PrintDc& dc, bool preview, const QString& title, const CXListctrl* list, int page, int pageCount)
