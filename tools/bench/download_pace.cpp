@@ -92,6 +92,7 @@ public:
     QString DeviceTreeRootText() override { return QStringLiteral("Devices"); }
     QIcon DeviceTreeImage(int) override { return QIcon(); }
     int DeviceTreeItemCount() override { return TIME_BUSES + 1; }
+    bool HiColourIcons() override { return true; }
     bool CheckAdministrator() override { return true; }
     std::optional<QString> RunNameEdit(int, const QString&, const QString&) override { return std::nullopt; }
     void RunTimeDownload(CTimeDownload*&) override {}
