@@ -9,6 +9,7 @@
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
 #include "common/frame/MainFrameHooks.h"
+#include "link/timers/LinkTimers.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
@@ -75,6 +76,10 @@ protected:
         platform::SetWindowLookupDirectory(runtime_.path());
         appreg::SetRegistryFile(dir_.path() + QStringLiteral("/user/Ovelta.ini"));
         platform::TakeShownMessageBoxes();
+        // Each test is a program start of its own: the start-up's two status polls (spent once
+        // in a program's life) and the link's timers as a new process has them, whatever an
+        // earlier start-up in this process spent.
+        ResetLinkTimersForTests();
     }
 
     void TearDown() override
