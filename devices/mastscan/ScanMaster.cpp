@@ -4,11 +4,11 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/mastscan/AddingMaster.h"
 #include "devices/mastscan/MasterChangeID.h"
 #include "devices/DeviceShell.h"
@@ -784,7 +784,7 @@ void RunScanMasterDialog()
         dialog.scanButton->setEnabled(false);
         return;
     }
-    Windows().scanMaster = &dialog;
+    DeviceWindowsOpen().scanMaster = &dialog;
     dialog.exec();
-    Windows().scanMaster = nullptr;
+    DeviceWindowsOpen().scanMaster = nullptr;
 }

@@ -19,6 +19,7 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceEdit.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/SquCtrlView.h"
@@ -31,7 +32,6 @@
 #include "common/controls/PropertySheet.h"
 #include "common/controls/SlaveSliderCon.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "dali/DT8Tc.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliShellHooks.h"
@@ -45,10 +45,11 @@
 #include "project/LinkView.h"
 #include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include "app/users/SerialNumberPassword.h"
 #include "app/users/UserLogin.h"
@@ -127,7 +128,7 @@ protected:
         ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
         ASSERT_NE(g_mainFrame, nullptr);
         ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
-        ASSERT_TRUE(WaitFor([] { return ProjectShell().deviceTreeItemCount && ProjectShell().deviceTreeItemCount() >= 2; },
+        ASSERT_TRUE(WaitFor([] { return ProjectShell().DeviceTreeItemCount() >= 2; },
                             30000));
     }
 
@@ -547,7 +548,7 @@ protected:
         switch (GetParam()) {
         case OpenWindow::LinkEditor: {
             ASSERT_GT(SelectNode(QStringLiteral("Demo links")), 0);
-            CPorjectView* view = Windows().projectView;
+            CPorjectView* view = ProjectWindowsOpen().projectView;
             ASSERT_NE(view, nullptr);
             closeWhenShown();
             view->linkView->OnAddLink();

@@ -9,7 +9,6 @@
 #include "app/users/UserLogin.h"
 #include "common/controls/PropertySheet.h"
 #include "common/frame/CommandIds.h"
-#include "common/frame/OpenWindows.h"
 #include "common/db/Database.h"
 #include "common/print/PreParent.h"
 #include "common/print/PrintInfo.h"
@@ -30,12 +29,14 @@
 #include "project/LinkView.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include "e2e/PaneWalk.h"
 
@@ -206,7 +207,7 @@ void ShowDemoLinks()
     ASSERT_GT(SelectProjectNode(QStringLiteral("Demo links")), 0);
     if (!theApp.projectView || theApp.activeViewKind != 1)
         theApp.OnProjectSelChanged();
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitForOutputRows(1, 30000));
     view->setCurrentWidget(view->outputList);
@@ -288,7 +289,7 @@ bool WaitForOutputRows(int rows, int ms)
 {
     return e2e::WaitFor(
         [rows] {
-            CPorjectView* view = Windows().projectView;
+            CPorjectView* view = ProjectWindowsOpen().projectView;
             if (view && view->outputList->list->GetItemCount() >= rows)
                 return true;
             theApp.OnProjectSelChanged();
@@ -309,7 +310,7 @@ void AnswerNextDialog(std::function<void(QDialog&)> inside)
 
 int SelectProjectNode(const QString& name)
 {
-    CFileView* pane = ProjectShell().projectTree ? ProjectShell().projectTree() : nullptr;
+    CFileView* pane = ProjectShell().ProjectTree();
     if (!pane || !pane->rootItem)
         return 0;
     for (int i = 0; i < pane->rootItem->childCount(); ++i)
@@ -479,13 +480,13 @@ const std::vector<WindowOpener>& OveltaDialogs()
          [](const Look& look) {
              ASSERT_GT(SelectProjectNode(QStringLiteral("Demo links")), 0);
              AnswerNextDialog(look);
-             Windows().projectView->linkView->addButton->click();
+             ProjectWindowsOpen().projectView->linkView->addButton->click();
          }},
         {"AddOutputResources", "Ovelta", "CAddResouce", When::Running,
          [](const Look& look) {
              ASSERT_GT(SelectProjectNode(QStringLiteral("Demo links")), 0);
              AnswerNextDialog(look);
-             Windows().projectView->outputList->addButton->click();
+             ProjectWindowsOpen().projectView->outputList->addButton->click();
          }},
         {"TimeEntry", "Ovelta", "CAddTime", When::Running,
          [](const Look& look) {
@@ -517,7 +518,7 @@ const std::vector<WindowOpener>& OveltaDialogs()
          }},
         {"AddSequence", "Ovelta", "CSquCtrlSet", When::Running,
          [](const Look& look) {
-             CSquCtrlView* view = Windows().sequenceView;
+             CSquCtrlView* view = TimeWindowsOpen().sequenceView;
              ASSERT_NE(view, nullptr);
              AnswerNextDialog(look);
              QTest::mouseDClick(view->list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
