@@ -9,10 +9,12 @@
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
 #include "common/frame/MainFrameHooks.h"
-#include "link/timers/LinkTimers.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
+#include "link/timers/LinkTimers.h"
+#include "project/ResourceListLogic.h"
+#include "timecontrol/TimeListTab.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +82,12 @@ protected:
         // in a program's life) and the link's timers as a new process has them, whatever an
         // earlier start-up in this process spent.
         ResetLinkTimersForTests();
+        // The time list of a new process holds no table yet (an earlier start-up's list showed
+        // one, and a new list would take the first selection of that table as no change).
+        g_timeListTableId.clear();
+        // No output control panel slot taken: a panel an earlier start-up left open went with
+        // its main window without closing, so its slot was never given back.
+        ResetPanelSlots();
     }
 
     void TearDown() override
