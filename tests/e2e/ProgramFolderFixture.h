@@ -12,6 +12,9 @@
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
+#include "link/timers/LinkTimers.h"
+#include "project/ResourceListLogic.h"
+#include "timecontrol/TimeListTab.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +78,16 @@ protected:
         platform::SetWindowLookupDirectory(runtime_.path());
         appreg::SetRegistryFile(dir_.path() + QStringLiteral("/user/Ovelta.ini"));
         platform::TakeShownMessageBoxes();
+        // Each test is a program start of its own: the start-up's two status polls (spent once
+        // in a program's life) and the link's timers as a new process has them, whatever an
+        // earlier start-up in this process spent.
+        ResetLinkTimersForTests();
+        // The time list of a new process holds no table yet (an earlier start-up's list showed
+        // one, and a new list would take the first selection of that table as no change).
+        g_timeListTableId.clear();
+        // No output control panel slot taken: a panel an earlier start-up left open went with
+        // its main window without closing, so its slot was never given back.
+        ResetPanelSlots();
     }
 
     void TearDown() override
