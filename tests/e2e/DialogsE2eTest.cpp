@@ -79,13 +79,7 @@ protected:
     void Start()
     {
         ASSERT_NO_FATAL_FAILURE(StartDemo([](devsim::Scenario& s) { s.reports.clear(); }));
-        ASSERT_TRUE(QDir::setCurrent(folder_));
-        qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
-        ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
-        ASSERT_NE(g_mainFrame, nullptr);
-        ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
-        ASSERT_TRUE(WaitFor([] { return ProjectShell().deviceTreeItemCount && ProjectShell().deviceTreeItemCount() >= 2; },
-                            30000));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
     }
 
     // The project node `name` selected in the project tree and shown in the project view; its id.

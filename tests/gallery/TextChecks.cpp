@@ -66,8 +66,10 @@ int Distance(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
 
-QString WidgetName(const QWidget* w, const QWidget* window)
+// Named from its top-level window down, the same whichever part of the window is checked.
+QString WidgetName(const QWidget* w)
 {
+    const QWidget* window = w->window();
     QString name = QString::fromLatin1(w->metaObject()->className());
     if (!w->objectName().isEmpty())
         name += QLatin1Char('#') + w->objectName();
@@ -141,7 +143,7 @@ private:
         Failure f;
         f.kind = kind;
         f.window = name_;
-        f.widget = WidgetName(w, window_);
+        f.widget = WidgetName(w);
         f.text = text;
         failures.push_back(f);
         return failures.back();
@@ -345,9 +347,6 @@ void CheckHeader(Walk& walk, QHeaderView* h)
 struct ViewAccess : QAbstractItemView {
     using QAbstractItemView::initViewItemOption;
 };
-struct DelegateAccess : QStyledItemDelegate {
-    using QStyledItemDelegate::initStyleOption;
-};
 
 void CheckCell(Walk& walk, QAbstractItemView* v, const QModelIndex& index, const QRect& visible)
 {
@@ -358,30 +357,34 @@ void CheckCell(Walk& walk, QAbstractItemView* v, const QModelIndex& index, const
     QStyleOptionViewItem opt;
     (v->*(&ViewAccess::initViewItemOption))(&opt);
     opt.rect = rect;
-    QAbstractItemDelegate* delegate = v->itemDelegateForIndex(index);
-    const int need = delegate->sizeHint(opt, index).width();
+    // The text's own width in its font, beside its picture and check box, within the
+    // item's margins (what the item delegates draw).
+    QFont font = v->font();
+    if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
+        font = qvariant_cast<QFont>(f);
+    QStyle* style = v->style();
+    int need = QFontMetrics(font).horizontalAdvance(text) + 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    if (decoration.isValid() && !decoration.isNull())
+        need += (opt.decorationSize.isValid() ? opt.decorationSize.width() : style->pixelMetric(QStyle::PM_SmallIconSize)) +
+                2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+    if (index.data(Qt::CheckStateRole).isValid())
+        need += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, v) +
+                2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
     const int room = std::min(rect.width(), rect.intersected(visible).width());
     QWidget* viewport = v->viewport();
     // The walk measures in the view's coordinates; cells sit in its viewport.
     const QPoint offset = viewport->mapTo(v, QPoint(0, 0));
     walk.Fit(v, text, need, room, v->textElideMode() != Qt::ElideNone);
-    QRect area = rect;
+    // Lists draw their cells' texts where they like (centred, after an icon): the colours are
+    // read over the whole cell but its grid lines.
+    const QRect area = rect.adjusted(1, 1, -1, -1);
     QColor ink = opt.palette.color(QPalette::Text);
-    if (auto* styled = qobject_cast<QStyledItemDelegate*>(delegate)) {
-        QStyleOptionViewItem item = opt;
-        (styled->*(&DelegateAccess::initStyleOption))(&item, index);
-        area = v->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, v);
-        const QSize textSize = QFontMetrics(item.font).size(0, text);
-        area = QStyle::alignedRect(v->layoutDirection(), item.displayAlignment,
-                                   QSize(std::min(textSize.width(), area.width()), std::min(textSize.height(), area.height())),
-                                   area);
-        if (item.state & QStyle::State_Selected)
-            ink = item.palette.color(QPalette::HighlightedText);
-        else if (item.backgroundBrush.style() == Qt::NoBrush && index.data(Qt::ForegroundRole).canConvert<QBrush>())
-            ink = qvariant_cast<QBrush>(index.data(Qt::ForegroundRole)).color();
-        else if (index.data(Qt::ForegroundRole).canConvert<QBrush>())
-            ink = qvariant_cast<QBrush>(index.data(Qt::ForegroundRole)).color();
-    }
+    if (v->selectionModel() && v->selectionModel()->isSelected(index))
+        ink = opt.palette.color(QPalette::HighlightedText);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (foreground.canConvert<QBrush>() && qvariant_cast<QBrush>(foreground).style() != Qt::NoBrush)
+        ink = qvariant_cast<QBrush>(foreground).color();
     walk.Contrast(v, text, area.intersected(visible).translated(offset), ink);
     walk.English(v, text);
 
@@ -469,14 +472,22 @@ void CheckWidget(Walk& walk, QWidget* w)
         CheckCells(walk, v);
 }
 
-// Shown and not wholly clipped away by the widgets it sits in.
+// Shown, not wholly clipped away by the widgets it sits in, and not covered by a sibling
+// above it (the stacked windows of a multiple-document area).
 bool Shown(const QWidget* w)
 {
     if (!w->isVisible())
         return false;
     QRect r = w->rect();
-    for (const QWidget* p = w; !p->isWindow() && p->parentWidget(); p = p->parentWidget())
+    for (const QWidget* p = w; !p->isWindow() && p->parentWidget(); p = p->parentWidget()) {
         r = r.translated(p->pos()).intersected(p->parentWidget()->rect());
+        const QObjectList& siblings = p->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(p)) + 1; i >= 1 && i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+            if (above && !above->isWindow() && above->isVisible() && above->geometry().contains(r))
+                return false;
+        }
+    }
     return !r.isEmpty();
 }
 
@@ -517,13 +528,15 @@ AreaColours ReadAreaColours(const QImage& image, const QRect& area, const QColor
     out.ground = QColor::fromRgb(ground);
     out.ink = out.ground;
     out.ratio = 1.0;
-    // The pixels drawn on the ground; the expected colour when it is among them.
+    // The pixels drawn on the ground; the expected colour when it is among them (and is not
+    // itself about the ground's colour, where only the edges of its glyphs would match it).
     const QRgb expected = expectedInk.isValid() ? expectedInk.rgb() : 0;
+    const bool expectedApart = expectedInk.isValid() && Distance(expected, ground) > 48;
     bool expectedDrawn = false;
     for (const auto& [rgb, n] : counts) {
         if (Distance(rgb, ground) <= 24)
             continue;
-        if (expectedInk.isValid() && Distance(rgb, expected) <= 48)
+        if (expectedApart && Distance(rgb, expected) <= 48)
             expectedDrawn = true;
         const double ratio = ContrastRatio(QColor::fromRgb(rgb), out.ground);
         if (ratio > out.ratio) {
@@ -627,9 +640,12 @@ std::vector<Failure> CheckWindow(QWidget* window, const QString& name, const Che
 
 std::vector<Failure> CheckMenu(QMenu* menu, const QString& name, const CheckOptions& options, QImage* rendered)
 {
-    emit menu->aboutToShow();
-    menu->ensurePolished();
-    menu->adjustSize();
+    if (!menu->isVisible()) {
+        // Laid out and filled as when it pops up.
+        emit menu->aboutToShow();
+        menu->ensurePolished();
+        menu->adjustSize();
+    }
     const QImage image = menu->grab().toImage();
     Walk walk(menu, name, options, image);
     const QFontMetrics fm(menu->font());

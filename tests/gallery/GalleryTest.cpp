@@ -1,0 +1,133 @@
+// The gallery: Ovelta on the demo installation, in English and in Chinese, on the default look
+// and on a light one, every window, pane, menu and context menu opened where the user opens
+// it, and every text of them checked (whole, visible, in the language chosen). One line per
+// failing text; the test fails when there is any. With OVELTA_GALLERY_DIR set (`make gallery`)
+// each window is kept as a picture, with an index of them all.
+#include "app/LightingApp.h"
+#include "app/commands/TestSeam.h"
+#include "app/mainframe/MainFrame.h"
+#include "common/frame/CommandIds.h"
+#include "dali/DaliControlWnd.h"
+#include "devices/ClassView.h"
+#include "link/Link.h"
+#include "platform/Language.h"
+#include "platform/MessageBox.h"
+#include "project/FileView.h"
+#include "project/ProjectShellHooks.h"
+#include "timecontrol/TimeControlView.h"
+
+#include "e2e/PaneWalk.h"
+#include "gallery/Album.h"
+#include "gallery/Windows.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using namespace e2e;
+
+struct GalleryCase {
+    const char* language;  // LANGUAGE of the program folder
+    int look;              // the View menu's look command
+    const char* chapter;
+};
+
+void PrintTo(const GalleryCase& c, std::ostream* os)
+{
+    *os << c.chapter;
+}
+
+// Texts a window cuts or shows faint by its own design, each with the reason.
+const gallery::Album::Known kOwnCuts[] = {
+    {"", "", ""},
+};
+
+// The offscreen platform's notes on what it cannot do (raise a window, grab the keyboard for
+// a menu) would bury the gallery's lines; everything else is passed on.
+QtMessageHandler g_previousHandler = nullptr;
+void QuietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+class Gallery : public PaneWalkFixture, public testing::WithParamInterface<GalleryCase> {
+protected:
+    void SetUp() override
+    {
+        PaneWalkFixture::SetUp();
+        g_previousHandler = qInstallMessageHandler(QuietPlatformNotes);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(g_previousHandler);
+        PaneWalkFixture::TearDown();
+        g_chineseUi = 0;
+        platform::SetChineseTranslator(false);
+    }
+
+    // The demo in the case's language, an administrator logged in, the link up and the device
+    // tree filled, the main window 1280 x 1024 on the case's look.
+    void Start()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartDemo([](devsim::Scenario& s) { s.reports.clear(); }));
+        WriteSetting("LANGUAGE", GetParam().language);
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        g_mainFrame->showNormal();
+        g_mainFrame->resize(1280, 1024);
+        ASSERT_TRUE(WaitFor([] { return g_mainFrame->width() == 1280; }, 5000));
+        if (GetParam().look != DEFAULT_LOOK) {
+            QAction* look = g_mainFrame->CommandAction(GetParam().look);
+            ASSERT_NE(look, nullptr);
+            look->trigger();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    static constexpr int DEFAULT_LOOK = ID_VIEW_APPLOOK_OFF_2007_BLACK;
+};
+
+TEST_P(Gallery, OveltaEveryTextWholeAndVisible)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    gallery::Album album(QStringLiteral("Ovelta, ") + QString::fromUtf8(GetParam().chapter));
+    for (const auto& k : kOwnCuts)
+        if (*k.window || *k.text)
+            album.known.push_back(k);
+    gallery::Twins twins;
+    if (g_chineseUi) {
+        twins = gallery::Twins::Load(gallery::TranslationFiles({kSource + QStringLiteral("/resources/ovelta/translations")}));
+        album.options.twins = &twins;
+    }
+    gallery::WalkOvelta(album);
+    std::cout << "gallery: " << album.WindowCount() << " windows of Ovelta (" << GetParam().chapter << "), "
+              << album.Failures().size() << " failing texts\n"
+              << album.Report().toStdString() << std::flush;
+    EXPECT_TRUE(album.Failures().empty()) << album.Failures().size() << " failing texts";
+    platform::TakeShownMessageBoxes();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LanguagesAndLooks, Gallery,
+    testing::Values(GalleryCase{"0", ID_VIEW_APPLOOK_OFF_2007_BLACK, "English, Fashion Black"},
+                    GalleryCase{"1", ID_VIEW_APPLOOK_OFF_2007_BLACK, "Chinese, Fashion Black"},
+                    GalleryCase{"0", ID_VIEW_APPLOOK_OFF_2007_SILVER, "English, Fashion Silver"},
+                    GalleryCase{"1", ID_VIEW_APPLOOK_OFF_2007_SILVER, "Chinese, Fashion Silver"}),
+    [](const auto& info) {
+        std::string n = info.param.chapter;
+        std::string out;
+        for (char c : n)
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                out += c;
+        return out;
+    });
+
+} // namespace
