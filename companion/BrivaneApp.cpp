@@ -141,16 +141,19 @@ QString ChooseFirmwareFile(QWidget* owner)
     return platform::GetOpenFileName(owner, QString(), QString(), QStringLiteral("All Files(*.upda)"));
 }
 
+void RunMainWindow()
+{
+    CScanDlg dialog;
+    dialog.exec();
+}
+
 int RunBrivane(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivane"));
     platform::InitDispatcher();
     platform::SetDefaultCaption(QStringLiteral("Brivane"));
-    {
-        CScanDlg dialog;
-        dialog.exec();
-    }
+    RunMainWindow();
     platform::BeginShutdown();
     return 0;
 }

@@ -63,6 +63,9 @@ bool RunBatchFile(const QString& batchPath);
 // The file-open dialog for firmware files (platform/FileDialog). An empty text means cancelled.
 QString ChooseFirmwareFile(QWidget* owner);
 
+// The main window, run modally until it ends.
+void RunMainWindow();
+
 // The program: one modal main window, then exit code 0.
 int RunBrivane(int argc, char** argv);
 

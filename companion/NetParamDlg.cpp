@@ -16,10 +16,9 @@
 using namespace brivane;
 
 CNetParamDlg::CNetParamDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, QWidget* parent)
-    : QDialog(parent), main_(mainWindow)
+    : platform::Dialog(parent), main_(mainWindow), row_(row)
 {
     setObjectName(QStringLiteral("CNetParamDlg"));
-    setWindowTitle(tr("Setting"));
 
     auto digitsOnly = [this](QLineEdit* e) {
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
@@ -67,17 +66,22 @@ CNetParamDlg::CNetParamDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+}
 
+bool CNetParamDlg::OnInitDialog()
+{
+    setWindowTitle(tr("Setting"));
     // From the row at the main list's selection anchor.
-    name_ = row[0];
-    macText_ = row[1];
-    devicePort_ = row[3].toInt();
-    pcPort_ = row[5].toInt();
-    deviceIp_->SetAddress(ParseDottedLoose(row[2].toStdString()));
-    pcIp_->SetAddress(ParseDottedLoose(row[4].toStdString()));
-    gateway_->SetAddress(ParseDottedLoose(row[6].toStdString()));
-    mask_->SetAddress(ParseDottedLoose(row[7].toStdString()));
+    name_ = row_[0];
+    macText_ = row_[1];
+    devicePort_ = row_[3].toInt();
+    pcPort_ = row_[5].toInt();
+    deviceIp_->SetAddress(ParseDottedLoose(row_[2].toStdString()));
+    pcIp_->SetAddress(ParseDottedLoose(row_[4].toStdString()));
+    gateway_->SetAddress(ParseDottedLoose(row_[6].toStdString()));
+    mask_->SetAddress(ParseDottedLoose(row_[7].toStdString()));
     UpdateData(false);
+    return true;
 }
 
 void CNetParamDlg::UpdateData(bool save)

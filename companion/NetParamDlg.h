@@ -3,16 +3,18 @@
 // network-parameter packet by broadcast. The gateway knows itself by the MAC.
 #include "companion/ScanDlg.h"
 #include "companion/SetupProtocol.h"
-
-#include <QDialog>
+#include "platform/ModalDialogs.h"
 
 class CIpAddressEdit;
 class QLineEdit;
 
-class CNetParamDlg : public QDialog {
+class CNetParamDlg : public platform::Dialog {
     Q_OBJECT
 public:
     CNetParamDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, QWidget* parent = nullptr);
+
+    // Start-up: the caption, and the fields from the row the dialog was made for.
+    bool OnInitDialog() override;
 
     void OnOK();
 
@@ -23,6 +25,7 @@ private:
     void UpdateData(bool save);
 
     CScanDlg* main_;
+    const CScanDlg::RowTexts row_;
     CIpAddressEdit* mask_ = nullptr;      // 1011
     CIpAddressEdit* deviceIp_ = nullptr;  // 1006
     CIpAddressEdit* gateway_ = nullptr;   // 1009

@@ -53,13 +53,12 @@ QString Dotted(std::uint32_t address)
 
 } // namespace
 
-CScanDlg::CScanDlg(QWidget* parent) : QDialog(parent), link_(std::make_shared<SetupLink>()),
+CScanDlg::CScanDlg(QWidget* parent) : platform::Dialog(parent), link_(std::make_shared<SetupLink>()),
                                       receiver_(this, {"brivane-receive", nullptr, false, [] { return RECEIVER_STOP_WAIT_MS; }}),
                                       shared_(std::make_shared<Shared>())
 {
     shared_->window = this;
     setObjectName(QStringLiteral("CScanDlg"));
-    InitDialog();
 }
 
 CScanDlg::~CScanDlg()
@@ -73,7 +72,7 @@ CScanDlg::~CScanDlg()
         CloseSubDialogs();
 }
 
-void CScanDlg::InitDialog()
+bool CScanDlg::OnInitDialog()
 {
     // Window icon.
     setWindowIcon(BrivaneIcon(148));
@@ -184,6 +183,7 @@ void CScanDlg::InitDialog()
     resize(820, 440);
     LayOut();
     UpdateData(false);
+    return true;
 }
 
 void CScanDlg::ShowLamp(bool open)
@@ -202,6 +202,8 @@ void CScanDlg::CloseSubDialogs()
 
 void CScanDlg::LayOut()
 {
+    if (!list_)
+        return;  // before the start-up made the controls
     const int w = width();
     const int h = height();
     const int top = 8;

@@ -3,9 +3,8 @@
 // target, and the buttons that open the settings and upload dialogs. It owns the set-up
 // socket and its receiver thread and routes every received datagram.
 #include "companion/SetupLink.h"
+#include "platform/ModalDialogs.h"
 #include "platform/WindowWorker.h"
-
-#include <QDialog>
 #include <QString>
 
 #include <array>
@@ -23,7 +22,7 @@ namespace platform {
 class WindowEndpoint;
 }
 
-class CScanDlg : public QDialog {
+class CScanDlg : public platform::Dialog {
     Q_OBJECT
 public:
     static constexpr int COLUMN_COUNT = 11;
@@ -31,6 +30,11 @@ public:
 
     explicit CScanDlg(QWidget* parent = nullptr);
     ~CScanDlg() override;
+
+    // Start-up: icons, program folder, language, texts, the socket and its receiver, the
+    // endpoint Ovelta finds the window by, the layout. Run by the dialog base before the
+    // window is first shown.
+    bool OnInitDialog() override;
 
     void OnScan();
     void OnSetting();
@@ -69,7 +73,6 @@ private:
         CScanDlg* window = nullptr;  // user-interface thread only; null once the window is gone
     };
 
-    void InitDialog();
     void LayOut();
     void UpdateData(bool save);
     void ShowLamp(bool open);

@@ -30,11 +30,10 @@ constexpr int UPLOAD_STOP_WAIT_MS = 1000;
 }
 
 CUploadDlg::CUploadDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, QWidget* parent)
-    : QDialog(parent), main_(mainWindow),
+    : platform::Dialog(parent), main_(mainWindow), row_(row),
       worker_(this, {"brivane-upload", &g_uploadAckEvent, true, [] { return UPLOAD_STOP_WAIT_MS; }})
 {
     setObjectName(QStringLiteral("CUploadDlg"));
-    setWindowTitle(tr("Update"));
 
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setObjectName(QStringLiteral("path"));
@@ -79,12 +78,17 @@ CUploadDlg::CUploadDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, QWid
     connect(browse, &QPushButton::clicked, this, &CUploadDlg::OnBrowse);
     connect(okButton_, &QPushButton::clicked, this, &CUploadDlg::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+bool CUploadDlg::OnInitDialog()
+{
+    setWindowTitle(tr("Update"));
     // The gateway of the row.
-    deviceIp_ = row[2].toStdString();
+    deviceIp_ = row_[2].toStdString();
     std::uint8_t type = 0;
-    HexTextToBytes(row[8].toStdString(), &type, 1);
+    HexTextToBytes(row_[8].toStdString(), &type, 1);
     deviceType_ = type;
+    return true;
 }
 
 CUploadDlg::~CUploadDlg()
@@ -98,7 +102,7 @@ void CUploadDlg::done(int result)
     // Closing ends the worker at once: it sends no further frame and frees its image.
     StopUpload();
     StopSelfCheckTimer();
-    QDialog::done(result);
+    platform::Dialog::done(result);
 }
 
 void CUploadDlg::StopUpload()

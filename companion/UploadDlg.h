@@ -5,9 +5,8 @@
 #include "companion/ScanDlg.h"
 #include "companion/UploadEngine.h"
 #include "platform/AutoResetEvent.h"
+#include "platform/ModalDialogs.h"
 #include "platform/WindowWorker.h"
-
-#include <QDialog>
 
 #include <atomic>
 #include <memory>
@@ -24,11 +23,15 @@ extern platform::AutoResetEvent g_uploadAckEvent;
 extern std::atomic<int> g_uploadState;
 }
 
-class CUploadDlg : public QDialog {
+class CUploadDlg : public platform::Dialog {
     Q_OBJECT
 public:
     CUploadDlg(CScanDlg* mainWindow, const CScanDlg::RowTexts& row, QWidget* parent = nullptr);
     ~CUploadDlg() override;
+
+    // Start-up: the caption, and the gateway (address, device type) of the row the dialog
+    // was made for.
+    bool OnInitDialog() override;
 
     void OnBrowse();
     void OnOK();
@@ -60,6 +63,7 @@ private:
     void StopSelfCheckTimer();
 
     CScanDlg* main_;
+    const CScanDlg::RowTexts row_;
     QLineEdit* pathEdit_ = nullptr;     // 1005
     QProgressBar* progress_ = nullptr;  // 1016
     QLineEdit* statusEdit_ = nullptr;   // 1017

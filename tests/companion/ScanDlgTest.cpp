@@ -10,6 +10,7 @@
 #include "companion/NetParamDlg.h"
 #include "companion/ScanDlg.h"
 #include "platform/FontScale.h"
+#include "platform/ModalDialogs.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -50,6 +52,22 @@ protected:
     bool WaitForRows(CScanDlg& d, int rows, int ms = 10000)
     {
         return WaitFor([&] { return d.RowCount() >= rows; }, ms);
+    }
+    // The settings dialog of `row`, opened by the Setting button as the user opens it;
+    // `inside` runs while it is open, and a dialog still open after it is cancelled.
+    static void InSettings(CScanDlg& d, int row, const std::function<void(CNetParamDlg&)>& inside)
+    {
+        List(d)->setCurrentCell(row, 0);
+        bool opened = false;
+        platform::QueueDialogAnswer<CNetParamDlg>([&](CNetParamDlg& dlg) {
+            opened = true;
+            inside(dlg);
+            if (dlg.isVisible())
+                dlg.reject();
+        });
+        d.findChild<QPushButton*>("settingButton")->click();
+        EXPECT_TRUE(opened);
+        platform::ClearDialogAnswers();
     }
 };
 
@@ -235,9 +253,10 @@ TEST_F(ScanDlgTest, ProgramFolderOnLoopbackScansAndSetsTheLoopbackNetwork)
     ASSERT_EQ(d->findChild<CIpAddressEdit*>("scanIp")->Text(), "127.255.255.255");
     ClickScan(*d);
     ASSERT_TRUE(WaitForRows(*d, 1));
-    CNetParamDlg dlg(d.get(), d->Row(0), d.get());
-    dlg.findChild<QLineEdit*>("name")->setText("Renamed");
-    dlg.OnOK();
+    InSettings(*d, 0, [](CNetParamDlg& dlg) {
+        dlg.findChild<QLineEdit*>("name")->setText("Renamed");
+        dlg.findChild<QPushButton*>("okButton")->click();
+    });
     EXPECT_TRUE(WaitFor([&] { return sim_->Gateway(0).name == "Renamed"; }));
 }
 
@@ -361,15 +380,17 @@ TEST_F(ScanDlgTest, NewSettingsReachOnlyTheGatewayWithThatMac)
     ASSERT_TRUE(WaitForRows(*d, 2));
     int row = d->Row(0)[0] == "Hall" ? 0 : 1;
 
-    CNetParamDlg dlg(d.get(), d->Row(row), d.get());
-    EXPECT_EQ(dlg.findChild<QLineEdit*>("mac")->text(), QString::fromStdString(FormatMacColumn(g0.mac)));
-    EXPECT_FALSE(dlg.findChild<QLineEdit*>("mac")->isEnabled());
     const std::uint32_t moved = RandomLoopback();
-    dlg.findChild<QLineEdit*>("name")->setText("Great Hall");
-    dlg.findChild<CIpAddressEdit*>("deviceIp")->SetAddress(moved);
-    dlg.findChild<QLineEdit*>("devicePort")->setText("6000");
-    dlg.OnOK();
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    InSettings(*d, row, [&](CNetParamDlg& dlg) {
+        EXPECT_EQ(dlg.findChild<QLineEdit*>("mac")->text(), QString::fromStdString(FormatMacColumn(g0.mac)));
+        EXPECT_FALSE(dlg.findChild<QLineEdit*>("mac")->isEnabled());
+        dlg.findChild<QLineEdit*>("name")->setText("Great Hall");
+        dlg.findChild<CIpAddressEdit*>("deviceIp")->SetAddress(moved);
+        dlg.findChild<QLineEdit*>("devicePort")->setText("6000");
+        dlg.findChild<QPushButton*>("okButton")->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_FALSE(dlg.isVisible());
+    });
     EXPECT_EQ(ShownTexts(), std::vector<QString>{
                                 "Settings , wait two seconds , then scan again, to confirm whether successfully."});
     EXPECT_EQ(g_lastRequestTag.load(), TAG_SETTINGS);
@@ -413,10 +434,12 @@ TEST_F(ScanDlgTest, SameIpForPcAndGatewayIsRefused)
     auto d = Open();
     ClickScan(*d);
     ASSERT_TRUE(WaitForRows(*d, 1));
-    CNetParamDlg dlg(d.get(), d->Row(0), d.get());
-    dlg.OnOK();
-    EXPECT_EQ(ShownTexts(), std::vector<QString>{"Parameter error , IP is not the same."});
-    EXPECT_NE(dlg.result(), QDialog::Accepted) << "the dialog stays";
+    InSettings(*d, 0, [](CNetParamDlg& dlg) {
+        dlg.findChild<QPushButton*>("okButton")->click();
+        EXPECT_EQ(ShownTexts(), std::vector<QString>{"Parameter error , IP is not the same."});
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(dlg.isVisible()) << "the dialog stays";
+    });
     Serve(100);
     EXPECT_EQ(sim_->NetParamPackets(0), 0);
     EXPECT_EQ(g_lastRequestTag.load(), TAG_SCAN);
@@ -424,23 +447,23 @@ TEST_F(ScanDlgTest, SameIpForPcAndGatewayIsRefused)
 
 TEST_F(ScanDlgTest, PortsThatAreNoNumbersKeepTheirValues)
 {
-    CScanDlg::RowTexts row;
-    row[0] = "Hall";
-    row[1] = "001A2B3C4D5E";
-    row[2] = "127.0.0.20";
-    row[3] = "51168";
-    row[4] = "127.0.0.6";
-    row[5] = "4000";
-    row[6] = "127.0.0.1";
-    row[7] = "255.0.0.0";
+    auto g = MakeGateway("Hall");
+    g.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    g.port = 51168;
+    g.pcPort = 4000;
+    ASSERT_GE(sim_->AddGateway(g), 0);
     auto d = Open();
-    CNetParamDlg dlg(d.get(), row, d.get());
-    dlg.findChild<QLineEdit*>("devicePort")->setText("");
-    dlg.findChild<QLineEdit*>("pcPort")->setText("70000");
-    dlg.findChild<QLineEdit*>("name")->setText("ABCDEFGHIJKLMNOPQRST");
-    dlg.OnOK();
+    ClickScan(*d);
+    ASSERT_TRUE(WaitForRows(*d, 1));
+    NetParams p;
+    InSettings(*d, 0, [&](CNetParamDlg& dlg) {
+        dlg.findChild<QLineEdit*>("devicePort")->setText("");
+        dlg.findChild<QLineEdit*>("pcPort")->setText("70000");
+        dlg.findChild<QLineEdit*>("name")->setText("ABCDEFGHIJKLMNOPQRST");
+        dlg.findChild<QPushButton*>("okButton")->click();
+        p = dlg.Params();
+    });
     EXPECT_EQ(ShownTexts().front(), "Please enter an integer.");
-    const NetParams p = dlg.Params();
     EXPECT_EQ(p.devicePort, 51168);
     EXPECT_EQ(p.pcPort, 70000);
     const auto packet = BuildNetParamPacket(p);

@@ -26,6 +26,7 @@
 #include "app/commands/TestSeam.h"
 #include "app/mainframe/MainFrame.h"
 #include "common/controls/MyComboBox.h"
+#include "common/controls/MyEdit.h"
 #include "common/controls/PropertySheet.h"
 #include "common/controls/SlaveSliderCon.h"
 #include "common/db/Database.h"
@@ -48,12 +49,36 @@
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
 
+#include "app/users/SerialNumberPassword.h"
+#include "app/users/UserLogin.h"
+#include "common/print/PreGoto.h"
+#include "common/print/PreParent.h"
+#include "companion/BrivaneApp.h"
+#include "companion/SetupProtocol.h"
+#include "companion/UploadDlg.h"
+#include "dali/RgbwafControlType.h"
+#include "dali/SettingComVariable.h"
+#include "dali/TcKelvinToMirek.h"
+#include "dali/ValueListDialog.h"
+#include "devices/gateway/GatewaySetting.h"
+#include "devices/mastscan/AddingMaster.h"
+#include "devices/mastscan/MasterChangeID.h"
+#include "devices/mastscan/SerialNumbarWrite.h"
+#include "devices/slavescan/AddSlave.h"
+#include "devices/slavescan/SlaveChangeID.h"
+#include "link/testdlg/TestDialog.h"
+#include "platform/Language.h"
+#include "support/WindowOpeners.h"
+#include "tools/devsim/SetupPortSim.h"
+
 #include "PaneWalk.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -61,13 +86,19 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,49 +106,32 @@ using namespace e2e;
 
 class DialogWalk : public PaneWalkFixture {
 protected:
-    // The demo, an administrator logged in, the link up and the device tree filled.
-    void Start()
+    void TearDown() override
+    {
+        PaneWalkFixture::TearDown();
+        g_chineseUi = 0;
+        brivane::g_languageFlag = 0;
+        platform::SetChineseTranslator(false);
+    }
+
+    // The demo, an administrator logged in, the link up and the device tree filled; the
+    // Chinese screens when `chinese`.
+    void Start(bool chinese = false)
     {
         ASSERT_NO_FATAL_FAILURE(StartDemo([](devsim::Scenario& s) { s.reports.clear(); }));
+        if (chinese)
+            WriteSetting("LANGUAGE", "1");
         ASSERT_NO_FATAL_FAILURE(LogIn());
     }
 
-    // The project node `name` selected in the project tree and shown in the project view; its id.
-    static int SelectNode(const QString& name)
-    {
-        CFileView* pane = ProjectShell().projectTree ? ProjectShell().projectTree() : nullptr;
-        if (!pane || !pane->rootItem)
-            return 0;
-        for (int i = 0; i < pane->rootItem->childCount(); ++i)
-            if (pane->rootItem->child(i)->text(0) == name) {
-                pane->tree->setCurrentItem(pane->rootItem->child(i));
-                const int node = pane->rootItem->child(i)->data(0, CFileView::NodeIdRole).toInt();
-                Shell().setProjectNode(node);
-                return node;
-            }
-        return 0;
-    }
+    static int SelectNode(const QString& name) { return openers::SelectProjectNode(name); }
 
     static CDaliOutCtrl* OutputPane()
     {
         return g_mainFrame && g_mainFrame->daliControlWnd ? g_mainFrame->daliControlWnd->outCtrl : nullptr;
     }
 
-    // Chooses a command of the output control pane's menu as the user does.
-    static void ChooseInOutputPane(int command)
-    {
-        CDaliOutCtrl* pane = OutputPane();
-        ASSERT_NE(pane, nullptr);
-        pane->findChild<QCheckBox*>(QStringLiteral("check1038"))->setChecked(true);
-        std::unique_ptr<QMenu> menu(pane->BuildContextMenu());
-        ASSERT_TRUE(menu);
-        for (QAction* action : menu->actions())
-            if (action->data().toInt() == command) {
-                action->trigger();
-                return;
-            }
-        ADD_FAILURE() << "no command " << command << " in the menu";
-    }
+    static void ChooseInOutputPane(int command) { openers::ChooseInOutputPane(command); }
 
     static QString StoredSceneName(int node, int scene)
     {
@@ -170,101 +184,294 @@ TEST_F(DialogWalk, SceneNamesFromTheOutputPaneMenuAreShownSavedAndThereAgain)
     EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
 }
 
-// Every dialog of the program opened where the program opens it: a menu command of the frame,
-// a pane's command or the wiring's call. Each comes on screen with its set-up run: its caption
-// in English (the language of the demo) and its first field loaded.
+// What each dialog of the walk shows once its set-up ran: its caption (the caption starts with
+// it) in English, in Chinese where a Chinese walk opens it, and its first field loaded.
+struct SetUpShown {
+    QString english;
+    QString chinese;  // empty: not opened on the Chinese screens
+    std::function<void(QDialog&)> loaded;
+};
+
+template <class D>
+std::function<void(QDialog&)> Loaded(std::function<void(D&)> check)
+{
+    return [check = std::move(check)](QDialog& d) {
+        if (auto* own = qobject_cast<D*>(&d))
+            check(*own);
+    };
+}
+
+QString Zh(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const std::map<std::string, SetUpShown>& Expected()
+{
+    static const std::map<std::string, SetUpShown> expected = {
+        {"About", {"About", Zh("关于"), Loaded<CAboutDlg>([](CAboutDlg& d) { EXPECT_TRUE(d.versionLabel->text().startsWith('V')); })}},
+        {"Users", {"User", Zh("用户"), Loaded<CSetUser>([](CSetUser& d) { EXPECT_GE(d.userList->count(), 1); })}},
+        {"AddUser", {"Add User", Zh("添加用户"), Loaded<CAddUser>([](CAddUser& d) { EXPECT_TRUE(d.adminMr->isChecked()); })}},
+        {"ChangePassword", {"Change PassWord", {}, Loaded<CUserChangePw>([](CUserChangePw& d) { EXPECT_TRUE(d.oldEdit->text().isEmpty()); })}},
+        {"Login", {"Ovelta Login", {}, Loaded<CUserLogin>([](CUserLogin& d) {
+             EXPECT_EQ(d.footer->text(), QStringLiteral("Ovelta Control Software"));
+             EXPECT_TRUE(d.nameEdit->text().isEmpty());
+         })}},
+        {"Properties", {"Properties", {}, Loaded<CPropertySheet>([](CPropertySheet& d) { EXPECT_TRUE(d.Page(0)->Initialised()); })}},
+        {"GatewayManager", {"Setting Manager", {}, Loaded<CGatewayView>([](CGatewayView& d) { EXPECT_GE(d.list->GetItemCount(), 2); })}},
+        {"AddGateway", {"Add Manager", {}, Loaded<CGatewaySetting>([](CGatewaySetting& d) {
+             EXPECT_GT(d.busCombo->count(), 0);
+             EXPECT_EQ(d.nameEdit->text(), QStringLiteral("Link"));
+         })}},
+        {"ScanControllers", {"Scan Master Controller", {}, Loaded<CScanMaster>([](CScanMaster& d) { EXPECT_GT(d.busCombo->count(), 0); })}},
+        {"AddController", {"Edit", {}, Loaded<CAddingMaster>([](CAddingMaster& d) {
+             EXPECT_TRUE(d.idEdit->text().startsWith(QStringLiteral("B1M")));
+             EXPECT_FALSE(d.macEdit->text().isEmpty());
+         })}},
+        {"ChangeControllerId", {"Change", {}, Loaded<CMasterChangeID>([](CMasterChangeID& d) {
+             EXPECT_EQ(d.busEdit->text(), QStringLiteral("B1"));
+             EXPECT_GT(d.numberList->count(), 0);
+         })}},
+        {"AccessCode", {"Password", {}, Loaded<CSerialNumberPassword>([](CSerialNumberPassword& d) {
+             EXPECT_EQ(d.prompt->text(), QStringLiteral("Please input password:"));
+         })}},
+        {"WriteSerialNumber", {"Write serial number", {}, Loaded<CSerialNumbarWrite>([](CSerialNumbarWrite& d) {
+             EXPECT_TRUE(d.logText.startsWith(QStringLiteral("Note.This function")));
+         })}},
+        {"ScanGear", {"Scan Slave Gear", {}, Loaded<CScanSlave>([](CScanSlave& d) { EXPECT_GT(d.controllerBox->count(), 0); })}},
+        {"OwnPassword", {"Password", {}, Loaded<CSerialNumberPassword>([](CSerialNumberPassword& d) {
+             EXPECT_EQ(d.prompt->text(), QStringLiteral("Please input the user password:"));
+         })}},
+        {"AddGear", {"Edit", {}, Loaded<CAddSlave>([](CAddSlave& d) { EXPECT_TRUE(d.idEdit->text().startsWith(QStringLiteral("B0M1A"))); })}},
+        {"ChangeGearAddress", {"Edit Slave ID", {}, Loaded<CSlaveChangeID>([](CSlaveChangeID& d) {
+             EXPECT_EQ(d.controllerEdit->text(), QStringLiteral("B0M1"));
+             EXPECT_GT(d.addressList->count(), 0);
+         })}},
+        {"SettingPort", {"Setting Port", {}, Loaded<CSetUdpPort>([](CSetUdpPort& d) { EXPECT_GT(d.adapterCombo->count(), 0); })}},
+        {"WifiManagement", {"Wifi Management Control", {}, Loaded<CWifiMacControl>([](CWifiMacControl& d) {
+             EXPECT_FALSE(d.hintText->text().isEmpty());
+         })}},
+        {"AddMac", {"Add Mac", Zh("添加MAC"), Loaded<CAddWifiMac>([](CAddWifiMac& d) { EXPECT_TRUE(d.macEdit->text().isEmpty()); })}},
+        {"ControllerUpgrade", {"The controller online upgrade", {}, {}}},
+        {"ExportProject", {"Export project data", {}, Loaded<CImport>([](CImport& d) { EXPECT_FALSE(d.ActionButton()->text().isEmpty()); })}},
+        {"ImportProject", {"Import project data", {}, Loaded<CImport>([](CImport& d) { EXPECT_FALSE(d.ActionButton()->text().isEmpty()); })}},
+        {"TestCommand", {"Test", {}, Loaded<CTestDialog>([](CTestDialog& d) { EXPECT_TRUE(d.BusEdit()->isEnabled()); })}},
+        {"WindowList", {"Windows", Zh("窗口"), [](QDialog& d) {
+             EXPECT_EQ(d.objectName(), QStringLiteral("windowManager"));
+             auto* list = d.findChild<QListWidget*>();
+             ASSERT_NE(list, nullptr);
+             EXPECT_GE(list->count(), 1);
+             EXPECT_GE(list->currentRow(), 0);
+         }}},
+        {"PrintPreview", {"Print Preview", {}, Loaded<CPreParent>([](CPreParent& d) { EXPECT_GE(d.PageCount(), 1); })}},
+        {"GoToPage", {"Go to page", {}, Loaded<CPreGoto>([](CPreGoto& d) { EXPECT_EQ(d.PageEdit()->value(), 1); })}},
+        {"SceneNames", {"Edit Sence Name", {}, Loaded<CEditSenceName>([](CEditSenceName& d) {
+             EXPECT_EQ(d.sceneEdits[0]->text(), QStringLiteral("Sence 0"));
+         })}},
+        {"StoreScene", {"Store the actual level as sence", {}, {}}},
+        {"LinkEditor", {"Add Resource Management Information -", {}, Loaded<CListLinkDlg>([](CListLinkDlg& d) {
+             EXPECT_TRUE(d.outputRadio->isChecked());
+         })}},
+        {"AddOutputResources", {"Adding output resources-Demo links-", {}, {}}},
+        {"TimeEntry", {"Add time control information - ", {}, Loaded<CAddTime>([](CAddTime& d) { EXPECT_TRUE(d.outputRadio->isChecked()); })}},
+        {"ColourTemperature", {"DT8 colour temperature control", {}, {}}},
+        {"RgbwColour", {"RGBW colour control", {}, {}}},
+        {"RgbwafControlType", {"Setting rgbwaf control type", {}, Loaded<CRGBWAF_ControlType>([](CRGBWAF_ControlType& d) {
+             EXPECT_GE(d.TypeList()->currentIndex(), 0);
+         })}},
+        {"AddSequence", {"Add Controller Sequence", {}, Loaded<CSquCtrlSet>([](CSquCtrlSet& d) { EXPECT_GT(d.model->count(), 0); })}},
+        {"TimeDownload", {"Time information  send to the device - ", {}, {}}},
+        {"EditResource", {"Edit", {}, Loaded<CResourceEdit>([](CResourceEdit& d) { EXPECT_FALSE(d.nameEdit->text().isEmpty()); })}},
+        {"SensorSheet", {"Resource Parameters - ", {}, Loaded<CPropertySheet>([](CPropertySheet& d) { EXPECT_TRUE(d.Page(0)->Initialised()); })}},
+        {"GearVariable", {"B0M0A2 setting variables", {}, Loaded<SettingComVariable>([](SettingComVariable& d) {
+             EXPECT_GT(d.ValueList()->count(), 0);
+             EXPECT_EQ(d.ColourTypeList()->count(), 3);
+         })}},
+        {"KelvinToMirek", {" Mirek and Kelvin conversion", {}, Loaded<TcKelvinToMirek>([](TcKelvinToMirek& d) {
+             EXPECT_FALSE(d.MirekEdit()->text().isEmpty());
+             EXPECT_FALSE(d.KelvinEdit()->text().isEmpty());
+         })}},
+        {"AutoActive", {"Setting Auto Active ", {}, Loaded<ValueListDialog>([](ValueListDialog& d) { EXPECT_EQ(d.List()->count(), 2); })}},
+        {"ChannelColour", {"Setting RGBW cnannel colour", {}, Loaded<ValueListDialog>([](ValueListDialog& d) { EXPECT_EQ(d.List()->count(), 7); })}},
+        {"ControlPanel", {"B0M0A0R0", {}, {}}},
+        {"BrivaneMain", {"Brivane", "Brivane", [](QDialog& d) {
+             auto* port = d.findChild<QLabel*>(QStringLiteral("portText"));
+             ASSERT_NE(port, nullptr);
+             EXPECT_TRUE(port->text().startsWith(QStringLiteral("Port:")));
+             EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("greenLamp"))->isVisible()) << "the socket is open";
+         }}},
+        {"BrivaneSetting", {"Setting", Zh("设置"), [](QDialog& d) {
+             EXPECT_FALSE(d.findChild<QLineEdit*>(QStringLiteral("name"))->text().isEmpty());
+             EXPECT_FALSE(d.findChild<QLineEdit*>(QStringLiteral("mac"))->text().isEmpty());
+         }}},
+        {"BrivaneSettingByDoubleClick", {"Setting", {}, [](QDialog& d) {
+             EXPECT_FALSE(d.findChild<QLineEdit*>(QStringLiteral("name"))->text().isEmpty());
+         }}},
+        {"BrivaneUpdate", {"Update", Zh("升级"), Loaded<CUploadDlg>([](CUploadDlg& d) {
+             EXPECT_TRUE(d.DeviceIp().startsWith(QStringLiteral("127.0.0.")));
+             EXPECT_NE(d.DeviceType(), 0);
+         })}},
+    };
+    return expected;
+}
+
+// Opens the entry and checks what the dialog shows: its class, its set-up run, its caption in
+// the language of the screens and its first field loaded.
+void OpenAndCheck(const openers::WindowOpener& entry, bool chinese)
+{
+    SCOPED_TRACE(entry.name);
+    const auto it = Expected().find(entry.name);
+    ASSERT_NE(it, Expected().end()) << "nothing expected of " << entry.name;
+    const SetUpShown& shown = it->second;
+    bool looked = false;
+    ASSERT_NO_FATAL_FAILURE(entry.open([&](QDialog& d) {
+        looked = true;
+        ASSERT_STREQ(d.metaObject()->className(), entry.className);
+        auto* own = qobject_cast<platform::Dialog*>(&d);
+        ASSERT_NE(own, nullptr) << "not on the dialog base";
+        EXPECT_TRUE(own->InitDialogRan());
+        const QString& caption = chinese ? shown.chinese : shown.english;
+        EXPECT_TRUE(d.windowTitle().startsWith(caption))
+            << "\"" << d.windowTitle().toStdString() << "\", not \"" << caption.toStdString() << "\"";
+        if (shown.loaded)
+            shown.loaded(d);
+    }));
+    EXPECT_TRUE(looked) << "never came on screen";
+    platform::ClearDialogAnswers();
+    platform::TakeShownMessageBoxes();
+}
+
+// Brivane beside the demo installation: the set-up port played for the demo's gateways.
+class BrivaneBeside {
+public:
+    explicit BrivaneBeside(devsim::Simulator& simulator) : setup_(0)
+    {
+        std::string error;
+        const std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(kDemoScenario.toStdString(), &error);
+        EXPECT_TRUE(scenario) << error;
+        if (scenario)
+            EXPECT_TRUE(devsim::PlaySetupPort(setup_, simulator, *scenario, &error)) << error;
+        saved_ = brivane::Config();
+        brivane::Config().setupPort = setup_.Port();
+    }
+    ~BrivaneBeside()
+    {
+        brivane::Config() = saved_;
+        setup_.Stop();
+    }
+
+private:
+    devsim::SetupPortSim setup_;
+    brivane::SetupConfig saved_;
+};
+
+// Every dialog of both programs opened where the program opens it (the openers' table), on the
+// English screens of the demo.
 TEST_F(DialogWalk, EveryDialogOpensWithItsSetUpRun)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    g_chineseUi = 0;
-    const int node = SelectNode(QStringLiteral("Demo links"));
-    ASSERT_GT(node, 0);
-    auto command = [](int id) { return [id] { g_mainFrame->OnCommand(id); }; };
-    struct Case {
-        const char* className;
-        QString caption;  // the caption starts with it
-        std::function<void()> open;
-        std::function<void(QDialog&)> loaded;
-    };
-    const QString nodeText = QStringLiteral("Demo links-%1").arg(node);
-    const Case cases[] = {
-        {"CAboutDlg", QStringLiteral("About"), command(ID_APP_ABOUT),
-         [](QDialog& d) { EXPECT_TRUE(static_cast<CAboutDlg&>(d).versionLabel->text().startsWith(QLatin1Char('V'))); }},
-        {"CSetUser", QStringLiteral("User"), command(ID_USER),
-         [](QDialog& d) { EXPECT_GE(static_cast<CSetUser&>(d).userList->count(), 1); }},
-        {"CPropertySheet", QStringLiteral("Properties"), command(ID_PROPERTIES),
-         [](QDialog& d) { EXPECT_TRUE(static_cast<CPropertySheet&>(d).Page(0)->Initialised()); }},
-        {"CGatewayView", QStringLiteral("Setting Manager"), command(ID_SETTING_MANAGER),
-         [](QDialog& d) { EXPECT_GE(static_cast<CGatewayView&>(d).list->GetItemCount(), 2); }},
-        {"CScanMaster", QStringLiteral("Scan Master Controller"), command(ID_SCAN_CONTROLLER), {}},
-        {"CScanSlave", QStringLiteral("Scan Slave Gear"), command(ID_SCAN_SLAVE),
-         [](QDialog& d) { EXPECT_GT(static_cast<CScanSlave&>(d).controllerBox->count(), 0); }},
-        {"CSetUdpPort", QStringLiteral("Setting Port"), command(ID_SETTING_PORT),
-         [](QDialog& d) { EXPECT_GT(static_cast<CSetUdpPort&>(d).adapterCombo->count(), 0); }},
-        {"CWifiMacControl", QStringLiteral("Wifi Management Control"), command(ID_WIFI_MANAGEMENT), {}},
-        {"CDeviceUpdataDlg", QStringLiteral("The controller online upgrade"), command(ID_CONTROLLER_UPDATE), {}},
-        {"CImport", QStringLiteral("Export project data"), command(ID_EXPORT_PROJECT_DATA), {}},
-        {"CEditSenceName", QStringLiteral("Edit Sence Name"), [] { ChooseInOutputPane(ID_EDIT_SCENE_NAME); },
-         [](QDialog& d) { EXPECT_EQ(static_cast<CEditSenceName&>(d).sceneEdits[0]->text(), QStringLiteral("Sence 0")); }},
-        {"CSceneControl", QStringLiteral("Store the actual level as sence"), [] { ChooseInOutputPane(ID_STORE_SCENE); }, {}},
-        {"CListLinkDlg", QStringLiteral("Add Resource Management Information -") + nodeText,
-         [] { Windows().projectView->linkView->OnAddLink(); },
-         [](QDialog& d) { EXPECT_TRUE(static_cast<CListLinkDlg&>(d).outputRadio->isChecked()); }},
-        {"CAddResouce", QStringLiteral("Adding output resources-") + nodeText,
-         [] { Windows().projectView->outputList->OnAdd(); }, {}},
-        {"CAddTime", QStringLiteral("Add time control information - "), [] { theApp.timeListTab->OnAddEntry(); },
-         [](QDialog& d) { EXPECT_TRUE(static_cast<CAddTime&>(d).outputRadio->isChecked()); }},
-        {"CDT8Tc", QStringLiteral("DT8 colour temperature control"),
-         [] {
-             TimeEntryTcCall call;
-             TimeShell().RunTcDialog(call);
-         },
-         {}},
-        {"CColorPickerDlg", QStringLiteral("RGBW colour control"),
-         [] {
-             TimeEntryRgbwCall call;
-             TimeShell().RunRgbwDialog(call);
-         },
-         {}},
-        {"CSquCtrlSet", QStringLiteral("Add Controller Sequence"), [] { Windows().sequenceView->OnAddSequence(); },
-         [](QDialog& d) { EXPECT_GT(static_cast<CSquCtrlSet&>(d).model->count(), 0); }},
-        {"CTimeDownload", QStringLiteral("Time information  send to the device - "),
-         [] { CTimeControlView::Current()->OnSendToDevice(); }, {}},
-        {"CResourceEdit", QStringLiteral("Edit"),
-         [] {
-             Select(QStringLiteral("Light 0-0-2#A2"));
-             ASSERT_GE(Anchor(0, QStringLiteral("B0M0A2R0")), 0);
-             Pane()->OnEdit();
-         },
-         [](QDialog& d) { EXPECT_FALSE(static_cast<CResourceEdit&>(d).nameEdit->text().isEmpty()); }},
-        {"CPropertySheet", QStringLiteral("Resource Parameters - "),
-         [] {
-             Select(QStringLiteral("Sensor 0-1-12#A12"));
-             ASSERT_GE(Anchor(4, QStringLiteral("AI_DALI_SENSOR")), 0);
-             Choose(32844);
-         },
-         [](QDialog& d) { EXPECT_TRUE(static_cast<CPropertySheet&>(d).Page(0)->Initialised()); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.className);
-        bool shown = false;
-        platform::QueueDialogAnswer([&](QDialog& d) {
-            shown = true;
-            EXPECT_STREQ(d.metaObject()->className(), c.className);
-            if (auto* own = qobject_cast<platform::Dialog*>(&d))
-                EXPECT_TRUE(own->InitDialogRan());
-            EXPECT_TRUE(d.windowTitle().startsWith(c.caption)) << d.windowTitle().toStdString();
-            if (c.loaded && QLatin1String(d.metaObject()->className()) == QLatin1String(c.className))
-                c.loaded(d);
-            d.reject();
-            if (d.isVisible())
-                d.QDialog::done(QDialog::Rejected);
-        });
-        ASSERT_NO_FATAL_FAILURE(c.open());
-        EXPECT_TRUE(shown);
-        platform::ClearDialogAnswers();
-        platform::TakeShownMessageBoxes();
+    for (const openers::WindowOpener& entry : openers::OveltaDialogs())
+        if (entry.when == openers::When::Running)
+            OpenAndCheck(entry, false);
+    BrivaneBeside brivane(*simulator_);
+    for (const openers::WindowOpener& entry : openers::BrivaneDialogs())
+        OpenAndCheck(entry, false);
+}
+
+// The login comes first, with its set-up run, and the program starts behind it.
+TEST_F(DialogWalk, TheLoginOpensWithItsSetUpRunAtTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDemo([](devsim::Scenario& s) { s.reports.clear(); }));
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
+    for (const openers::WindowOpener& entry : openers::OveltaDialogs())
+        if (entry.when == openers::When::AtStartUp)
+            OpenAndCheck(entry, false);
+    EXPECT_NE(g_mainFrame, nullptr);
+    EXPECT_EQ(theApp.userName, QStringLiteral("admin"));
+}
+
+// On the Chinese screens the dialogs whose caption has a Chinese twin show it, in both programs.
+TEST_F(DialogWalk, ChineseScreensShowTheChineseCaptions)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    ASSERT_EQ(g_chineseUi, 1);
+    std::vector<const openers::WindowOpener*> entries;
+    for (const openers::WindowOpener& entry : openers::OveltaDialogs())
+        entries.push_back(&entry);
+    for (const openers::WindowOpener& entry : openers::BrivaneDialogs())
+        entries.push_back(&entry);
+    int opened = 0;
+    BrivaneBeside brivane(*simulator_);
+    for (const openers::WindowOpener* entry : entries) {
+        const auto it = Expected().find(entry->name);
+        if (it == Expected().end() || it->second.chinese.isEmpty() || entry->when != openers::When::Running)
+            continue;
+        OpenAndCheck(*entry, true);
+        ++opened;
     }
+    EXPECT_GE(opened, 2);
+}
+
+// The table holds every dialog class of both programs: each class that derives from a dialog
+// is opened by some entry, or is the base of one that is.
+TEST(DialogTable, CoversEveryDialogClassOfBothPrograms)
+{
+    // class name -> its base, from every header of the programs' folders.
+    std::map<std::string, std::string> baseOf;
+    const QRegularExpression declaration(
+        QStringLiteral(R"(\bclass\s+(\w+)\s*(?:final\s*)?:\s*public\s+([\w:]+))"));
+    for (const char* folder : {"app", "common", "companion", "dali", "devices", "link", "platform", "project", "timecontrol"}) {
+        QDirIterator files(kSource + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto match = declaration.globalMatch(text); match.hasNext();) {
+                const auto m = match.next();
+                baseOf[m.captured(1).toStdString()] = m.captured(2).toStdString();
+            }
+        }
+    }
+    baseOf["platform::Dialog"] = "QDialog";
+    baseOf.erase("Dialog");
+    for (auto& [name, base] : baseOf)
+        if (base == "Dialog")
+            base = "platform::Dialog";
+    auto isDialog = [&baseOf](std::string name) {
+        for (int depth = 0; depth < 10 && !name.empty(); ++depth) {
+            if (name == "QDialog")
+                return true;
+            const auto it = baseOf.find(name);
+            name = it == baseOf.end() ? std::string() : it->second;
+        }
+        return false;
+    };
+    std::set<std::string> covered;
+    std::set<std::string> names;
+    std::vector<const openers::WindowOpener*> entries;
+    for (const openers::WindowOpener& entry : openers::OveltaDialogs())
+        entries.push_back(&entry);
+    for (const openers::WindowOpener& entry : openers::BrivaneDialogs())
+        entries.push_back(&entry);
+    for (const openers::WindowOpener* entry : entries) {
+        EXPECT_TRUE(names.insert(entry->name).second) << "two entries named " << entry->name;
+        EXPECT_EQ(Expected().count(entry->name), 1u) << "nothing expected of " << entry->name;
+        // The class and every base it has.
+        for (std::string name = entry->className; !name.empty();) {
+            covered.insert(name);
+            const auto it = baseOf.find(name);
+            name = it == baseOf.end() ? std::string() : it->second;
+        }
+    }
+    int dialogs = 0;
+    for (const auto& [name, base] : baseOf)
+        if (isDialog(name)) {
+            ++dialogs;
+            EXPECT_EQ(covered.count(name), 1u) << name << " is opened by no entry of the table";
+        }
+    EXPECT_GE(dialogs, 40) << "the headers were not read";
 }
 
 // The main window closed (its exit question answered Yes) while each kind of window is open.

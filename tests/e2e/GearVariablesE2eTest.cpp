@@ -23,6 +23,8 @@
 #include "project/PropertiesWnd.h"
 #include "tools/devsim/Installation.h"
 
+#include "support/WindowOpeners.h"
+
 #include "DemoFixture.h"
 
 #include <QAction>
@@ -68,13 +70,7 @@ protected:
     // A command of a page's "Variable" menu on a row, as the user picks it.
     static void ChooseOnRow(dali::CGearListPage* page, int row, int command)
     {
-        page->List()->SetSelectionMark(row);
-        page->List()->selectRow(row);
-        std::unique_ptr<QMenu> menu(page->MakeContextMenu());
-        ASSERT_TRUE(menu);
-        QAction* action = menu->findChild<QAction*>(QStringLiteral("variableCommand%1").arg(command));
-        ASSERT_TRUE(action && action->isEnabled());
-        action->trigger();
+        openers::ChooseOnPageRow(page, row, command);
     }
     static bool OutputHas(const QString& line)
     {

@@ -18,6 +18,8 @@
 #include "support/PdfText.h"
 #include "link/Link.h"
 
+#include "support/WindowOpeners.h"
+
 #include "DemoFixture.h"
 
 #include <QApplication>
@@ -91,14 +93,7 @@ TEST_F(ListPrintDemoTest, OutputResourcesAndLinksOfTheDemoNode)
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(theApp.activeViewKind, 1);
     // The output row once its controller is known (the list is filled again on each selection).
-    ASSERT_TRUE(WaitFor(
-        [view] {
-            if (view->outputList->list->GetItemCount() >= 1)
-                return true;
-            theApp.OnProjectSelChanged();
-            return false;
-        },
-        30000));
+    ASSERT_TRUE(openers::WaitForOutputRows(1, 30000));
     ASSERT_TRUE(WaitFor([view] { return view->linkView->list->GetItemCount() == 2; }, 20000));
 
     platform::TakeShownMessageBoxes();
