@@ -10,6 +10,7 @@
 #include "link/core/Commands.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
+#include "platform/FontScale.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -182,7 +183,11 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
     value_ = hsv.value;
 
     setWindowTitle(Ui("RGBW colour control", "RGBW颜色控制"));
-    setFixedSize(400, 335);
+    // Places are pixels of the design font; the wheel itself keeps its pixels.
+    const auto at = [this](int left, int top, int width, int height) {
+        return platform::ScaledRect(QRect(left, top, width, height), font());
+    };
+    setFixedSize(platform::ScaledSize(QSize(400, 335), font()));
 
     const RgbwDialogParams& p = g_rgbwDialogParams;
     bus_ = p.bus;
@@ -203,14 +208,17 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
     brightness_->setObjectName(QStringLiteral("edit1414"));
     brightness_->setReadOnly(true);
     brightness_->setAlignment(Qt::AlignCenter);
-    brightness_->setGeometry(223, 218, 44, 20);
+    brightness_->setGeometry(at(223, 218, 44, 20));
     valueBar_ = QRect(brightness_->x() + 3, wheelArea_.top(), 20, WHEEL_HEIGHT);
-    whiteBar_ = QRect(254, wheelArea_.top(), 20, WHEEL_HEIGHT);
+    whiteBar_ = QRect(at(254, 0, 20, 0).left(), wheelArea_.top(), 20, WHEEL_HEIGHT);
     BuildWheel();
 
-    auto label = [this](const QString& text, const char* name, QRect r) {
+    // A label is never narrower than its text.
+    auto label = [this, &at](const QString& text, const char* name, QRect r) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
+        r = at(r.x(), r.y(), r.width(), r.height());
+        r.setWidth(std::max(r.width(), l->sizeHint().width()));
         l->setGeometry(r);
         return l;
     };
@@ -226,7 +234,7 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
         auto* s = new QSpinBox(this);
         s->setObjectName(QLatin1String(ARC_NAMES[i]));
         s->setRange(0, 254);
-        s->setGeometry(306, 24 + 30 * i, 70, 22);
+        s->setGeometry(at(306, 24 + 30 * i, 70, 22));
         connect(s, qOverload<int>(&QSpinBox::valueChanged), this, [this, i](int v) { OnArcTyped(i, v); });
         arcFields_[static_cast<std::size_t>(i)] = s;
     }
@@ -234,7 +242,7 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
     auto* arcLabel = label(Ui("ArcValue", "功率值"), "label1435", QRect(290, 150, 90, 16));
     arcValueList_ = new QComboBox(this);
     arcValueList_->setObjectName(QStringLiteral("combo1003"));
-    arcValueList_->setGeometry(290, 168, 96, 22);
+    arcValueList_->setGeometry(at(290, 168, 96, 22));
     arcValueList_->addItem(Ui("OFF", "关闭"));
     for (int n = 1; n <= 100; ++n)
         arcValueList_->addItem(Ui("ON %1", "开启%1").arg(n) + QLatin1Char('%'));
@@ -248,12 +256,12 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
     auto* spinUp = new QToolButton(this);
     spinUp->setObjectName(QStringLiteral("spin1052up"));
     spinUp->setArrowType(Qt::UpArrow);
-    spinUp->setGeometry(387, 168, 14, 11);
+    spinUp->setGeometry(at(387, 168, 14, 11));
     connect(spinUp, &QToolButton::clicked, this, [this] { OnArcValueSpin(-1); });
     auto* spinDown = new QToolButton(this);
     spinDown->setObjectName(QStringLiteral("spin1052down"));
     spinDown->setArrowType(Qt::DownArrow);
-    spinDown->setGeometry(387, 179, 14, 11);
+    spinDown->setGeometry(at(387, 179, 14, 11));
     connect(spinDown, &QToolButton::clicked, this, [this] { OnArcValueSpin(1); });
     const bool showLevel = callerId_ == RGBW_CALLER_LINK_EDITOR || callerId_ == RGBW_CALLER_TIME_ENTRY;
     arcLabel->setVisible(showLevel);
@@ -263,17 +271,17 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
 
     controlButton_ = new QPushButton(dali::ControlTypeText(control_), this);
     controlButton_->setObjectName(QStringLiteral("button1442"));
-    controlButton_->setGeometry(20, 245, 166, 24);
+    controlButton_->setGeometry(at(20, 245, 166, 24));
     controlButton_->setAutoDefault(false);
     connect(controlButton_, &QPushButton::clicked, this, &CColorPickerDlg::OnControlType);
 
     const int rowTop = controlButton_->geometry().bottom() + 1;
     for (int i = 0; i < 20; ++i) {
         const int k = i % 10;
-        const int top = rowTop + (i < 10 ? 5 : 33);
+        const int top = rowTop + platform::ScaledHeight(i < 10 ? 5 : 33, font());
         auto* b = new QPushButton(QLatin1String(PRESETS[static_cast<std::size_t>(i)].caption), this);
         b->setObjectName(QStringLiteral("button%1").arg(IDC_RGBW_PRESET_FIRST + i));
-        b->setGeometry(20 + 36 * k, top, 28, 20);
+        b->setGeometry(at(20 + 36 * k, 0, 28, 20).translated(0, top));
         const QColor c = PresetColour(i);
         b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black; }").arg(c.name()));
         b->setAutoDefault(false);

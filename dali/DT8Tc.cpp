@@ -10,6 +10,7 @@
 #include "link/core/Commands.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
+#include "platform/FontScale.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +29,6 @@ QString Ui(const char* english, const char* chinese)
 }
 
 // Template 1400 is laid out in dialog units of its 8-point font.
-int Dx(int du) { return du * 3 / 2; }
-int Dy(int du) { return du * 13 / 8; }
 
 std::uint32_t ParseLimit(const QString& text, std::uint32_t fallback)
 {
@@ -109,8 +108,9 @@ QString TcLevelText(std::uint8_t percent)
 
 CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
 {
+    const platform::DialogUnits u = platform::DialogUnitsOf(font());
     setWindowTitle(Ui("DT8 colour temperature control", "DT8色温控制"));
-    setFixedSize(Dx(164), Dy(192));
+    setFixedSize(u.X(164), u.Y(192));
 
     // The parameter block.
     const TcDialogParams& p = g_tcDialogParams;
@@ -127,10 +127,10 @@ CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
 
     tcEdit_ = new QLineEdit(this);
     tcEdit_->setObjectName(QStringLiteral("edit1402"));
-    tcEdit_->setGeometry(Dx(59), Dy(4), Dx(48), Dy(12));
+    tcEdit_->setGeometry(u.Rect(59, 4, 48, 12));
     levelEdit_ = new QLineEdit(this);
     levelEdit_->setObjectName(QStringLiteral("edit1404"));
-    levelEdit_->setGeometry(Dx(113), Dy(4), Dx(44), Dy(12));
+    levelEdit_->setGeometry(u.Rect(113, 4, 44, 12));
     for (QLineEdit* e : {tcEdit_, levelEdit_}) {
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignCenter);
@@ -139,10 +139,10 @@ CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
     // Both sliders show their lowest position at the top: the warmest colour and 100 %.
     tcSlider_ = new QSlider(Qt::Vertical, this);
     tcSlider_->setObjectName(QStringLiteral("slider1401"));
-    tcSlider_->setGeometry(Dx(71), Dy(19), Dx(18), Dy(155));
+    tcSlider_->setGeometry(u.Rect(71, 19, 18, 155));
     levelSlider_ = new QSlider(Qt::Vertical, this);
     levelSlider_->setObjectName(QStringLiteral("slider1403"));
-    levelSlider_->setGeometry(Dx(126), Dy(19), Dx(18), Dy(155));
+    levelSlider_->setGeometry(u.Rect(126, 19, 18, 155));
     for (QSlider* s : {tcSlider_, levelSlider_}) {
         s->setInvertedAppearance(true);
         s->setInvertedControls(true);
@@ -157,16 +157,16 @@ CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
     auto* tcLabel = new QLabel(Ui("Tc", "色温"), this);
     tcLabel->setObjectName(QStringLiteral("label1406"));
     tcLabel->setAlignment(Qt::AlignCenter);
-    tcLabel->setGeometry(Dx(59), Dy(178), Dx(40), Dy(8));
+    tcLabel->setGeometry(u.Rect(59, 178, 40, 8));
     auto* levelLabel = new QLabel(Ui("Brightness", "亮度"), this);
     levelLabel->setObjectName(QStringLiteral("label1405"));
     levelLabel->setAlignment(Qt::AlignCenter);
-    levelLabel->setGeometry(Dx(114), Dy(177), Dx(44), Dy(8));
+    levelLabel->setGeometry(u.Rect(114, 177, 44, 8));
 
     for (int i = 0; i < 11; ++i) {
         auto* b = new QPushButton(QStringLiteral("%1K").arg(g_kelvinPresets[static_cast<std::size_t>(i)]), this);
         b->setObjectName(QStringLiteral("button%1").arg(IDC_TC_PRESET_FIRST + i));
-        b->setGeometry(20, 18 + 27 * i, 35, 17);
+        b->setGeometry(platform::ScaledRect(QRect(20, 18 + 27 * i, 35, 17), font()));
         b->setStyleSheet(ColourCss(g_kelvinPresetColours[static_cast<std::size_t>(i)]));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { OnPreset(i); });

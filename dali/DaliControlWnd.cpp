@@ -11,6 +11,8 @@
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
 #include "link/core/Levels.h"
+#include "platform/FontScale.h"
+#include "platform/LookColours.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -43,8 +45,6 @@ constexpr int COL_ID = 0, COL_NAME = 1, COL_BID = 9, COL_MID = 10, COL_SID = 11,
 constexpr std::array<int, 16> SCENE_IDS = {1049, 1050, 1052, 1053, 1054, 1056, 1057, 1058,
                                            1060, 1065, 1066, 1068, 1051, 1059, 1067, 1055};
 
-int Dx(int du) { return du * 3 / 2; }
-int Dy(int du) { return du * 13 / 8; }
 
 QString UiText(const char* english, const char* chinese)
 {
@@ -109,32 +109,30 @@ CDaliOutCtrl::CDaliOutCtrl(QWidget* parent)
     : QWidget(parent),
       worker_(this, {"OutputControl", &g_outputControlEvent, true, [] { return 2 * settings::ReplyTimeout(); }})
 {
+    const platform::DialogUnits u = platform::DialogUnitsOf(font());
     setObjectName(QStringLiteral("daliOutCtrl"));
-    setMinimumSize(Dx(216), Dy(241));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    setMinimumSize(u.X(216), u.Y(241));
+    platform::UseBaseColours(this);
 
     sceneBox = new QGroupBox(this);
     sceneBox->setObjectName(QStringLiteral("group1235"));
-    sceneBox->setGeometry(Dx(7), Dy(2), Dx(202), Dy(120));
+    sceneBox->setGeometry(u.Rect(7, 2, 202, 120));
     controlBox = new QGroupBox(this);
     controlBox->setObjectName(QStringLiteral("group1236"));
-    controlBox->setGeometry(Dx(7), Dy(125), Dx(202), Dy(76));
+    controlBox->setGeometry(u.Rect(7, 125, 202, 76));
 
     enableMenu = new QCheckBox(this);
     enableMenu->setObjectName(QStringLiteral("check1038"));
-    enableMenu->setGeometry(Dx(43), Dy(16), Dx(92), Dy(10));
+    enableMenu->setGeometry(u.Rect(43, 16, 92, 10));
 
     static constexpr int sceneX[] = {14, 79, 142};
     for (int n = 0; n < 16; ++n) {
         auto* b = new QPushButton(SceneCaption(n), this);
         b->setObjectName(QStringLiteral("sceneButton%1").arg(n));
         if (n == 0)
-            b->setGeometry(Dx(142), Dy(13), Dx(60), Dy(15));
+            b->setGeometry(u.Rect(142, 13, 60, 15));
         else
-            b->setGeometry(Dx(sceneX[(n - 1) % 3]), Dy(31 + 18 * ((n - 1) / 3)), Dx(60), Dy(15));
+            b->setGeometry(u.Rect(sceneX[(n - 1) % 3], 31 + 18 * ((n - 1) / 3), 60, 15));
         b->setProperty("controlId", SCENE_IDS[static_cast<size_t>(n)]);
         connect(b, &QPushButton::clicked, this, [this, n] { OnScene(n); });
         sceneButtons[static_cast<size_t>(n)] = b;
@@ -149,28 +147,28 @@ CDaliOutCtrl::CDaliOutCtrl(QWidget* parent)
     for (const Cmd& c : commands) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(c.name));
-        b->setGeometry(Dx(c.x), Dy(c.y), Dx(27), Dy(15));
+        b->setGeometry(u.Rect(c.x, c.y, 27, 15));
         const int value = c.value;
         connect(b, &QPushButton::clicked, this, [this, value] { OnDaliCommand(value); });
     }
 
     levelCombo = new QComboBox(this);
     levelCombo->setObjectName(QStringLiteral("combo1003"));
-    levelCombo->setGeometry(Dx(116), Dy(139), Dx(63), Dy(13));
+    levelCombo->setGeometry(u.Rect(116, 139, 63, 13));
     spinUp = new QToolButton(this);
     spinUp->setObjectName(QStringLiteral("spinUp"));
     spinUp->setArrowType(Qt::UpArrow);
-    spinUp->setGeometry(Dx(180), Dy(139), Dx(11), Dy(13) / 2);
+    spinUp->setGeometry(u.X(180), u.Y(139), u.X(11), u.Y(13) / 2);
     spinDown = new QToolButton(this);
     spinDown->setObjectName(QStringLiteral("spinDown"));
     spinDown->setArrowType(Qt::DownArrow);
-    spinDown->setGeometry(Dx(180), Dy(139) + Dy(13) / 2, Dx(11), Dy(13) / 2);
+    spinDown->setGeometry(u.X(180), u.Y(139) + u.Y(13) / 2, u.X(11), u.Y(13) / 2);
     connect(spinUp, &QToolButton::clicked, this, [this] { OnSpinDelta(-1); });
     connect(spinDown, &QToolButton::clicked, this, [this] { OnSpinDelta(1); });
 
     slider = new QSlider(Qt::Horizontal, this);
     slider->setObjectName(QStringLiteral("slider1061"));
-    slider->setGeometry(Dx(116), Dy(156), Dx(85), Dy(27));
+    slider->setGeometry(u.Rect(116, 156, 85, 27));
     slider->setRange(0, 100);
     slider->setPageStep(25);
     slider->setFocusPolicy(Qt::NoFocus);
@@ -186,19 +184,19 @@ CDaliOutCtrl::CDaliOutCtrl(QWidget* parent)
     for (const Lvl& l : levels) {
         auto* b = new QPushButton(QString::fromLatin1(l.text), this);
         b->setObjectName(QStringLiteral("level%1").arg(QString::fromLatin1(l.text).chopped(1)));
-        b->setGeometry(Dx(l.x), Dy(185), Dx(21), Dy(15));
+        b->setGeometry(u.Rect(l.x, 185, 21, 15));
         const int level = l.level;
         connect(b, &QPushButton::clicked, this, [this, level] { OnLevel(level); });
     }
 
     progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("progress1019"));
-    progress->setGeometry(Dx(7), Dy(206), Dx(202), Dy(12));
+    progress->setGeometry(u.Rect(7, 206, 202, 12));
     progress->setTextVisible(true);
     progress->setFormat(QStringLiteral("%p%"));
     stopButton = new QPushButton(this);
     stopButton->setObjectName(QStringLiteral("stop1195"));
-    stopButton->setGeometry(Dx(87), Dy(220), Dx(31), Dy(15));
+    stopButton->setGeometry(u.Rect(87, 220, 31, 15));
     connect(stopButton, &QPushButton::clicked, this, [this] { StopControlThread(); });
 
     QPointer<CDaliOutCtrl> self(this);
@@ -273,7 +271,7 @@ void CDaliOutCtrl::showEvent(QShowEvent* event)
 
 void CDaliOutCtrl::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Qt::white);
+    QPainter(this).fillRect(rect(), palette().color(QPalette::Base));
 }
 
 void CDaliOutCtrl::ShowRunning(bool shown)

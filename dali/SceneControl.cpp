@@ -1,6 +1,7 @@
 #include "dali/SceneControl.h"
 
 #include "common/AppSettings.h"
+#include "platform/FontScale.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,24 +11,23 @@ DialogRequest g_sceneRequest;
 namespace {
 
 // Dialog units of template 405 (font 9) to pixels.
-int Dx(int du) { return du * 3 / 2; }
-int Dy(int du) { return du * 13 / 8; }
 
 } // namespace
 
 CSceneControl::CSceneControl(QWidget* parent) : platform::Dialog(parent)
 {
+    const platform::DialogUnits u = platform::DialogUnitsOf(font());
     setObjectName(QStringLiteral("sceneControl"));
-    setFixedSize(Dx(244), Dy(117));
+    setFixedSize(u.X(244), u.Y(117));
     prompt = new QLabel(this);
     prompt->setObjectName(QStringLiteral("scenePrompt"));
-    prompt->setGeometry(Dx(13), Dy(10), Dx(206), Dy(11));
+    prompt->setGeometry(u.Rect(13, 10, 206, 11));
     static constexpr int rows[] = {30, 52, 74, 96};
     static constexpr int cols[] = {7, 67, 127, 187};
     for (int n = 0; n < 16; ++n) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("sceneButton%1").arg(n));
-        b->setGeometry(Dx(cols[n % 4]), Dy(rows[n / 4]), Dx(50), Dy(14));
+        b->setGeometry(u.Rect(cols[n % 4], rows[n / 4], 50, 14));
         b->setAutoDefault(false);
         b->setText(QStringLiteral("场景%1").arg(n));  // the template's captions
         connect(b, &QPushButton::clicked, this, [this, n] { OnScene(n); });

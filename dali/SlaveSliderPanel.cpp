@@ -1,4 +1,5 @@
 #include "dali/SlaveSliderPanel.h"
+#include "platform/FontScale.h"
 
 #include "common/AppSettings.h"
 #include "common/db/QueryHelpers.h"
@@ -82,8 +83,6 @@ void CloseAllOutputPanels()
         panel->reject();
 }
 
-int CDaliSlaveSliderCon::Dx(int du) const { return du * 3 / 2; }
-int CDaliSlaveSliderCon::Dy(int du) const { return du * 13 / 8; }
 
 ResourceState* CDaliSlaveSliderCon::State() const
 {
@@ -102,6 +101,7 @@ ResourceState* CDaliSlaveSliderCon::State() const
 
 CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* parent) : CSlaveSliderCon(parent)
 {
+    const platform::DialogUnits u = platform::DialogUnitsOf(font());
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     expanded_ = false;
@@ -133,11 +133,11 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
     nameEdit_ = new QLineEdit(name_, this);
     nameEdit_->setObjectName(QStringLiteral("edit1011"));
     nameEdit_->setReadOnly(true);
-    nameEdit_->setGeometry(Dx(0), Dy(0), Dx(94), Dy(12));
+    nameEdit_->setGeometry(u.Rect(0, 0, 94, 12));
 
     levelList_ = new QComboBox(this);
     levelList_->setObjectName(QStringLiteral("combo1003"));
-    levelList_->setGeometry(Dx(5), Dy(16), Dx(73), Dy(12));
+    levelList_->setGeometry(u.Rect(5, 16, 73, 12));
     QStringList items;
     items.reserve(255);
     items << QStringLiteral("0 (OFF)");
@@ -150,17 +150,17 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
     auto* spinUp = new QToolButton(this);
     spinUp->setObjectName(QStringLiteral("spin1052up"));
     spinUp->setArrowType(Qt::UpArrow);
-    spinUp->setGeometry(Dx(79), Dy(15), Dx(12), Dy(7));
+    spinUp->setGeometry(u.Rect(79, 15, 12, 7));
     connect(spinUp, &QToolButton::clicked, this, [this] { OnSpin(-1); });
     auto* spinDown = new QToolButton(this);
     spinDown->setObjectName(QStringLiteral("spin1052down"));
     spinDown->setArrowType(Qt::DownArrow);
-    spinDown->setGeometry(Dx(79), Dy(22), Dx(12), Dy(7));
+    spinDown->setGeometry(u.Rect(79, 22, 12, 7));
     connect(spinDown, &QToolButton::clicked, this, [this] { OnSpin(1); });
 
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName(QStringLiteral("slider1051"));
-    slider_->setGeometry(Dx(6), Dy(31), Dx(85), Dy(26));
+    slider_->setGeometry(u.Rect(6, 31, 85, 26));
     slider_->setRange(0, 100);
     slider_->setPageStep(25);
     slider_->setFocusPolicy(Qt::NoFocus);
@@ -180,10 +180,10 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
         const char* zh;
         int x, y, w, h;
     };
-    auto button = [this](const Btn& b) {
+    auto button = [this, &u](const Btn& b) {
         auto* p = new QPushButton(Ui(b.en, b.zh), this);
         p->setObjectName(QStringLiteral("button%1").arg(b.id));
-        p->setGeometry(Dx(b.x), Dy(b.y), Dx(b.w), Dy(b.h));
+        p->setGeometry(u.Rect(b.x, b.y, b.w, b.h));
         p->setAutoDefault(false);
         return p;
     };
@@ -194,8 +194,8 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
         connect(button(b), &QPushButton::clicked, this, [this, id = b.id] { OnPercentButton(id); });
     expandButton_ = button({1355, "+", "+", 39, 59, 16, 11});
     connect(expandButton_, &QPushButton::clicked, this, &CDaliSlaveSliderCon::ToggleExpanded);
-    guideCollapsed_ = QRect(Dx(90), Dy(67), Dx(9), Dy(8));
-    guideExpanded_ = QRect(Dx(90), Dy(241), Dx(9), Dy(8));
+    guideCollapsed_ = QRect(u.X(90), u.Y(67), u.X(9), u.Y(8));
+    guideExpanded_ = QRect(u.X(90), u.Y(241), u.X(9), u.Y(8));
 
     const Btn dali[] = {{1067, "Min.", "最暗", 5, 84, 26, 21},  {1065, "Max.", "最亮", 5, 107, 26, 21},
                         {1066, "Off", "关闭", 35, 85, 26, 43},  {1063, "Up", "上调", 66, 84, 26, 21},
@@ -208,10 +208,10 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
 
     auto* group = new QGroupBox(Ui("Go to scene", "开启场景"), this);
     group->setObjectName(QStringLiteral("group1356"));
-    group->setGeometry(Dx(2), Dy(154), Dx(93), Dy(90));
+    group->setGeometry(u.Rect(2, 154, 93, 90));
     menuCheck_ = new QCheckBox(Ui("Enable menu setting", "允许菜单设置"), this);
     menuCheck_->setObjectName(QStringLiteral("check1038"));
-    menuCheck_->setGeometry(Dx(5), Dy(162), Dx(88), Dy(11));
+    menuCheck_->setGeometry(u.Rect(5, 162, 88, 11));
     menuCheck_->setEnabled(DaliShell().isAdministrator ? DaliShell().isAdministrator() : true);
     static constexpr int XS[4] = {5, 29, 53, 76};
     static constexpr int YS[4] = {173, 191, 209, 227};

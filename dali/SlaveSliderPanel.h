@@ -87,8 +87,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    int Dx(int du) const;
-    int Dy(int du) const;
     ResourceState* State() const;
     void Send(std::uint8_t command, const std::vector<std::uint8_t>& data, const QString& line, bool updateList,
               std::uint8_t level);

@@ -12,6 +12,7 @@
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
+#include "platform/FontScale.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeEntryCodec.h"
@@ -23,7 +24,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -75,15 +75,6 @@ std::uint8_t DeviceTypeOf(int tree, int bus, int master, int slave)
     return b.masters[master].slaves[slave].deviceType;
 }
 
-// Dialog units of the template to pixels of the dialog's font.
-struct Units {
-    double x, y;
-    QRect Rect(int left, int top, int width, int height) const
-    {
-        return QRect(qRound(left * x), qRound(top * y), qRound(width * x), qRound(height * y));
-    }
-};
-
 } // namespace
 
 std::function<void()>& CAddTime::NameRefreshEnded()
@@ -98,9 +89,8 @@ CAddTime::CAddTime(QWidget* parent)
                              "timeEntryNames", nullptr, false, [] { return 2 * g_comTimeout.load(); }})
 {
     setObjectName(QStringLiteral("CAddTime"));
-    const QFontMetrics fm(font());
-    const Units u{fm.averageCharWidth() / 4.0, fm.height() / 8.0};
-    setFixedSize(u.Rect(0, 0, 455, 257).size());
+    const platform::DialogUnits u = platform::DialogUnitsOf(font());
+    setFixedSize(u.Size(455, 257));
 
     tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("tree1111"));

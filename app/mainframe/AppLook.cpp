@@ -1,8 +1,9 @@
 #include "app/mainframe/AppLook.h"
 
+#include "platform/LookColours.h"
+
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace {
 LookScheme g_current = LookScheme::Office2007Black;
@@ -107,8 +108,8 @@ void ApplyApplicationLook(int id)
     if (!qApp)
         return;
     const QString name = LookStyleName(scheme);
-    if (QApplication::style()->name().compare(name, Qt::CaseInsensitive) != 0) {
-        if (QStyle* style = QStyleFactory::create(name))
+    if (platform::ReadableStyleName(QApplication::style()).compare(name, Qt::CaseInsensitive) != 0) {
+        if (QStyle* style = platform::CreateReadableStyle(name))
             QApplication::setStyle(style);
     }
     QApplication::setPalette(LookPalette(scheme));
