@@ -72,6 +72,7 @@
 #include "tools/devsim/SetupPortSim.h"
 
 #include "PaneWalk.h"
+#include "support/BrivaneBeside.h"
 
 #include <QAction>
 #include <QApplication>
@@ -340,30 +341,6 @@ void OpenAndCheck(const openers::WindowOpener& entry, bool chinese)
     platform::ClearDialogAnswers();
     platform::TakeShownMessageBoxes();
 }
-
-// Brivane beside the demo installation: the set-up port played for the demo's gateways.
-class BrivaneBeside {
-public:
-    explicit BrivaneBeside(devsim::Simulator& simulator) : setup_(0)
-    {
-        std::string error;
-        const std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(kDemoScenario.toStdString(), &error);
-        EXPECT_TRUE(scenario) << error;
-        if (scenario)
-            EXPECT_TRUE(devsim::PlaySetupPort(setup_, simulator, *scenario, &error)) << error;
-        saved_ = brivane::Config();
-        brivane::Config().setupPort = setup_.Port();
-    }
-    ~BrivaneBeside()
-    {
-        brivane::Config() = saved_;
-        setup_.Stop();
-    }
-
-private:
-    devsim::SetupPortSim setup_;
-    brivane::SetupConfig saved_;
-};
 
 // Every dialog of both programs opened where the program opens it (the openers' table), on the
 // English screens of the demo.

@@ -112,6 +112,14 @@ void Album::Keep(const QImage& image, const QString& name, std::vector<Failure> 
     WriteIndex(folder);
 }
 
+void Album::Missing(const QString& name)
+{
+    Failure f;
+    f.kind = FailureKind::Missing;
+    f.window = name;
+    failures_.push_back(f);
+}
+
 QString Album::Report() const
 {
     QString out;

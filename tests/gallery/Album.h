@@ -25,7 +25,11 @@ public:
     void Window(QWidget* window, const QString& name);
     void Menu(QMenu* menu, const QString& name);
 
+    // A window its opener could not bring on screen: a failure of its own.
+    void Missing(const QString& name);
+
     int WindowCount() const { return windows_; }
+    const QString& Chapter() const { return chapter_; }
     // The failures not listed as the windows' own (see the test's table), each once.
     const std::vector<Failure>& Failures() const { return failures_; }
     // Every failure as its line.

@@ -16,12 +16,17 @@
 #include "project/ProjectShellHooks.h"
 #include "timecontrol/TimeControlView.h"
 
+#include "companion/BrivaneApp.h"
 #include "e2e/PaneWalk.h"
 #include "gallery/Album.h"
 #include "gallery/Windows.h"
+#include "support/BrivaneBeside.h"
+#include "support/WindowOpeners.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -65,14 +70,47 @@ protected:
     {
         PaneWalkFixture::SetUp();
         g_previousHandler = qInstallMessageHandler(QuietPlatformNotes);
+        savedStyle_ = QApplication::style()->name();
+        savedPalette_ = QApplication::palette();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(g_previousHandler);
         PaneWalkFixture::TearDown();
+        // The look a walk chose is the whole application's: the next test starts without it.
+        QApplication::setStyle(QStyleFactory::create(savedStyle_));
+        QApplication::setPalette(savedPalette_);
         g_chineseUi = 0;
+        brivane::g_languageFlag = 0;
         platform::SetChineseTranslator(false);
+        qInstallMessageHandler(g_previousHandler);
     }
+
+    // The English texts with a Chinese twin in the translations of `program`'s folder, when
+    // the screens are Chinese.
+    void UseTwins(gallery::Album& album, const char* program)
+    {
+        if (std::string(GetParam().language) != "1")
+            return;
+        twins_ = gallery::Twins::Load(
+            gallery::TranslationFiles({kSource + QStringLiteral("/resources/%1/translations").arg(QLatin1String(program))}));
+        album.options.twins = &twins_;
+    }
+    static void Print(const gallery::Album& album)
+    {
+        std::cout << "gallery: " << album.WindowCount() << " windows (" << album.Chapter().toStdString() << "), "
+                  << album.Failures().size() << " failing texts\n"
+                  << album.Report().toStdString() << std::flush;
+    }
+    static void Listed(gallery::Album& album)
+    {
+        for (const auto& k : kOwnCuts)
+            if (*k.window || *k.text)
+                album.known.push_back(k);
+    }
+
+    gallery::Twins twins_;
+    QString savedStyle_;
+    QPalette savedPalette_;
 
     // The demo in the case's language, an administrator logged in, the link up and the device
     // tree filled, the main window 1280 x 1024 on the case's look.
@@ -99,18 +137,30 @@ TEST_P(Gallery, OveltaEveryTextWholeAndVisible)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     gallery::Album album(QStringLiteral("Ovelta, ") + QString::fromUtf8(GetParam().chapter));
-    for (const auto& k : kOwnCuts)
-        if (*k.window || *k.text)
-            album.known.push_back(k);
-    gallery::Twins twins;
-    if (g_chineseUi) {
-        twins = gallery::Twins::Load(gallery::TranslationFiles({kSource + QStringLiteral("/resources/ovelta/translations")}));
-        album.options.twins = &twins;
-    }
+    Listed(album);
+    UseTwins(album, "ovelta");
     gallery::WalkOvelta(album);
-    std::cout << "gallery: " << album.WindowCount() << " windows of Ovelta (" << GetParam().chapter << "), "
-              << album.Failures().size() << " failing texts\n"
-              << album.Report().toStdString() << std::flush;
+    gallery::WalkDialogs(album, openers::OveltaDialogs());
+    Print(album);
+    EXPECT_TRUE(album.Failures().empty()) << album.Failures().size() << " failing texts";
+    platform::TakeShownMessageBoxes();
+}
+
+// Brivane has no looks of its own: its windows in each language once, beside the demo's
+// gateways.
+TEST_P(Gallery, BrivaneEveryTextWholeAndVisible)
+{
+    if (GetParam().look != DEFAULT_LOOK)
+        GTEST_SKIP() << "Brivane has one look";
+    ASSERT_NO_FATAL_FAILURE(StartDemo([](devsim::Scenario& s) { s.reports.clear(); }));
+    WriteSetting("LANGUAGE", GetParam().language);
+    ASSERT_TRUE(QDir::setCurrent(folder_));
+    BrivaneBeside beside(*simulator_);
+    gallery::Album album(QStringLiteral("Brivane, ") + QString::fromUtf8(GetParam().language[0] == '1' ? "Chinese" : "English"));
+    Listed(album);
+    UseTwins(album, "brivane");
+    gallery::WalkDialogs(album, openers::BrivaneDialogs());
+    Print(album);
     EXPECT_TRUE(album.Failures().empty()) << album.Failures().size() << " failing texts";
     platform::TakeShownMessageBoxes();
 }

@@ -128,6 +128,8 @@ public:
     void Text(const QWidget* w, const QString& text, const QFontMetrics& fm, const QRect& room, Qt::Alignment align,
               const QColor& ink, int extra = 0, bool elides = false)
     {
+        if (text.trimmed().isEmpty())
+            return;  // nothing to read
         const int width = fm.horizontalAdvance(text) + extra;
         Fit(w, text, width, room.width(), elides);
         const QRect drawn = QStyle::alignedRect(w->layoutDirection(), align, QSize(std::min(width, room.width()), fm.height()),
@@ -564,11 +566,14 @@ QString Describe(const Failure& f)
     case FailureKind::Contrast:
         what = QStringLiteral("invisible: %1 on %2, ratio %3 < %4")
                    .arg(f.ink.name(), f.ground.name())
-                   .arg(f.ratio, 0, 'f', 2)
+                   .arg(std::floor(f.ratio * 100) / 100, 0, 'f', 2)
                    .arg(f.needed, 0, 'f', 1);
         break;
     case FailureKind::English:
         what = QStringLiteral("English where Chinese is");
+        break;
+    case FailureKind::Missing:
+        what = QStringLiteral("never came on screen");
         break;
     }
     return QStringLiteral("%1 | %2 | \"%3\" | %4").arg(f.window, f.widget, f.text, what);

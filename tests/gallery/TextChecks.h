@@ -18,7 +18,7 @@ class QWidget;
 
 namespace gallery {
 
-enum class FailureKind { Cut, Elided, Contrast, English };
+enum class FailureKind { Cut, Elided, Contrast, English, Missing };
 
 struct Failure {
     FailureKind kind = FailureKind::Cut;

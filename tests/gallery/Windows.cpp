@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDialog>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -43,17 +45,17 @@ void MenuBar(Album& album, const QString& state)
             album.Menu(a->menu(), QStringLiteral("Menu %1 (%2)").arg(a->text().remove(QLatin1Char('&')), state));
 }
 
-// A right click on the first row of each item view shown in the main window (its viewport's
-// middle when it has none) and on the output control form.
-void ContextMenus(Album& album, const QString& state)
+// A right click on the first row of each item view shown in `window` (its viewport's middle
+// when it has none) and on the output control form.
+void ContextMenus(Album& album, QWidget* window, const QString& state)
 {
     QList<QWidget*> targets;
-    for (QAbstractItemView* v : g_mainFrame->findChildren<QAbstractItemView*>()) {
-        if (qobject_cast<QHeaderView*>(v) || !v->isVisible() || v->window() != g_mainFrame)
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<QHeaderView*>(v) || !v->isVisible() || v->window() != window)
             continue;
         targets << v;
     }
-    if (g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl &&
+    if (window == g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl &&
         g_mainFrame->daliControlWnd->outCtrl->isVisible())
         targets << g_mainFrame->daliControlWnd->outCtrl;
     for (QWidget* t : targets) {
@@ -66,7 +68,7 @@ void ContextMenus(Album& album, const QString& state)
             pos = r.isValid() && target->rect().contains(r.center()) ? r.center() : target->rect().center();
         }
         QString name = t->objectName();
-        for (QWidget* p = t->parentWidget(); p && p != g_mainFrame; p = p->parentWidget())
+        for (QWidget* p = t->parentWidget(); p && p != window; p = p->parentWidget())
             if (!p->windowTitle().isEmpty() || !p->objectName().isEmpty()) {
                 name = (p->windowTitle().isEmpty() ? p->objectName() : p->windowTitle()) + QLatin1Char('/') +
                        (name.isEmpty() ? QString::fromLatin1(t->metaObject()->className()) : name);
@@ -156,11 +158,11 @@ void WalkOvelta(Album& album)
             if (menus) {
                 // The views that came up with the tree's first items: their menus and lists.
                 MenuBar(album, state);
-                ContextMenus(album, state);
+                ContextMenus(album, frame, state);
                 menus = false;
             }
         }
-        ContextMenus(album, pane);
+        ContextMenus(album, frame, pane);
     }
     // The panes shown only by their commands.
     for (CDockablePane* p : {static_cast<CDockablePane*>(frame->propertiesWnd), static_cast<CDockablePane*>(frame->daliGroupShow),
@@ -171,8 +173,42 @@ void WalkOvelta(Album& album)
         Settle();
         album.Window(p, QStringLiteral("Pane %1").arg(Caption(p)));
     }
-    ContextMenus(album, QStringLiteral("every pane shown"));
+    ContextMenus(album, frame, QStringLiteral("every pane shown"));
     album.Window(frame, QStringLiteral("Main window, every pane shown"));
+}
+
+void WalkDialogs(Album& album, const std::vector<openers::WindowOpener>& table)
+{
+    for (const openers::WindowOpener& entry : table) {
+        if (entry.when != openers::When::Running)
+            continue;
+        bool shown = false;
+        entry.open([&](QDialog& d) {
+            shown = true;
+            Settle();
+            const QString name = QStringLiteral("%1: %2").arg(QString::fromLatin1(entry.name), d.windowTitle());
+            album.Window(&d, name);
+            // Its pages and tabs, each clicked to the front and back again.
+            for (QTabWidget* tabs : d.findChildren<QTabWidget*>()) {
+                if (!tabs->isVisible())
+                    continue;
+                const int front = tabs->currentIndex();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (i == front || !tabs->isTabEnabled(i))
+                        continue;
+                    tabs->setCurrentIndex(i);
+                    Settle();
+                    album.Window(&d, QStringLiteral("%1 - %2").arg(name, tabs->tabText(i).remove(QLatin1Char('&'))));
+                }
+                tabs->setCurrentIndex(front);
+                Settle();
+            }
+            ContextMenus(album, &d, name);
+        });
+        if (!shown)
+            album.Missing(QString::fromLatin1(entry.name));
+        Settle();
+    }
 }
 
 } // namespace gallery
