@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -48,10 +49,12 @@ void PrintTo(const GalleryCase& c, std::ostream* os)
     *os << c.chapter;
 }
 
-// Texts a window cuts or shows faint by its own design, each with the reason.
-const gallery::Album::Known kOwnCuts[] = {
-    {"", "", ""},
-};
+// Texts a window cuts or shows faint by its own design, each with the reason. The lists'
+// columns of width 0 (the numbers their commands read back: the gateway list's Port and
+// Status, the Wi-Fi list's ID and Sta, the code list's ModeNum, the hidden columns of the
+// entry, sequence and upgrade lists) are not seen and so never checked (TextChecks.cpp).
+// No window of the walk cuts a text of its own on purpose so far.
+const std::vector<gallery::Album::Known> kOwnCuts = {};
 
 // The offscreen platform's notes on what it cannot do (raise a window, grab the keyboard for
 // a menu) would bury the gallery's lines; everything else is passed on.
@@ -103,9 +106,7 @@ protected:
     }
     static void Listed(gallery::Album& album)
     {
-        for (const auto& k : kOwnCuts)
-            if (*k.window || *k.text)
-                album.known.push_back(k);
+        album.known = kOwnCuts;
     }
 
     gallery::Twins twins_;

@@ -332,7 +332,6 @@ void CheckHeader(Walk& walk, QHeaderView* h)
         if (!opt.icon.isNull())
             room.setLeft(room.left() + h->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, h) +
                          h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h));
-        room = room.intersected(visible);
         QFont font = h->font();
         const QVariant f = model->headerData(i, h->orientation(), Qt::FontRole);
         if (f.canConvert<QFont>())
@@ -341,7 +340,15 @@ void CheckHeader(Walk& walk, QHeaderView* h)
         const QColor ink = fg.canConvert<QBrush>() && qvariant_cast<QBrush>(fg).style() != Qt::NoBrush
                                ? qvariant_cast<QBrush>(fg).color()
                                : h->palette().color(QPalette::ButtonText);
-        walk.Text(h, text, QFontMetrics(font), room, opt.textAlignment, ink, 0, true);
+        // Measured against the part of the section in sight; its text sits where the whole
+        // section puts it.
+        const QFontMetrics fm(font);
+        const int width = fm.horizontalAdvance(text);
+        walk.Fit(h, text, width, room.intersected(visible).width(), true);
+        const QRect drawn = QStyle::alignedRect(h->layoutDirection(), opt.textAlignment,
+                                                QSize(std::min(width, room.width()), fm.height()), room);
+        walk.Contrast(h, text, drawn.intersected(room).intersected(visible), ink);
+        walk.English(h, text);
     }
 }
 
