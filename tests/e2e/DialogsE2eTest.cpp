@@ -10,6 +10,7 @@
 #include "common/frame/CommandIds.h"
 #include "dali/ColorPickerDlg.h"
 #include "dali/SceneControl.h"
+#include "dali/SlaveSliderPanel.h"
 #include "devices/gateway/GatewayView.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "devices/port/SetUdpPort.h"
@@ -224,6 +225,11 @@ const std::map<std::string, SetUpShown>& Expected()
              EXPECT_GT(d.busCombo->count(), 0);
              EXPECT_EQ(d.nameEdit->text(), QStringLiteral("Link"));
          })}},
+        {"EditGateway", {"Edit Manager", {}, Loaded<CGatewaySetting>([](CGatewaySetting& d) {
+             EXPECT_FALSE(d.nameEdit->text().isEmpty());
+             EXPECT_FALSE(d.busCombo->currentText().isEmpty());
+             EXPECT_FALSE(d.busCombo->isEnabled());
+         })}},
         {"ScanControllers", {"Scan Master Controller", {}, Loaded<CScanMaster>([](CScanMaster& d) { EXPECT_GT(d.busCombo->count(), 0); })}},
         {"AddController", {"Edit", {}, Loaded<CAddingMaster>([](CAddingMaster& d) {
              EXPECT_TRUE(d.idEdit->text().startsWith(QStringLiteral("B1M")));
@@ -253,7 +259,9 @@ const std::map<std::string, SetUpShown>& Expected()
              EXPECT_FALSE(d.hintText->text().isEmpty());
          })}},
         {"AddMac", {"Add Mac", Zh("添加MAC"), Loaded<CAddWifiMac>([](CAddWifiMac& d) { EXPECT_TRUE(d.macEdit->text().isEmpty()); })}},
-        {"ControllerUpgrade", {"The controller online upgrade", {}, {}}},
+        {"ControllerUpgrade", {"The controller online upgrade", {}, Loaded<CDeviceUpdataDlg>([](CDeviceUpdataDlg& d) {
+             EXPECT_GT(d.ModelCombo()->count(), 0);
+         })}},
         {"ExportProject", {"Export project data", {}, Loaded<CImport>([](CImport& d) { EXPECT_FALSE(d.ActionButton()->text().isEmpty()); })}},
         {"ImportProject", {"Import project data", {}, Loaded<CImport>([](CImport& d) { EXPECT_FALSE(d.ActionButton()->text().isEmpty()); })}},
         {"TestCommand", {"Test", {}, Loaded<CTestDialog>([](CTestDialog& d) { EXPECT_TRUE(d.BusEdit()->isEnabled()); })}},
@@ -269,19 +277,33 @@ const std::map<std::string, SetUpShown>& Expected()
         {"SceneNames", {"Edit Sence Name", {}, Loaded<CEditSenceName>([](CEditSenceName& d) {
              EXPECT_EQ(d.sceneEdits[0]->text(), QStringLiteral("Sence 0"));
          })}},
-        {"StoreScene", {"Store the actual level as sence", {}, {}}},
+        {"StoreScene", {"Store the actual level as sence", {}, Loaded<CSceneControl>([](CSceneControl& d) {
+             EXPECT_FALSE(d.prompt->text().isEmpty());
+         })}},
         {"LinkEditor", {"Add Resource Management Information -", {}, Loaded<CListLinkDlg>([](CListLinkDlg& d) {
              EXPECT_TRUE(d.outputRadio->isChecked());
          })}},
-        {"AddOutputResources", {"Adding output resources-Demo links-", {}, {}}},
+        {"AddOutputResources", {"Adding output resources-Demo links-", {}, Loaded<CAddResouce>([](CAddResouce& d) {
+             // The device tree comes a moment after the dialog.
+             EXPECT_TRUE(WaitFor([&d] { return d.rootItem && d.rootItem->childCount() > 0; }, 5000));
+         })}},
         {"TimeEntry", {"Add time control information - ", {}, Loaded<CAddTime>([](CAddTime& d) { EXPECT_TRUE(d.outputRadio->isChecked()); })}},
-        {"ColourTemperature", {"DT8 colour temperature control", {}, {}}},
-        {"RgbwColour", {"RGBW colour control", {}, {}}},
+        {"ColourTemperature", {"DT8 colour temperature control", {}, Loaded<CDT8Tc>([](CDT8Tc& d) {
+             EXPECT_EQ(d.Mirek(), 500u) << "the entry's colour temperature";
+             EXPECT_FALSE(d.PresetButton(0)->text().isEmpty());
+         })}},
+        {"RgbwColour", {"RGBW colour control", {}, Loaded<CColorPickerDlg>([](CColorPickerDlg& d) {
+             EXPECT_GT(d.ArcValueList()->count(), 0);
+             EXPECT_FALSE(d.ControlTypeButton()->text().isEmpty());
+         })}},
         {"RgbwafControlType", {"Setting rgbwaf control type", {}, Loaded<CRGBWAF_ControlType>([](CRGBWAF_ControlType& d) {
              EXPECT_GE(d.TypeList()->currentIndex(), 0);
          })}},
         {"AddSequence", {"Add Controller Sequence", {}, Loaded<CSquCtrlSet>([](CSquCtrlSet& d) { EXPECT_GT(d.model->count(), 0); })}},
-        {"TimeDownload", {"Time information  send to the device - ", {}, {}}},
+        {"TimeDownload", {"Time information  send to the device - ", {}, Loaded<CTimeDownload>([](CTimeDownload& d) {
+             ASSERT_NE(d.rootItem, nullptr);
+             EXPECT_GT(d.rootItem->childCount(), 0);
+         })}},
         {"EditResource", {"Edit", {}, Loaded<CResourceEdit>([](CResourceEdit& d) { EXPECT_FALSE(d.nameEdit->text().isEmpty()); })}},
         {"SensorSheet", {"Resource Parameters - ", {}, Loaded<CPropertySheet>([](CPropertySheet& d) { EXPECT_TRUE(d.Page(0)->Initialised()); })}},
         {"GearVariable", {"B0M0A2 setting variables", {}, Loaded<SettingComVariable>([](SettingComVariable& d) {
@@ -294,7 +316,10 @@ const std::map<std::string, SetUpShown>& Expected()
          })}},
         {"AutoActive", {"Setting Auto Active ", {}, Loaded<ValueListDialog>([](ValueListDialog& d) { EXPECT_EQ(d.List()->count(), 2); })}},
         {"ChannelColour", {"Setting RGBW cnannel colour", {}, Loaded<ValueListDialog>([](ValueListDialog& d) { EXPECT_EQ(d.List()->count(), 7); })}},
-        {"ControlPanel", {"B0M0A0R0", {}, {}}},
+        {"ControlPanel", {"B0M0A0R0", {}, Loaded<CDaliSlaveSliderCon>([](CDaliSlaveSliderCon& d) {
+             EXPECT_EQ(d.ResId(), QStringLiteral("B0M0A0R0"));
+             EXPECT_GT(d.LevelList()->count(), 0);
+         })}},
         {"BrivaneMain", {"Brivane", "Brivane", [](QDialog& d) {
              auto* port = d.findChild<QLabel*>(QStringLiteral("portText"));
              ASSERT_NE(port, nullptr);

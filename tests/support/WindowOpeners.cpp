@@ -64,7 +64,6 @@ namespace {
 struct Walk : e2e::PaneWalkFixture {
     using PaneWalkFixture::Anchor;
     using PaneWalkFixture::Choose;
-    using PaneWalkFixture::Pane;
     using PaneWalkFixture::Select;
 };
 
@@ -101,6 +100,15 @@ std::function<void(const Look&)> Within(std::function<void(const Look&)> openPar
     return [openParent = std::move(openParent), inside = std::move(inside)](const Look& look) {
         openParent([&](QDialog& parent) { inside(parent, look); });
     };
+}
+
+// A command of a window's context menu, as the user picks it: only when it is not greyed.
+void ChooseInMenu(QMenu& menu, int command)
+{
+    QAction* action = menu.findChild<QAction*>(QStringLiteral("command%1").arg(command));
+    ASSERT_NE(action, nullptr) << "no command " << command << " in the menu";
+    ASSERT_TRUE(action->isEnabled()) << "command " << command << " is greyed";
+    action->trigger();
 }
 
 int RowOf(CXListctrl* list, int column, const QString& text)
@@ -356,6 +364,16 @@ const std::vector<WindowOpener>& OveltaDialogs()
              AnswerNextDialog(look);
              static_cast<CGatewayView&>(d).addButton->click();
          })},
+        {"EditGateway", "Ovelta", "CGatewaySetting", When::Running,
+         Within(ByCommand(ID_SETTING_MANAGER), [](QDialog& d, const Look& look) {
+             CXListctrl* list = static_cast<CGatewayView&>(d).list;
+             ASSERT_GT(list->GetItemCount(), 0);
+             AnswerNextDialog(look);
+             // A double-click on the first gateway as the user makes it: a click, and the second press.
+             const QPoint onTheRow = list->visualRect(list->model()->index(0, 1)).center();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onTheRow);
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onTheRow);
+         })},
         {"ScanControllers", "Ovelta", "CScanMaster", When::Running, ByCommand(ID_SCAN_CONTROLLER)},
         {"AddController", "Ovelta", "CAddingMaster", When::Running,
          ControllerScan([](CScanMaster& scan, const Look& look) {
@@ -447,18 +465,20 @@ const std::vector<WindowOpener>& OveltaDialogs()
          [](const Look& look) {
              ASSERT_GT(SelectProjectNode(QStringLiteral("Demo links")), 0);
              AnswerNextDialog(look);
-             Windows().projectView->linkView->OnAddLink();
+             Windows().projectView->linkView->addButton->click();
          }},
         {"AddOutputResources", "Ovelta", "CAddResouce", When::Running,
          [](const Look& look) {
              ASSERT_GT(SelectProjectNode(QStringLiteral("Demo links")), 0);
              AnswerNextDialog(look);
-             Windows().projectView->outputList->OnAdd();
+             Windows().projectView->outputList->addButton->click();
          }},
         {"TimeEntry", "Ovelta", "CAddTime", When::Running,
          [](const Look& look) {
+             ASSERT_NE(theApp.timeListTab, nullptr);
+             std::unique_ptr<QMenu> menu(theApp.timeListTab->BuildContextMenu());
              AnswerNextDialog(look);
-             theApp.timeListTab->OnAddEntry();
+             ChooseInMenu(*menu, ID_TIME_ENTRY_ADD);
          }},
         {"ColourTemperature", "Ovelta", "CDT8Tc", When::Running,
          [](const Look& look) {
@@ -483,20 +503,24 @@ const std::vector<WindowOpener>& OveltaDialogs()
          }},
         {"AddSequence", "Ovelta", "CSquCtrlSet", When::Running,
          [](const Look& look) {
+             CSquCtrlView* view = Windows().sequenceView;
+             ASSERT_NE(view, nullptr);
              AnswerNextDialog(look);
-             Windows().sequenceView->OnAddSequence();
+             QTest::mouseDClick(view->list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
          }},
         {"TimeDownload", "Ovelta", "CTimeDownload", When::Running,
          [](const Look& look) {
+             ASSERT_NE(CTimeControlView::Current(), nullptr);
+             std::unique_ptr<QMenu> menu(CTimeControlView::Current()->BuildContextMenu());
              AnswerNextDialog(look);
-             CTimeControlView::Current()->OnSendToDevice();
+             ChooseInMenu(*menu, ID_SEND_TO_DEVICE);
          }},
         {"EditResource", "Ovelta", "CResourceEdit", When::Running,
          [](const Look& look) {
              ASSERT_NO_FATAL_FAILURE(Walk::Select(QStringLiteral("Light 0-0-2#A2")));
              ASSERT_GE(Walk::Anchor(0, QStringLiteral("B0M0A2R0")), 0);
              AnswerNextDialog(look);
-             Walk::Pane()->OnEdit();
+             Walk::Choose(32845);
          }},
         {"SensorSheet", "Ovelta", "CPropertySheet", When::Running, ResourceSheet("Sensor 0-1-12#A12", 4, "AI_DALI_SENSOR")},
         {"GearVariable", "Ovelta", "SettingComVariable", When::Running,
