@@ -89,7 +89,8 @@ void Album::Keep(const QImage& image, const QString& name, std::vector<Failure> 
     for (Failure& f : found) {
         bool own = false;
         for (const Known& k : known)
-            own = own || (f.window.startsWith(QString::fromUtf8(k.window)) && f.text == QString::fromUtf8(k.text));
+            own = own || (f.kind == k.kind && f.window.startsWith(QString::fromUtf8(k.window)) &&
+                          f.text == QString::fromUtf8(k.text));
         if (own)
             continue;
         ++failing;

@@ -37,10 +37,12 @@ public:
 
     CheckOptions options;
 
-    // A text a window cuts or draws faint on purpose: window (start of its name), text, why.
+    // A text a window cuts, draws faint or keeps English on purpose: window (start of its
+    // name), text, the check it fails, why.
     struct Known {
         const char* window;
         const char* text;
+        FailureKind kind;
         const char* reason;
     };
     std::vector<Known> known;

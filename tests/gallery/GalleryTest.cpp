@@ -53,8 +53,21 @@ void PrintTo(const GalleryCase& c, std::ostream* os)
 // columns of width 0 (the numbers their commands read back: the gateway list's Port and
 // Status, the Wi-Fi list's ID and Sta, the code list's ModeNum, the hidden columns of the
 // entry, sequence and upgrade lists) are not seen and so never checked (TextChecks.cpp).
-// No window of the walk cuts a text of its own on purpose so far.
-const std::vector<gallery::Album::Known> kOwnCuts = {};
+using gallery::FailureKind;
+// English texts that stay English on the Chinese screens because their window has them in
+// one language only (the same English text has a Chinese twin elsewhere):
+const std::vector<gallery::Album::Known> kOwnCuts = {
+    {"About", "Ovelta Control Software", FailureKind::English, "the About box's product line is English only"},
+    {"TestCommand", "Send", FailureKind::English, "the test dialog's texts are English only"},
+    {"TestCommand", "Hex", FailureKind::English, "the test dialog's texts are English only"},
+    {"RgbwafControlType", "OK", FailureKind::English,
+     "of the control type dialog only the channel boxes, the labels and the list have twins"},
+    {"SensorSheet", "Enable", FailureKind::English, "the sensor parameters page's lists are English only"},
+    {"SensorSheet", "OFF", FailureKind::English, "the sensor parameters page's lists are English only"},
+    {"Main window", "OFF", FailureKind::English,
+     "the entry list shows each entry's value text as stored, in the language of the editor that made it (the demo's "
+     "entries were made in English)"},
+};
 
 // The offscreen platform's notes on what it cannot do (raise a window, grab the keyboard for
 // a menu) would bury the gallery's lines; everything else is passed on.
