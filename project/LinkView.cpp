@@ -26,12 +26,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
-
-// Names handed to the list in one call on the user-interface thread.
-constexpr std::size_t NAMES_BATCH = 64;
 
 QString Tr(const char* text)
 {
@@ -74,6 +74,7 @@ CLinkView::CLinkView(QWidget* parent)
     top->addLayout(strip);
     list = new CXListctrl(this);
     list->setObjectName(QStringLiteral("linkList"));
+    fill_ = std::make_unique<XListFill>(list);
     list->SetFullRowSelect(true);
     list->SetShowSelectionAlways(true);
     list->setShowGrid(true);
@@ -104,6 +105,7 @@ CLinkView::CLinkView(QWidget* parent)
 
 CLinkView::~CLinkView()
 {
+    fill_->Cancel();
     namesTimer.stop();
 }
 
@@ -135,18 +137,23 @@ void CLinkView::LoadLinks()
     namesWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
     ++loadSerial_;  // a send or delete walk still going ends at its next step
     list->DeleteAllItems();
-    db::Recordset rs;
-    if (rs.Open(QStringLiteral("SELECT * FROM LinkTab WHERE NodeId=? ORDER BY LId"), {nodeId})) {
-        const auto& columns = LinkColumns();
-        const XListRowBatch batch(list);
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const int row = list->InsertItem(list->GetItemCount(), rs.GetString("LId"));
+    // The node's rows in one query; they reach the list a slice at a time and the names
+    // follow 50 ms after the last.
+    auto rs = std::make_shared<db::Recordset>();
+    int count = 0;
+    if (rs->Open(QStringLiteral("SELECT * FROM LinkTab WHERE NodeId=? ORDER BY LId"), {nodeId}))
+        count = rs->RecordCount();
+    fill_->Start(
+        count,
+        [this, rs](int) {
+            const auto& columns = LinkColumns();
+            const int row = list->InsertItem(list->GetItemCount(), rs->GetString("LId"));
             for (int c = 1; c < LINK_COLUMN_COUNT; ++c) {
                 if (!columns[c].field)
                     continue;
-                const QString text = rs.GetString(columns[c].field);
+                const QString text = rs->GetString(columns[c].field);
                 if (c == LC_COLOUR1 || c == LC_COLOUR2) {
-                    const QString id = rs.GetString(c == LC_COLOUR1 ? "DesActId1" : "DesActId2");
+                    const QString id = rs->GetString(c == LC_COLOUR1 ? "DesActId1" : "DesActId2");
                     const std::optional<CellColours> colours = ColourCellOf(id, text);
                     if (colours)
                         list->SetItemTextColour(row, c, &text, colours->text, colours->back);
@@ -156,10 +163,15 @@ void CLinkView::LoadLinks()
                     list->SetItemText(row, c, text);
                 }
             }
-        }
-    }
+            rs->MoveNext();
+        },
+        [this] { namesTimer.start(); });
     list->setUpdatesEnabled(true);
-    namesTimer.start();
+}
+
+bool CLinkView::IsLoading() const
+{
+    return fill_->IsActive();
 }
 
 void CLinkView::StartNamesWorker()
@@ -169,47 +181,62 @@ void CLinkView::StartNamesWorker()
     namesWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
     QPointer<CLinkView> self(this);
     namesWorker_.Start([self](platform::WindowWorker::Run& run) {
-        // The rows are taken once; the names go back a batch at a time, each into its row only
-        // while the row still holds the link the names were read for.
-        std::vector<QStringList> rows;
+        // The rows' numbers and addresses are taken once; the names are read a batch of rows
+        // at a time (one query per type table) and go back in one call, each into its row
+        // only while the row still holds the link the names were read for.
+        struct Row {
+            QString lid;
+            std::optional<ResourceAddress> input, output;
+        };
+        std::vector<Row> rows;
         run.Deliver([&] {
             if (!self)
                 return;
-            const int count = self->list->GetItemCount();
+            const CXListctrl* list = self->list;
+            const int count = list->GetItemCount();
             rows.reserve(static_cast<std::size_t>(count));
-            for (int row = 0; row < count; ++row)
-                rows.push_back(self->RowCells(row));
-        });
-        struct Names {
-            int row;
-            QString input, output;
-        };
-        std::vector<Names> names;
-        auto handOver = [&] {
-            const bool delivered = run.Deliver([&] {
-                for (const Names& n : names)
-                    if (self && n.row < self->list->GetItemCount() &&
-                        self->list->GetItemText(n.row, LC_LID) == rows[static_cast<std::size_t>(n.row)][LC_LID]) {
-                        self->list->SetItemText(n.row, LC_SRC_NAME, n.input);
-                        self->list->SetItemText(n.row, LC_DES_NAME, n.output);
-                    }
-            });
-            names.clear();
-            return delivered;
-        };
-        for (int row = 0; row < static_cast<int>(rows.size()) && run.ShouldRun(); ++row) {
-            const QStringList& cells = rows[static_cast<std::size_t>(row)];
-            auto name = [&cells](int first) {
-                const auto a = LinkResourceAddress(CellNumber(cells[first]), CellNumber(cells[first + 1]),
-                                                   CellNumber(cells[first + 2]), CellNumber(cells[first + 3]));
-                return a ? projectdb::GetResourceName(a->bus, a->master, a->slave, a->resource) : QString();
+            auto address = [list](int row, int first) {
+                return LinkResourceAddress(CellNumber(list->GetItemText(row, first)),
+                                           CellNumber(list->GetItemText(row, first + 1)),
+                                           CellNumber(list->GetItemText(row, first + 2)),
+                                           CellNumber(list->GetItemText(row, first + 3)));
             };
-            names.push_back({row, name(LC_SRC_BUS), name(LC_DES_BUS)});
-            if (names.size() >= NAMES_BATCH && !handOver())
+            for (int row = 0; row < count; ++row)
+                rows.push_back({list->GetItemText(row, LC_LID), address(row, LC_SRC_BUS), address(row, LC_DES_BUS)});
+        });
+        const std::size_t batch = projectdb::RESOURCE_NAMES_PER_QUERY / 2;  // two names a row: one query per table
+        for (std::size_t first = 0; first < rows.size() && run.ShouldRun(); first += batch) {
+            const std::size_t last = std::min(rows.size(), first + batch);
+            std::vector<projectdb::ResourceAddressKey> keys;
+            std::vector<std::pair<int, int>> keyOf;  // per row: its input's and its output's key, -1 none
+            for (std::size_t row = first; row < last; ++row) {
+                auto add = [&keys](const std::optional<ResourceAddress>& a) {
+                    if (!a)
+                        return -1;
+                    keys.push_back({a->bus, a->master, a->slave, a->resource});
+                    return static_cast<int>(keys.size()) - 1;
+                };
+                const int input = add(rows[row].input);
+                keyOf.emplace_back(input, add(rows[row].output));
+            }
+            const std::vector<QString> names = projectdb::GetResourceNames(keys);
+            if (!run.ShouldRun())
+                return;
+            auto nameOf = [&names](int key) { return key < 0 ? QString() : names[static_cast<std::size_t>(key)]; };
+            const bool delivered = run.Deliver([&] {
+                if (!self)
+                    return;
+                for (std::size_t row = first; row < last; ++row) {
+                    const int r = static_cast<int>(row);
+                    if (r >= self->list->GetItemCount() || self->list->GetItemText(r, LC_LID) != rows[row].lid)
+                        continue;
+                    self->list->SetItemText(r, LC_SRC_NAME, nameOf(keyOf[row - first].first));
+                    self->list->SetItemText(r, LC_DES_NAME, nameOf(keyOf[row - first].second));
+                }
+            });
+            if (!delivered)
                 return;
         }
-        if (!names.empty() && run.ShouldRun())
-            handOver();
     });
 }
 

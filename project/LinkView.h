@@ -15,6 +15,7 @@
 #include <memory>
 
 class CXListctrl;
+class XListFill;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -30,8 +31,10 @@ public:
     // The node last handed to SetNode (0 before the first).
     int nodeId = 0;
 
-    // Fills the list from LinkTab for nodeId; the names follow 50 ms later.
+    // Fills the list from LinkTab for nodeId, in one query and a slice of rows at a time (all
+    // at once for a few hundred); the names follow 50 ms after the last row.
     void LoadLinks();
+    bool IsLoading() const;
 
     // The commands (menu 410: 33158, 32926, 32927, 32966, 32928).
     void OnSelectAll();
@@ -83,6 +86,7 @@ private:
 
     InFlight inFlight_;
     std::uint64_t loadSerial_ = 0;
+    std::unique_ptr<XListFill> fill_;
     std::shared_ptr<void> replyRegistration_;
     platform::WindowWorker namesWorker_;
     platform::WindowWorker operationWorker_;

@@ -28,7 +28,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -43,8 +45,10 @@ std::function<int()> CResourceListForm::randomSource;
 
 namespace {
 
-// Names handed to the list in one call on the user-interface thread.
-constexpr std::size_t NAMES_BATCH = 64;
+// Rows whose names are read together (one query per type table) and handed to the list in
+// one call on the user-interface thread.
+constexpr std::size_t NAMES_BATCH = 256;
+static_assert(NAMES_BATCH <= projectdb::RESOURCE_NAMES_PER_QUERY);
 
 platform::WindowWorker::Options Options(const char* name, platform::AutoResetEvent* event,
                                         platform::ThreadPriority priority = platform::ThreadPriority::Normal)
@@ -107,13 +111,6 @@ bool DevicePresent(int level, int bus, int master, int slave)
     return b.masters[master].slaves[slave].IsPresent();
 }
 
-QString NameOf(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource)
-{
-    if (CResourceListForm::resourceNameSource)
-        return CResourceListForm::resourceNameSource(bus, master, slave, resource);
-    return projectdb::GetResourceName(bus, master, slave, resource);
-}
-
 } // namespace
 
 CResourceListForm::CResourceListForm(ResourceListConfig config, QWidget* parent)
@@ -124,6 +121,7 @@ CResourceListForm::CResourceListForm(ResourceListConfig config, QWidget* parent)
 {
     list = new CXListctrl(this);
     list->setObjectName(QStringLiteral("resourceList"));
+    fill_ = std::make_unique<XListFill>(list);
     list->installEventFilter(this);
     caption = new QLabel(this);
     caption->setObjectName(QStringLiteral("caption"));
@@ -216,20 +214,36 @@ void CResourceListForm::FillList()
         return;
     list->setUpdatesEnabled(false);
     StopWorkers();
+    timer1_->stop();  // the names of an earlier fill start only when this one is complete
     BeforeRowsDeleted();
     list->DeleteAllItems();
+    struct Row {
+        std::uint8_t bus, master, slave, resource, level;
+    };
+    auto rows = std::make_shared<std::vector<Row>>();
     db::Recordset rs;
     if (rs.Open(config_.query, {nodeId})) {
-        const XListRowBatch batch(list);
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            AddRow(static_cast<std::uint8_t>(rs.GetInt("BusId")), static_cast<std::uint8_t>(rs.GetInt("MasterId")),
-                   static_cast<std::uint8_t>(rs.GetInt("SlaveId")), static_cast<std::uint8_t>(rs.GetInt("ResourceId")),
-                   static_cast<std::uint8_t>(rs.GetInt("CtrlTree")));
-        }
+        rows->reserve(static_cast<std::size_t>(rs.RecordCount()));
+        for (; !rs.IsEOF(); rs.MoveNext())
+            rows->push_back({static_cast<std::uint8_t>(rs.GetInt("BusId")), static_cast<std::uint8_t>(rs.GetInt("MasterId")),
+                             static_cast<std::uint8_t>(rs.GetInt("SlaveId")),
+                             static_cast<std::uint8_t>(rs.GetInt("ResourceId")),
+                             static_cast<std::uint8_t>(rs.GetInt("CtrlTree"))});
     }
+    fill_->Start(
+        static_cast<int>(rows->size()),
+        [this, rows](int i) {
+            const Row& r = (*rows)[static_cast<std::size_t>(i)];
+            AddRow(r.bus, r.master, r.slave, r.resource, r.level);
+        },
+        [this] { timer1_->start(namesDelayMs); });
     list->setUpdatesEnabled(true);
     list->viewport()->update();
-    timer1_->start(namesDelayMs);
+}
+
+bool CResourceListForm::IsFilling() const
+{
+    return fill_->IsActive();
 }
 
 void CResourceListForm::AddRow(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource,
@@ -362,33 +376,48 @@ void CResourceListForm::StartNamesWorker()
                                 view->GetItemText(row, COL_BID).toInt(), view->GetItemText(row, COL_MID).toInt(),
                                 view->GetItemText(row, COL_SID).toInt(), view->GetItemText(row, COL_RID).toInt()});
         });
-        std::vector<std::pair<int, QString>> names;
-        auto handOver = [&] {
+        // A batch of rows at a time: their names in one query per type table (or one by one
+        // from the tests' source), handed over in one call.
+        for (std::size_t first = 0; first < keys.size() && r.ShouldRun() && run->load() != 0; first += NAMES_BATCH) {
+            const std::size_t last = std::min(keys.size(), first + NAMES_BATCH);
+            std::vector<projectdb::ResourceAddressKey> addresses;
+            std::vector<int> addressOf;  // per row: its address's index, -1 none
+            for (std::size_t row = first; row < last; ++row) {
+                const Key& k = keys[row];
+                const auto b = static_cast<std::uint8_t>(k.bus), res = static_cast<std::uint8_t>(k.resource);
+                const auto m = static_cast<std::uint8_t>(k.master), s = static_cast<std::uint8_t>(k.slave);
+                int index = -1;
+                if (k.level == DEVICE_LEVEL_BUS || k.level == DEVICE_LEVEL_MASTER || k.level == DEVICE_LEVEL_SLAVE) {
+                    index = static_cast<int>(addresses.size());
+                    addresses.push_back({b, k.level == DEVICE_LEVEL_BUS ? std::uint8_t(32) : m,
+                                         k.level == DEVICE_LEVEL_SLAVE ? s : std::uint8_t(64), res});
+                }
+                addressOf.push_back(index);
+            }
+            std::vector<QString> found;
+            if (resourceNameSource) {
+                for (const projectdb::ResourceAddressKey& a : addresses) {
+                    if (!r.ShouldRun() || run->load() == 0)
+                        return;
+                    found.push_back(resourceNameSource(a.bus, a.master, a.slave, a.resource));
+                }
+            } else {
+                found = projectdb::GetResourceNames(addresses);
+            }
+            if (!r.ShouldRun() || run->load() == 0)
+                return;
             const bool delivered = r.Deliver([&] {
-                for (const auto& [row, name] : names)
-                    if (view && row < view->GetItemCount() &&
-                        view->GetItemText(row, COL_RES_ID) == keys[static_cast<std::size_t>(row)].resId)
-                        view->SetItemText(row, COL_NAME, name);
+                for (std::size_t row = first; row < last; ++row) {
+                    const int at = static_cast<int>(row);
+                    if (!view || at >= view->GetItemCount() || view->GetItemText(at, COL_RES_ID) != keys[row].resId)
+                        continue;
+                    const int index = addressOf[row - first];
+                    view->SetItemText(at, COL_NAME, index < 0 ? QString() : found[static_cast<std::size_t>(index)]);
+                }
             });
-            names.clear();
-            return delivered;
-        };
-        for (int row = 0; row < static_cast<int>(keys.size()) && r.ShouldRun() && run->load() != 0; ++row) {
-            const Key& k = keys[static_cast<std::size_t>(row)];
-            QString name;
-            const auto b = static_cast<std::uint8_t>(k.bus), res = static_cast<std::uint8_t>(k.resource);
-            if (k.level == DEVICE_LEVEL_BUS)
-                name = NameOf(b, 32, 64, res);
-            else if (k.level == DEVICE_LEVEL_MASTER)
-                name = NameOf(b, static_cast<std::uint8_t>(k.master), 64, res);
-            else if (k.level == DEVICE_LEVEL_SLAVE)
-                name = NameOf(b, static_cast<std::uint8_t>(k.master), static_cast<std::uint8_t>(k.slave), res);
-            names.emplace_back(row, std::move(name));
-            if (names.size() >= NAMES_BATCH && !handOver())
+            if (!delivered)
                 return;
         }
-        if (!names.empty() && r.ShouldRun() && run->load() != 0)
-            handOver();
     });
 }
 
@@ -596,6 +625,7 @@ void CResourceListForm::OnDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
+    fill_->Cancel();
     timer1_->stop();
     timer4_->stop();
     timer5_->stop();

@@ -18,8 +18,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CXListctrl;
+class XListFill;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -81,7 +83,10 @@ public:
     void SetupColumns();
     // Node 0 (the root) is only remembered; any other node refills the list.
     void SetNode(int node);
+    // Reads the node's rows in one query and hands them to the list a slice at a time (all at
+    // once for a few hundred); the names timer starts when the last row is in.
     void FillList();
+    bool IsFilling() const;
     void AddRow(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource, std::uint8_t level);
     // Redraws a row's value from the device model (user-interface thread).
     virtual void RefreshRow(int row) = 0;
@@ -186,6 +191,7 @@ protected:
 
 private:
     ResourceListConfig config_;
+    std::unique_ptr<XListFill> fill_;
     QTimer* timer1_ = nullptr;
     QTimer* timer4_ = nullptr;
     QTimer* timer5_ = nullptr;

@@ -738,8 +738,13 @@ void CTimeDownload::OnDeviceReply(ReplyRecord* reply)
     }
     const timedownload::ReplyOutcome o = timedownload::OutcomeOfReply(
         reply->command, reply->data, reply->length, mode_ == DownloadMode::SequenceTable, Chinese());
-    if (!o.accepted)
+    if (!o.accepted) {
+        // A refusal or a wrong length ends the line with the failure text; the worker's wait
+        // runs out as for no answer, so a month or a frame is sent once more.
+        if (!o.logText.isEmpty())
+            LogToOutput(BACK_FAILURE, o.logText);
         return;
+    }
     if (o.column >= 0)
         list->SetItemTextColour(g_downloadRow, o.column, &o.cell, BLACK, g_okColour);
     LogToOutput(o.failure ? BACK_FAILURE : BACK_PLAIN, o.logText);

@@ -56,6 +56,23 @@ ReplyOutcome OutcomeOfReply(std::uint8_t command, const std::uint8_t* d, int len
                             bool sequenceMode, bool chinese)
 {
     ReplyOutcome o;
+    switch (command) {
+    case CMD_QUERY_TABLE:
+    case CMD_CLEAR_TABLE:
+    case CMD_WRITE_CALENDAR_MONTH:
+    case CMD_SET_CLOCK:
+    case CMD_TIMING_CONTROL_STATE:
+    case CMD_READ_CLOCK:
+    case CMD_WRITE_TABLE_ENTRIES:
+        // The device's own answer that the step cannot take (refused, or of another length)
+        // still ends its log line; the step waits on as for no answer (a month or a frame is
+        // sent again).
+        o.logText = Tr(chinese, "Falise.", "失败.");
+        o.failure = true;
+        break;
+    default:
+        return o;
+    }
     if (!d || length <= 0)
         return o;
     const bool yes = d[0] == REPLY_OK;
@@ -101,7 +118,6 @@ ReplyOutcome OutcomeOfReply(std::uint8_t command, const std::uint8_t* d, int len
     case CMD_WRITE_TABLE_ENTRIES:
         if (length != 3)
             return o;
-        o.failure = !yes;
         o.logText = (yes ? ok : Tr(chinese, "Falise.", "失败.")) +
                     QString::asprintf(chinese ? " 本次成功写入信息=%d,剩余信息数量=%d." : " Write =%d,available =%d.",
                                       d[1], d[2]);
@@ -110,6 +126,7 @@ ReplyOutcome OutcomeOfReply(std::uint8_t command, const std::uint8_t* d, int len
         return o;
     }
     o.accepted = true;
+    o.failure = command == CMD_WRITE_TABLE_ENTRIES && !yes;
     return o;
 }
 

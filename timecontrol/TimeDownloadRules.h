@@ -25,7 +25,9 @@ int SlotOfTable(const QString& slotText, const QString& tableId);
 // went to.
 bool ReplyCounts(std::uint16_t source, std::uint8_t bus, std::uint8_t device);
 
-// What an accepted reply does. `accepted` false: the reply changes nothing.
+// What a reply of the device asked does. `accepted` false: the step does not take it; a
+// refused or short answer to one of the dialog's commands still has a failure text for its
+// log line.
 struct ReplyOutcome {
     bool accepted = false;
     int column = -1;     // list column written (-1: none)

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QMap>
@@ -964,4 +965,65 @@ bool CXListctrl::viewportEvent(QEvent* event)
         return true;
     }
     return QTableView::viewportEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------
+
+int XListFill::rowsPerSlice = 400;
+int XListFill::sliceMs = 12;
+
+XListFill::XListFill(CXListctrl* list) : list_(list)
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, list, [this] { Slice(); });
+}
+
+void XListFill::Start(int count, std::function<void(int)> add, std::function<void()> done)
+{
+    Cancel();
+    add_ = std::move(add);
+    done_ = std::move(done);
+    count_ = std::max(0, count);
+    next_ = 0;
+    active_ = true;
+    Slice();
+}
+
+void XListFill::Cancel()
+{
+    ++generation_;
+    timer_.stop();
+    active_ = false;
+    add_ = nullptr;
+    done_ = nullptr;
+}
+
+void XListFill::Slice()
+{
+    if (!active_)
+        return;
+    const std::uint64_t generation = generation_;
+    {
+        const std::function<void(int)> add = add_;  // kept while it runs, whatever it starts
+        const XListRowBatch batch(list_);
+        QElapsedTimer clock;
+        clock.start();
+        // At least rowsPerSlice rows, then on while the slice is shorter than sliceMs: fewer
+        // turns (each one redraws the list) on a fast machine, short ones on a busy one.
+        const int least = std::min(count_, next_ + std::max(1, rowsPerSlice));
+        while (next_ < count_ && (next_ < least || clock.elapsed() < sliceMs)) {
+            add(next_++);
+            if (generation != generation_)
+                return;  // started again or cancelled by the row
+        }
+    }
+    if (next_ < count_) {
+        timer_.start();
+        return;
+    }
+    const std::function<void()> done = std::move(done_);
+    Cancel();
+    if (done)
+        done();
 }

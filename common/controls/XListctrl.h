@@ -15,8 +15,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTableView>
+#include <QTimer>
 #include <QVector>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 struct XListCellData {
@@ -181,4 +184,33 @@ public:
 
 private:
     CXListctrl* list_;
+};
+
+// A fill of a list a slice of rows at a time: the first slice at once, each further one on a
+// later turn of the event loop, so thousands of rows never hold the window for long. A slice
+// is at least rowsPerSlice rows and goes on while it has taken less than sliceMs; it reaches
+// the view in one insertion (XListRowBatch). A new Start, or Cancel, drops the rows not added
+// yet; a fill of at most rowsPerSlice rows is over when Start returns.
+// User-interface thread only.
+class XListFill {
+public:
+    explicit XListFill(CXListctrl* list);
+    // add(i) for i = 0 .. count - 1 in order, then done (also for no rows).
+    void Start(int count, std::function<void(int index)> add, std::function<void()> done);
+    void Cancel();
+    bool IsActive() const { return active_; }
+    // The least rows of a slice and its length; the product keeps 400 and 12 ms.
+    static int rowsPerSlice;
+    static int sliceMs;
+
+private:
+    void Slice();
+
+    CXListctrl* list_;
+    QTimer timer_;
+    std::function<void(int)> add_;
+    std::function<void()> done_;
+    int next_ = 0, count_ = 0;
+    std::uint64_t generation_ = 0;
+    bool active_ = false;
 };

@@ -7,7 +7,11 @@
 #include "common/db/Schema.h"
 #include "link/core/TextHelpers.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace projectdb {
@@ -71,6 +75,100 @@ QString ReadResourceField(const QString& table, const QString& ctrId, std::uint8
     return rs.GetString(column);
 }
 
+namespace {
+
+// The catalogue's name of a resource of a device type (field 2 of its descriptor).
+QString CatalogueName(std::uint8_t deviceType, std::uint8_t resource)
+{
+    char section[16];
+    std::snprintf(section, sizeof section, "DEV-%02X", deviceType);
+    char key[16];
+    std::snprintf(key, sizeof key, "R%d", resource);
+    QString descriptor;
+    settings::ReadIniString(section, key, "", descriptor, 256, g_deviceTypePath);
+    return descriptor.isEmpty() ? QString() : DescriptorField(descriptor, 2);
+}
+
+} // namespace
+
+std::vector<QString> GetResourceNames(const std::vector<ResourceAddressKey>& keys)
+{
+    std::vector<QString> names(keys.size());
+    // Per key: the device's type (for the catalogue), and where its own name may stand.
+    struct Wanted {
+        std::size_t index;
+        std::uint8_t deviceType, resource;
+    };
+    std::map<QString, std::map<QString, std::vector<Wanted>>> byTable;  // table -> CtrId (upper case) -> keys
+    std::vector<Wanted> catalogueOnly;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const ResourceAddressKey& k = keys[i];
+        const int level = k.master >= 32 ? 1 : k.slave >= 64 ? 2 : 3;
+        const db::DevicePresence device = db::LookUpDevicePresence(k.bus, k.master, k.slave, level);
+        if (!device.present)
+            continue;
+        const QString ctrId = MakeCtrId(k.bus, k.master, k.slave);
+        if (ctrId.isEmpty())
+            continue;
+        const QString table = GetTypeTableName(device.deviceType);
+        const Wanted w{i, device.deviceType, k.resource};
+        if (k.resource < db::ResourceColumnCount(table))
+            byTable[table][ctrId.toUpper()].push_back(w);
+        else
+            catalogueOnly.push_back(w);
+    }
+    for (const auto& [table, devices] : byTable) {
+        // The name columns any of the table's keys asks for; CtrId is the table's key and
+        // compares without regard to case.
+        std::vector<int> resources;
+        for (const auto& [ctrId, wanted] : devices)
+            for (const Wanted& w : wanted)
+                resources.push_back(w.resource);
+        std::sort(resources.begin(), resources.end());
+        resources.erase(std::unique(resources.begin(), resources.end()), resources.end());
+        QString columns = QStringLiteral("CtrId");
+        QHash<int, int> columnOf;
+        for (int r : resources) {
+            columnOf.insert(r, static_cast<int>(columnOf.size()) + 1);
+            columns += QStringLiteral(",R%1Name").arg(r);
+        }
+        auto it = devices.begin();
+        while (it != devices.end()) {
+            db::Params ids;
+            QString marks;
+            for (; it != devices.end() && ids.size() < RESOURCE_NAMES_PER_QUERY; ++it) {
+                ids.emplace_back(it->first);
+                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+            }
+            db::Recordset rs;
+            if (!rs.Open(QStringLiteral("SELECT %1 FROM %2 WHERE CtrId IN (%3)").arg(columns, table, marks), ids))
+                continue;
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                const auto found = devices.find(rs.GetString(0).toUpper());
+                if (found == devices.end())
+                    continue;
+                for (const Wanted& w : found->second)
+                    names[w.index] = rs.GetString(columnOf.value(w.resource));
+            }
+        }
+        for (const auto& [ctrId, wanted] : devices)
+            catalogueOnly.insert(catalogueOnly.end(), wanted.begin(), wanted.end());
+    }
+    // Without a name of its own, the catalogue's; each type's resource read once.
+    QHash<int, QString> catalogue;
+    for (const Wanted& w : catalogueOnly) {
+        QString& name = names[w.index];
+        if (!name.isEmpty())
+            continue;
+        const int key = (w.deviceType << 8) | w.resource;
+        auto c = catalogue.find(key);
+        if (c == catalogue.end())
+            c = catalogue.insert(key, CatalogueName(w.deviceType, w.resource));
+        name = *c;
+    }
+    return names;
+}
+
 QString GetResourceName(std::uint8_t bus, std::uint8_t master, std::uint8_t slave,
                                       std::uint8_t resource)
 {
@@ -94,16 +192,8 @@ QString GetResourceName(std::uint8_t bus, std::uint8_t master, std::uint8_t slav
         !rs.IsEOF())
         name = rs.GetString(0);
 
-    if (name.isEmpty()) {
-        char section[16];
-        std::snprintf(section, sizeof section, "DEV-%02X", device.deviceType);
-        char key[16];
-        std::snprintf(key, sizeof key, "R%d", resource);
-        QString descriptor;
-        settings::ReadIniString(section, key, "", descriptor, 256, g_deviceTypePath);
-        if (!descriptor.isEmpty())
-            name = DescriptorField(descriptor, 2);
-    }
+    if (name.isEmpty())
+        name = CatalogueName(device.deviceType, resource);
     return name;
 }
 

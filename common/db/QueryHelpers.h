@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace projectdb {
 
@@ -24,6 +25,13 @@ QString ReadResourceField(const QString& table, const QString& ctrId, std::uint8
                           const QString& column);
 // The name of a resource of a present device: its name column, else the catalogue's.
 QString GetResourceName(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource);
+// GetResourceName of each address, in order: one query per type table for up to
+// RESOURCE_NAMES_PER_QUERY devices instead of one query per resource.
+struct ResourceAddressKey {
+    std::uint8_t bus = 0, master = 0, slave = 0, resource = 0;
+};
+inline constexpr std::size_t RESOURCE_NAMES_PER_QUERY = 400;
+std::vector<QString> GetResourceNames(const std::vector<ResourceAddressKey>& keys);
 // "B<bus>", "B<bus>M<master>" or "B<bus>M<master>A<slave>"; empty for a bus of 32 or more.
 QString MakeCtrId(std::uint8_t bus, std::uint8_t master, std::uint8_t slave);
 QString GetTypeTableName(std::uint8_t deviceType);

@@ -1,7 +1,11 @@
 // The shared query functions and name mappings of the application object.
 #include "DbTestSupport.h"
 
+#include "common/db/QueryHelpers.h"
+
 #include <QTextStream>
+
+#include <algorithm>
 
 using namespace dbtest;
 
@@ -134,6 +138,52 @@ TEST_F(DbHelpers, ResourceNamesComeFromTheTypeTableOrTheCatalogue)
 
     db::SetDevicePresenceLookup(nullptr);
     EXPECT_EQ(theApp.GetResourceName(1, 2, 3, 1), QString());
+}
+
+TEST_F(DbHelpers, ResourceNamesInOneBatchAreTheNamesOneByOne)
+{
+    ASSERT_EQ(theApp.ExecuteSql(QStringLiteral("INSERT INTO Tab_DALI_KEY (CtrId,BusId,MasterId,SlaveID,R1Name,R2Name) "
+                                               "VALUES ('b1m2a3',1,2,3,?,'')"),
+                                {"Door 'left'"}),
+              1);  // the key compares without regard to case
+    ASSERT_EQ(theApp.ExecuteSql(QStringLiteral("INSERT INTO Tab_A1 (CtrId,BusId,MasterId,R32Name) VALUES ('B1M2',1,2,'own')")), 1);
+    const std::vector<projectdb::ResourceAddressKey> keys = {
+        {1, 2, 3, 1}, {1, 2, 64, 32}, {1, 2, 3, 0}, {1, 2, 3, 2}, {1, 2, 64, 4}, {1, 2, 4, 1},
+        {1, 40, 3, 1}, {1, 2, 3, 1}, {32, 2, 3, 1}, {1, 2, 64, 200},
+    };
+    std::vector<QString> oneByOne;
+    for (const auto& k : keys)
+        oneByOne.push_back(theApp.GetResourceName(k.bus, k.master, k.slave, k.resource));
+    EXPECT_EQ(oneByOne, (std::vector<QString>{"Door 'left'", "own", "Key 1", "", "DALI_GROUP1", "", "", "Door 'left'", "", ""}));
+    EXPECT_EQ(projectdb::GetResourceNames(keys), oneByOne);
+    EXPECT_TRUE(projectdb::GetResourceNames({}).empty());
+    EXPECT_TRUE(TakeBoxTexts().empty());
+}
+
+TEST_F(DbHelpers, ResourceNamesOfMoreDevicesThanOneQueryTakes)
+{
+    // Gear 0..63 of controllers 0..9 of bus 1, every one with a name of its own.
+    db::SetDevicePresenceLookup([](std::uint8_t, std::uint8_t, std::uint8_t, int) { return db::DevicePresence{true, 0x08}; });
+    std::vector<projectdb::ResourceAddressKey> keys;
+    std::vector<QString> expected;
+    {
+        db::Transaction tx;
+        for (int m = 0; m < 10; ++m)
+            for (int s = 0; s < 64; ++s) {
+                const QString name = QStringLiteral("Lamp %1.%2").arg(m).arg(s);
+                ASSERT_EQ(theApp.ExecuteSql(QStringLiteral("INSERT INTO Tab_DALI_BALLAST (CtrId,BusId,MasterId,SlaveID,R0Name) "
+                                                           "VALUES (?,1,?,?,?)"),
+                                            {QStringLiteral("B1M%1A%2").arg(m).arg(s), m, s, name}),
+                          1);
+                keys.push_back({1, std::uint8_t(m), std::uint8_t(s), 0});
+                expected.push_back(name);
+            }
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_GT(keys.size(), projectdb::RESOURCE_NAMES_PER_QUERY);
+    std::reverse(keys.begin(), keys.end());
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(projectdb::GetResourceNames(keys), expected);
 }
 
 TEST_F(DbHelpers, DeviceFeaturesAndResourceFields)

@@ -8,6 +8,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
+#include "tools/bench/BenchSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,18 +23,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// A UDP port on 127.0.0.1 that was free a moment ago.
+// A UDP port on 127.0.0.1 that was free a moment ago (the benchmarks' helper).
 inline std::uint16_t FreeLoopbackPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    socklen_t len = sizeof(sa);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
+    return bench::FreePort();
 }
 
 // Handles UI events until pred holds or ms passed; the result of pred.

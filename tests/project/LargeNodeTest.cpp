@@ -1,6 +1,6 @@
 // A click in the project tree on a node with a few thousand rows: the three lists of the
 // project view get every row in their order with every name, and a click on another node
-// while the names are still coming shows only that node's rows and names.
+// while the rows or the names are still coming shows only that node's rows and names.
 #include "app/CommandsFixture.h"
 
 #include "common/controls/ViewTree.h"
@@ -146,6 +146,8 @@ protected:
 
     void TearDown() override
     {
+        XListFill::rowsPerSlice = 400;
+        XListFill::sliceMs = 12;
         CResourceListForm::resourceNameSource = nullptr;
         CResourceListForm::namesDelayMs = 50;
         if (CPorjectView* view = theApp.projectView) {
@@ -196,9 +198,14 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return theApp.projectView && theApp.projectView->linkView->nodeId == node; }));
     }
 
+    static bool RowsDone(CPorjectView* view)
+    {
+        return !view->outputList->IsFilling() && !view->inputList->IsFilling() && !view->linkView->IsLoading();
+    }
+
     static bool NamesDone(CPorjectView* view)
     {
-        return !view->outputList->IsTimerActive(TIMER_RES_NAMES) && !view->outputList->namesWorker.IsActive() &&
+        return RowsDone(view) && !view->outputList->IsTimerActive(TIMER_RES_NAMES) && !view->outputList->namesWorker.IsActive() &&
                !view->inputList->IsTimerActive(TIMER_RES_NAMES) && !view->inputList->namesWorker.IsActive() &&
                !view->linkView->namesTimer.isActive() && !view->linkView->NamesRunning();
     }
@@ -280,7 +287,7 @@ TEST_F(LargeNode, AClickFillsTheThreeListsWithEveryRowInOrderAndEveryName)
     ASSERT_NO_FATAL_FAILURE(Click(LARGE));
     CPorjectView* view = theApp.projectView;
     ASSERT_EQ(view->outputList->nodeId, LARGE);
-    // The rows are all there as soon as the click has been handled.
+    ASSERT_TRUE(WaitUntil([&] { return RowsDone(view); }));
     EXPECT_EQ(view->outputList->list->GetItemCount(), int(large_.outputs.size()));
     EXPECT_EQ(view->inputList->list->GetItemCount(), int(large_.inputs.size()));
     EXPECT_EQ(view->linkView->list->GetItemCount(), int(large_.links.size()));
@@ -315,6 +322,35 @@ TEST_F(LargeNode, AClickOnAnotherNodeWhileNamesAreComingShowsOnlyThatNodesRows)
     ASSERT_NO_FATAL_FAILURE(Click(OTHER));
     ASSERT_TRUE(WaitUntil([&] { return NamesDone(view); }));
     EXPECT_EQ(view->outputList->nodeId, OTHER);
+    ExpectShowing(view, other_);
+}
+
+TEST_F(LargeNode, AClickOnAnotherNodeWhileTheRowsAreComingShowsOnlyThatNodesRows)
+{
+    // Slices of 100 rows, however fast the machine.
+    XListFill::rowsPerSlice = 100;
+    XListFill::sliceMs = 0;
+    ASSERT_NO_FATAL_FAILURE(Click(LARGE));
+    CPorjectView* view = theApp.projectView;
+    // The click has been handled: the first slice of each list is in, the rest still to come.
+    ASSERT_TRUE(view->outputList->IsFilling());
+    ASSERT_TRUE(view->inputList->IsFilling());
+    ASSERT_TRUE(view->linkView->IsLoading());
+    EXPECT_EQ(view->outputList->list->GetItemCount(), 100);
+    EXPECT_EQ(view->linkView->list->GetItemCount(), 100);
+    const auto first = view->outputList->list->GetItemText(0, COL_RES_ID);
+    EXPECT_EQ(first, ExpectedResources(large_.outputs).front().first);
+
+    ASSERT_NO_FATAL_FAILURE(Click(OTHER));
+    ASSERT_TRUE(WaitUntil([&] { return NamesDone(view); }));
+    EXPECT_EQ(view->outputList->nodeId, OTHER);
+    ExpectShowing(view, other_);
+    // A small node's rows are all in as soon as the click has been handled.
+    ASSERT_NO_FATAL_FAILURE(Click(LARGE));
+    ASSERT_NO_FATAL_FAILURE(Click(OTHER));
+    EXPECT_TRUE(RowsDone(view));
+    EXPECT_EQ(view->outputList->list->GetItemCount(), int(other_.outputs.size()));
+    ASSERT_TRUE(WaitUntil([&] { return NamesDone(view); }));
     ExpectShowing(view, other_);
 }
 

@@ -392,10 +392,14 @@ TEST_F(DownloadTest, RepliesCountOnlyFromTheDeviceAskedAndForTheCommandInFlight)
         EXPECT_EQ(dialog->list->GetItemText(0, TD_MAXIMUM), QString()) << c.name;
         EXPECT_TRUE(dialog->Running()) << c.name;
     }
-    EXPECT_TRUE(AppendedTexts().isEmpty());
     // Another device's frame and one of another command go back to the link, which waits on
     // for the request's own reply or its time-out; a refusal and a wrong length stay the
-    // device's own answer (a refused month is sent again after the wait).
+    // device's own answer (a refused month is sent again after the wait), each ending the
+    // line with the failure text on the failure background.
+    std::vector<std::pair<QString, int>> lines;
+    for (const Appended& a : AppendedLines())
+        lines.emplace_back(a.line, a.back);
+    EXPECT_EQ(lines, (std::vector<std::pair<QString, int>>{{QStringLiteral("Falise."), 12}, {QStringLiteral("Falise."), 12}}));
     EXPECT_EQ(link->HandedBack(), (std::vector<testlink::HandedBackReply>{{PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, 0x0001},
                                                                          {PURPOSE_TIME_DOWNLOAD, CMD_QUERY_TABLE, 0x017E},
                                                                          {PURPOSE_TIME_DOWNLOAD, CMD_CLEAR_TABLE, 0x007E}}));

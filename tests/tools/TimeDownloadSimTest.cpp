@@ -342,16 +342,18 @@ TEST_F(TimeDownloadSimTest, SilentAndRefusingDevicesGetTheirMonthsAsTheRulesSay)
     struct Case {
         const char* name;
         std::string faults;
-        // Month lines of B0, in order (the month number sent), and their endings.
+        // Month lines of B0, in order (the month number sent); the first `refused` of them end
+        // in the failure text, the others in `ending`.
         std::vector<int> months;
+        int refused;
         const char* ending;
     };
     const Case cases[] = {
         {"silent", R"({"command": "0x14", "device": "0x007E", "mode": "silent"})",
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "...Timeout."},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0, "...Timeout."},
         {"refused once", R"({"command": "0x14", "device": "0x007E", "mode": "refuse", "count": 1})",
-         {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, nullptr},
-        {"refused twice", R"({"command": "0x14", "device": "0x007E", "mode": "refuse", "count": 2})", {1, 1}, nullptr},
+         {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1, "...OK."},
+        {"refused twice", R"({"command": "0x14", "device": "0x007E", "mode": "refuse", "count": 2})", {1, 1}, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,9 +370,10 @@ TEST_F(TimeDownloadSimTest, SilentAndRefusingDevicesGetTheirMonthsAsTheRulesSay)
         std::vector<int> months;
         for (const QString& line : LinesWith(QStringLiteral("B0>Set the timer control"))) {
             const int at = line.indexOf(QStringLiteral("control")) + 7;
+            const bool refused = static_cast<int>(months.size()) < c.refused;
             months.push_back(line.mid(at).section(QLatin1Char('.'), 0, 0).toInt());
-            if (c.ending)
-                EXPECT_TRUE(line.endsWith(QString::fromLatin1(c.ending))) << line.toStdString();
+            EXPECT_TRUE(line.endsWith(refused ? QStringLiteral("...Falise.") : QString::fromLatin1(c.ending)))
+                << line.toStdString();
         }
         EXPECT_EQ(months, c.months);
         // The other bus controller is not held up.
@@ -384,11 +387,12 @@ TEST_F(TimeDownloadSimTest, AQueryWithoutItsOwnAnswerTimesOutAndLeavesNoMaximum)
     struct Case {
         const char* name;
         std::string faults;
-        bool timeoutLine;
+        bool timeoutLine;  // else the device's own short answer ends the line as a failure
     };
     const Case cases[] = {
         {"silent", R"({"command": "0x13", "device": "0x007E", "mode": "silent"})", true},
         {"another controller", R"({"command": "0x13", "device": "0x007E", "mode": "wrongSource", "source": "0x0002"})", true},
+        {"one byte short", R"({"command": "0x13", "device": "0x007E", "mode": "wrongLength", "length": 3})", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,6 +412,8 @@ TEST_F(TimeDownloadSimTest, AQueryWithoutItsOwnAnswerTimesOutAndLeavesNoMaximum)
         if (c.timeoutLine) {
             EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Timeout."))) << lines[0].toStdString();
             EXPECT_EQ(dialog_->list->CellData(0, TD_MAXIMUM)->backColour, g_failColour);
+        } else {
+            EXPECT_TRUE(lines[0].endsWith(QStringLiteral("...Falise."))) << lines[0].toStdString();
         }
     }
 }

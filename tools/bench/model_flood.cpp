@@ -19,6 +19,7 @@
 #include "link/model/DeviceModelEvents.h"
 #include "platform/Dispatcher.h"
 #include "platform/ProfileFile.h"
+#include "tools/bench/BenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,19 +43,6 @@
 #include <vector>
 
 namespace {
-
-std::uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 // What the kernel dropped for the UDP socket bound to 127.0.0.1:port (its receive buffer was
 // full), from /proc/net/udp; -1 when the socket is not listed.
@@ -159,8 +147,8 @@ int main(int argc, char** argv)
     g_softsetPath = theApp.basePath + QStringLiteral("softset.ini");
     appreg::SetRegistryFile(dir.path() + QStringLiteral("/user/Ovelta.ini"));
     FrameHooks().stopWorkerThreads = [] {};
-    const std::uint16_t pcPort = FreePort();
-    const std::uint16_t gwPort = FreePort();
+    const std::uint16_t pcPort = bench::FreePort();
+    const std::uint16_t gwPort = bench::FreePort();
     const std::string ini = QFile::encodeName(g_softsetPath).toStdString();
     for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
              {"SRCPORT", std::to_string(pcPort)}, {"DESPORT", std::to_string(gwPort)}, {"NETIP", "127.0.0.1"},
