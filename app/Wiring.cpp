@@ -584,6 +584,7 @@ public:
         return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
     }
     QIcon DeviceTreeImage(int i) override { return CClassView::Images().value(i); }
+    bool HiColourIcons() override { return theApp.hiColourIcons != 0; }
     int DeviceTreeItemCount() override
     {
         CClassView* pane = CClassView::Current();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStyle>
 
 #include <atomic>
 #include <deque>
@@ -43,6 +44,11 @@ MbAnswer RunBox(const MessageBoxRecord& r)
     case MbIcon::Warning: box.setIcon(QMessageBox::Warning); break;
     case MbIcon::Error: box.setIcon(QMessageBox::Critical); break;
     case MbIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MbIcon::Application: {
+        const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        box.setIconPixmap(QApplication::windowIcon().pixmap(side, side));
+        break;
+    }
     }
     QMessageBox::StandardButtons sb;
     switch (r.buttons) {

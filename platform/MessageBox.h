@@ -10,7 +10,8 @@
 
 namespace platform {
 
-enum class MbIcon { None, Information, Warning, Error, Question };
+// Application: the program's own icon (the application window icon).
+enum class MbIcon { None, Information, Warning, Error, Question, Application };
 enum class MbButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MbAnswer { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 

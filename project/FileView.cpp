@@ -1,6 +1,7 @@
 #include "project/FileView.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/TreeStrip175.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
@@ -14,10 +15,8 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTreeWidgetItem>
@@ -33,47 +32,6 @@ constexpr int MENU_EXPLORER_CN = 174;
 constexpr int CMD_EDIT_NODE = 32871;
 constexpr int CMD_ADD_NODE = 32846;
 constexpr int CMD_DELETE_NODE = 32847;
-
-constexpr int IMAGE_COUNT = 11;
-
-// One glyph of the strip: folders for the tree's kinds of item, the root a project box.
-QPixmap DrawGlyph(int index, bool hiColour)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing, hiColour);
-    auto fill = [hiColour](const QColor& c, const QRectF& r) -> QBrush {
-        if (!hiColour)
-            return QBrush(c);
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, c.lighter(140));
-        g.setColorAt(1, c.darker(110));
-        return QBrush(g);
-    };
-    if (index == CFileView::ROOT_IMAGE) {
-        // The project: a blue case with a white band.
-        const QRectF body(1.5, 4.5, 13, 10);
-        p.setPen(QColor(0, 0, 128));
-        p.setBrush(fill(QColor(0, 96, 192), body));
-        p.drawRect(body);
-        p.drawRect(QRectF(5.5, 2.5, 5, 2));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(2, 8, 12, 2));
-    } else {
-        // A node: a folder, yellow for nodes, grey for the other glyphs of the strip.
-        const QColor colour = index == CFileView::NODE_IMAGE ? QColor(224, 176, 32) : QColor(160, 160, 160);
-        const QRectF back(1.5, 3.5, 13, 10);
-        p.setPen(colour.darker(160));
-        p.setBrush(fill(colour.darker(115), back));
-        p.drawRect(QRectF(1.5, 2.5, 5, 2));
-        p.drawRect(back);
-        p.setBrush(fill(colour, back));
-        p.drawRect(QRectF(1.5, 6.5, 13, 7));
-    }
-    return pm;
-}
 
 // The pane's client: the tree one pixel inside a frame of the button-shadow colour.
 class PaneClient : public QWidget {
@@ -108,19 +66,7 @@ CFileView::CFileView(QWidget* parent)
 
 const QVector<QIcon>& CFileView::Images(bool hiColour)
 {
-    static const QVector<QIcon> plain = [] {
-        QVector<QIcon> v;
-        for (int i = 0; i < IMAGE_COUNT; ++i)
-            v.push_back(QIcon(DrawGlyph(i, false)));
-        return v;
-    }();
-    static const QVector<QIcon> rich = [] {
-        QVector<QIcon> v;
-        for (int i = 0; i < IMAGE_COUNT; ++i)
-            v.push_back(QIcon(DrawGlyph(i, true)));
-        return v;
-    }();
-    return hiColour ? rich : plain;
+    return TreeStrip175(hiColour);
 }
 
 void CFileView::LoadImages()

@@ -128,7 +128,10 @@ CAddTime::CAddTime(QWidget* parent)
     intervalEdit->setGeometry(u.Rect(193, 183, 80, 14));
     timeNote = new QLabel(this);
     timeNote->setObjectName(QStringLiteral("label1183"));
-    timeNote->setGeometry(u.Rect(281, 186, 64, 10));
+    // The interval's note takes two lines: its text is longer than the room beside the box.
+    timeNote->setGeometry(u.Rect(281, 186, 64, 18));
+    timeNote->setWordWrap(true);
+    timeNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     turnOffCheck = new QCheckBox(this);
     turnOffCheck->setObjectName(QStringLiteral("check1038"));
     turnOffCheck->setGeometry(u.Rect(347, 185, 105, 10));
@@ -319,7 +322,7 @@ void CAddTime::reject()
     platform::ShowMessageBox(
         Chinese() ? QStringLiteral("添加完成后,请在定时信息窗口中\"发送\"到设备.")
                   : QStringLiteral("After adding , Please ' Send ' in the window of Time information  send to the device."),
-        std::nullopt, platform::MbIcon::Information);
+        std::nullopt, platform::MbIcon::Application);
     QDialog::reject();
 }
 
@@ -357,8 +360,8 @@ void AddNodeRows(QTreeWidgetItem* parent, db::Recordset& rs, const QIcon& icon)
 
 void CAddTime::FillProjectTree()
 {
-    const QVector<QIcon>& strip = TreeStrip175(false);
-    const QIcon rootIcon = strip.value(8), nodeIcon = strip.value(10);
+    const QVector<QIcon>& strip = TreeStrip175(TimeShell().HiColourIcons());
+    const QIcon rootIcon = strip.value(TREE_STRIP_PROJECT), nodeIcon = strip.value(TREE_STRIP_NODE);
     tree->setUpdatesEnabled(false);
     QTreeWidgetItem* root = nullptr;
     {
@@ -387,7 +390,7 @@ void CAddTime::OnTreeClick(QTreeWidgetItem* item)
     delete item->takeChild(0);
     db::Recordset rs;
     if (rs.Open(QStringLiteral("SELECT * FROM ProjectNodeTab WHERE NodeMainId=?"), {QString::number(nodeId)}))
-        AddNodeRows(item, rs, TreeStrip175(false).value(10));
+        AddNodeRows(item, rs, TreeStrip175(TimeShell().HiColourIcons()).value(TREE_STRIP_NODE));
 }
 
 void CAddTime::OnTreeSelChanged()
@@ -440,6 +443,7 @@ void CAddTime::FillResourceList(int nodeId)
     }
     if (!rows.empty())
         list->AppendItems(rows);
+    list->WidenColumnsToTexts();
     list->setUpdatesEnabled(true);
     list->viewport()->update();
     if (list->GetItemCount() > 0)
@@ -470,8 +474,10 @@ void CAddTime::StartNameRefresh()
             const QString resId = k.resId;
             run.Deliver([self, row, resId, name] {
                 // Only the row the name was read for.
-                if (self && row < self->list->GetItemCount() && self->list->GetItemText(row, RC_RES_ID) == resId)
+                if (self && row < self->list->GetItemCount() && self->list->GetItemText(row, RC_RES_ID) == resId) {
                     self->list->SetItemText(row, RC_NAME, name);
+                    self->list->WidenColumnsToTexts(RC_NAME);
+                }
             });
         }
         if (ended)

@@ -12,6 +12,7 @@ public:
     QString DeviceTreeRootText() override { return QCoreApplication::translate("CClassView", "Devices"); }
     QIcon DeviceTreeImage(int) override { return QIcon(); }
     int DeviceTreeItemCount() override { return 0; }
+    bool HiColourIcons() override { return true; }
     bool CheckAdministrator() override { return rights::CheckAdministrator(); }
     std::optional<QString> RunNameEdit(int, const QString&, const QString&) override { return std::nullopt; }
     void RunTimeDownload(CTimeDownload*&) override {}

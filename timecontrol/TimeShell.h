@@ -24,6 +24,8 @@ public:
     virtual QIcon DeviceTreeImage(int i) = 0;
     // How many items it holds, its root included.
     virtual int DeviceTreeItemCount() = 0;
+    // True when the program's trees take the high-colour picture strips.
+    virtual bool HiColourIcons() = 0;
 
     // ---- rights
     // True for an administrator; otherwise the refusal is shown and false given.

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 
-CMyComboBox::CMyComboBox(QWidget* parent) : QComboBox(parent) {}
+CMyComboBox::CMyComboBox(QWidget* parent) : QComboBox(parent)
+{
+    // In a layout the box grows with its items, also with those added after it is shown.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
 
 int CMyComboBox::DroppedWidth() const
 {

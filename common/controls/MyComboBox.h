@@ -1,6 +1,6 @@
 #pragma once
 // CMyComboBox: a drop-down combo box whose opened list is made wide enough for its longest
-// entry, computed again at every opening.
+// entry, computed again at every opening; in a layout the box itself is as wide as that entry.
 #include <QComboBox>
 
 class CMyComboBox : public QComboBox {

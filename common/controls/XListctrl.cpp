@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -389,6 +390,9 @@ void CXHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logica
     opt.section = logicalIndex;
     opt.text.clear();
     painter->save();
+    // The style puts back the clip it found after drawing the section; without one it would
+    // leave nothing to draw the box and the text in.
+    painter->setClipRect(rect);
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
     const int side = std::min(13, rect.height() - 4);
     QRect box(rect.left() + 4, rect.top() + (rect.height() - side) / 2, side, side);
@@ -452,6 +456,33 @@ void CXListctrl::SubclassHeader()
         setHorizontalHeader(header_);
         connect(header_, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
     });
+}
+
+void CXListctrl::WidenColumnsToTexts(int column)
+{
+    const QFontMetrics fm(font());
+    const int room = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    const int columns = model_->columnCount();
+    for (int c = column < 0 ? 0 : column; c < (column < 0 ? columns : std::min(column + 1, columns)); ++c) {
+        if (columnWidth(c) <= 0 || isColumnHidden(c))
+            continue;
+        const QString heading = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        int wanted = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(heading) + room +
+                     2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+        for (int r = 0; r < model_->rowCount(); ++r)
+            wanted = std::max(wanted, fm.horizontalAdvance(model_->index(r, c).data().toString()) + room);
+        if (wanted > columnWidth(c))
+            setColumnWidth(c, wanted);
+    }
+}
+
+int CXListctrl::ColumnsWidth() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    return width;
 }
 
 int CXListctrl::InsertColumn(int column, const QString& heading, int format, int width)

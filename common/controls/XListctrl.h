@@ -79,6 +79,13 @@ public:
     // width is in pixels of the design font (platform/FontScale.h), scaled to the list's font.
     int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
     int GetColumnCount() const;
+    // Widens a shown column (width above 0) that is narrower than its heading or one of its
+    // texts, so that each is whole with the room of a "0" on either side; a hidden column and
+    // one wide enough stay as they are. -1: every column.
+    void WidenColumnsToTexts(int column = -1);
+    // The width the list needs to show all its columns side by side: their widths, its frame
+    // and a vertical scroll bar.
+    int ColumnsWidth() const;
     bool SetColumnHeading(int column, const QString& heading);
     // A picture before the column's heading.
     bool SetHeaderIcon(int column, const QIcon& icon);

@@ -126,6 +126,7 @@ CScanMaster::CScanMaster(QWidget* parent)
     list->InsertColumn(COL_STATUS, tr("Status"), 0, 150);
     list->InsertColumn(COL_TD, QStringLiteral("TD"), 0, 0);  // hidden, the same in both languages
     list->InsertColumn(COL_SJ, QStringLiteral("SJ"), 0, 0);
+    list->setMinimumWidth(list->ColumnsWidth());  // every column in view, the status too
     top->addWidget(list);
 
     progress = new QProgressBar(this);

@@ -1,6 +1,7 @@
 #include "devices/modbus/ModbusPages.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/ColumnFields.h"
 #include "common/controls/XListctrl.h"
 #include "common/output/LogPalette.h"
 #include "devices/DeviceShell.h"
@@ -166,13 +167,11 @@ CModbusMasterCode::CModbusMasterCode(ResourcePageTarget t, QWidget* parent)
     nextEdit = DigitsEdit(this, QStringLiteral("0"));
     modeCombo = new QComboBox(this);
     remarkEdit = new QLineEdit(this);
-    grid->addWidget(numberEdit, 0, 0);
-    grid->addWidget(dataEdit, 0, 1);
-    grid->addWidget(nextEdit, 0, 2);
-    grid->addWidget(modeCombo, 0, 3);
-    grid->addWidget(remarkEdit, 0, 5);
     list = new CXListctrl(this);
     list->SetFullRowSelect(true);
+    // Each field under its label, above the column it fills (placed once the columns exist).
+    fields = new CColumnFields(list, this);
+    grid->addWidget(fields, 0, 0, 1, 7);
     grid->addWidget(list, 1, 0, 1, 7);
     addButton = new QPushButton(Tr("Add"), this);
     deleteButton = new QPushButton(Tr("Delete"), this);
@@ -203,6 +202,12 @@ void CModbusMasterCode::OnInitDialog()
                    {"Status", 50}, {"Remark", 150},    {"ModeNum", 0}};
     for (const auto& c : columns)
         list->InsertColumn(list->GetColumnCount(), Tr(c.text), 0, c.width);
+    list->WidenColumnsToTexts();
+    fields->Add(COL_NUMBER, numberEdit, Tr("Number"));
+    fields->Add(COL_DATA, dataEdit, Tr("Data(HEX)"));
+    fields->Add(COL_NEXT, nextEdit, Tr("Next"));
+    fields->Add(COL_MODE, modeCombo, Tr("Mode"));
+    fields->Add(COL_REMARK, remarkEdit, Tr("Remark"));
     if (g_chineseUi.load()) {
         if (Sheet())
             for (int i = 0; i < Sheet()->PageCount(); ++i)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+class CColumnFields;
 class CMyComboBox;
 class CXListctrl;
 class QComboBox;
@@ -53,6 +54,7 @@ public:
     QComboBox* modeCombo = nullptr;   // 1005
     QLineEdit* remarkEdit = nullptr;  // 1012
     CXListctrl* list = nullptr;       // 1004
+    CColumnFields* fields = nullptr;  // the five fields above, over the columns they fill
     QPushButton* addButton = nullptr;     // 1000
     QPushButton* deleteButton = nullptr;  // 1001
     QPushButton* editButton = nullptr;    // 1003

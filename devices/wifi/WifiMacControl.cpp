@@ -114,6 +114,7 @@ bool CWifiMacControl::OnInitDialog()
     list->InsertColumn(COL_STA, Tr("Sta"), centre, 0);
     list->SetHeaderCheckbox(COL_ENABLE, true);
     FillMacList();
+    list->setMinimumWidth(list->ColumnsWidth());  // the remarks in view as well
     g_wifiMacFilterOn = 0;
     db::Recordset rs;
     if (rs.Open(QStringLiteral("SELECT * FROM SoftwazeTab "))) {
@@ -142,6 +143,7 @@ void CWifiMacControl::FillMacList()
         list->SetItemText(row, COL_MAC, rs.GetString("WifiMac"));
         list->SetItemText(row, COL_REMARK, rs.GetString("Remark"));
     }
+    list->WidenColumnsToTexts();
 }
 
 void CWifiMacControl::OnFilterSwitch()

@@ -12,6 +12,7 @@
 #include "dali/DaliGroupShow.h"
 #include "devices/ClassView.h"
 #include "platform/Language.h"
+#include "platform/LookColours.h"
 #include "project/FileView.h"
 #include "project/PropertiesWnd.h"
 #include "timecontrol/TimeControl.h"
@@ -19,6 +20,8 @@
 #include "devices/port/SetUdpPort.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -32,6 +35,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -479,4 +485,45 @@ TEST(MainFrameModal, ClosingTheFrameDuringAModalDialogEndsTheDialogFirst)
         EXPECT_TRUE(alive.isNull());
         EXPECT_FALSE(QApplication::activeModalWidget());
     }
+}
+
+namespace {
+
+double Luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+// On every look, the dark default first, the output control pane's white form shows its check
+// box and group-box titles in a colour that stands out from it, and the trees and menus are
+// drawn by the style that gives their arrows the text colour.
+TEST(MainFrame, TheOutputControlFormIsReadableOnEveryLook)
+{
+    FrameEnv env;
+    CMainFrame* f = env.MakeFrame();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->daliControlWnd && f->daliControlWnd->outCtrl);
+    CDaliOutCtrl* form = f->daliControlWnd->outCtrl;
+    for (int look : {216, 207, 208, 209, 210, 215, 217, 218}) {
+        SCOPED_TRACE(look);
+        f->OnApplicationLook(look);
+        QCoreApplication::processEvents();  // the new palette reaches the windows by posted events
+        EXPECT_FALSE(platform::ReadableStyleName(QApplication::style()).isEmpty());
+        for (const QWidget* w : std::initializer_list<const QWidget*>{form->enableMenu, form->sceneBox, form->controlBox}) {
+            // As they are for an administrator (the check box is disabled for anyone else).
+            const QColor text = w->palette().color(QPalette::Active, QPalette::WindowText);
+            const QColor ground = form->palette().color(QPalette::Active, QPalette::Window);
+            EXPECT_GE(Contrast(text, ground), 4.5) << w->objectName().toStdString();
+        }
+    }
+    f->OnApplicationLook(216);
 }

@@ -18,6 +18,7 @@
 #include "link/model/DeviceModel.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialogs.h"
 #include "support/FakeLink.h"
 #include "app/users/Passwords.h"
 #include "app/users/SerialNumberPassword.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -951,3 +953,21 @@ TEST_F(MasterScanTest, SerialWriteBytesAutoIncrementAndFailure)
 }
 
 } // namespace
+
+// Opened from its command, the scan list shows every column side by side, its status column
+// too, without scrolling.
+TEST_F(MasterScanTest, TheScanListShowsEveryColumnWithoutScrolling)
+{
+    view->FillDeviceTree();
+    bool seen = false;
+    platform::QueueDialogAnswer<CScanMaster>([&](CScanMaster& d) {
+        seen = true;
+        QHeaderView* header = d.list->horizontalHeader();
+        const int statusRight = header->sectionViewportPosition(CScanMaster::COL_STATUS) +
+                                header->sectionSize(CScanMaster::COL_STATUS);
+        EXPECT_LE(statusRight, d.list->viewport()->width());
+        static_cast<QDialog&>(d).reject();
+    });
+    RunScanMasterDialog();
+    EXPECT_TRUE(seen);
+}

@@ -2,6 +2,7 @@
 // the code list's checks and its download with answers scripted per frame.
 #include "app/DbTestSupport.h"
 #include "common/AppSettings.h"
+#include "common/controls/ColumnFields.h"
 #include "common/controls/PropertySheet.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/QueryHelpers.h"
@@ -18,6 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -407,4 +410,49 @@ TEST_F(PagesTest, TextsFollowTheLanguage)
     }
     g_chineseUi = saved;
     platform::SetChineseTranslator(saved != 0);
+}
+
+// In its sheet, each of the code list's five fields stands under its label right above the
+// column it fills, as wide as that column, also after the column is widened; the labels
+// are whole.
+TEST_F(PagesTest, CodeListFieldsStandAboveTheirColumnsUnderTheirLabels)
+{
+    CPropertySheet sheet(QStringLiteral("Resource Parameters"));
+    auto* codes = new CModbusMasterCode(Target());
+    sheet.AddPage(codes);
+    sheet.show();
+    ASSERT_TRUE(codes->isVisible());
+    const struct {
+        int column;
+        QWidget* field;
+        const char* label;
+    } cases[] = {{CModbusMasterCode::COL_NUMBER, codes->numberEdit, "Number"},
+                 {CModbusMasterCode::COL_DATA, codes->dataEdit, "Data(HEX)"},
+                 {CModbusMasterCode::COL_NEXT, codes->nextEdit, "Next"},
+                 {CModbusMasterCode::COL_MODE, codes->modeCombo, "Mode"},
+                 {CModbusMasterCode::COL_REMARK, codes->remarkEdit, "Remark"}};
+    auto check = [&] {
+        QHeaderView* header = codes->list->horizontalHeader();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            const QPoint columnLeft =
+                codes->list->viewport()->mapTo(&sheet, QPoint(header->sectionViewportPosition(c.column), 0));
+            const QRect field(c.field->mapTo(&sheet, QPoint(0, 0)), c.field->size());
+            EXPECT_TRUE(c.field->isVisible());
+            EXPECT_EQ(field.left(), columnLeft.x());
+            EXPECT_EQ(field.width(), header->sectionSize(c.column));
+            EXPECT_LE(field.bottom(), columnLeft.y());
+            const QLabel* label = codes->fields->LabelOf(c.column);
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_EQ(label->text(), QString::fromLatin1(c.label));
+            const QRect labelRect(label->mapTo(&sheet, QPoint(0, 0)), label->size());
+            EXPECT_EQ(labelRect.left(), field.left());
+            EXPECT_LE(labelRect.bottom(), field.top());
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        }
+    };
+    check();
+    codes->list->setColumnWidth(CModbusMasterCode::COL_NUMBER, 150);
+    check();
 }

@@ -11,10 +11,13 @@
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/Dispatcher.h"
+#include "platform/ModalDialogs.h"
 #include "support/FakeLink.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -232,4 +235,50 @@ TEST_F(WifiMacTest, SilentBusesAndChangesKeptWhenNoBusIsReached)
     EXPECT_EQ(Frames(0), (std::vector<std::vector<std::uint8_t>>{OFF, CLEAR}));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Enabel FROM WifiMacTab")), QStringLiteral("0"));
     EXPECT_EQ(dialog.list->GetItemText(0, CWifiMacControl::COL_STA), QStringLiteral("0"));
+}
+
+// Opened from its command, in either language, the list's "Enable" heading shows its text and
+// its check box, a whole address stands in the address column and every column is in view.
+TEST_F(WifiMacTest, EnableHeadingShowsItsTextAndCheckBoxAndAddressesAreWhole)
+{
+    AddRow("12-34-56-78-9A-BC", true);
+    for (int chinese : {0, 1}) {
+        SCOPED_TRACE(chinese);
+        g_chineseUi = chinese;
+        bool seen = false;
+        platform::QueueDialogAnswer<CWifiMacControl>([&](CWifiMacControl& d) {
+            seen = true;
+            QHeaderView* header = d.list->horizontalHeader();
+            const int left = header->sectionViewportPosition(CWifiMacControl::COL_ENABLE);
+            const int width = header->sectionSize(CWifiMacControl::COL_ENABLE);
+            const QImage image = header->viewport()->grab().toImage();
+            const QColor ground = image.pixelColor(left + width - 3, header->height() / 2);
+            int white = 0, marked = 0, written = 0;
+            const int side = std::min(13, header->height() - 4);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = left; x < left + width; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    const bool inBox = x < left + 4 + side;
+                    if (inBox && c == QColor(Qt::white))
+                        ++white;
+                    else if (inBox && c.lightness() < 80)
+                        ++marked;  // the tick: the one row is checked
+                    else if (!inBox && std::abs(c.lightness() - ground.lightness()) > 40)
+                        ++written;
+                }
+            EXPECT_GT(white, side * 2);
+            EXPECT_GT(marked, 4);
+            EXPECT_GT(written, 10) << "the heading's text";
+
+            const QString mac = d.list->GetItemText(0, CWifiMacControl::COL_MAC);
+            EXPECT_LE(d.list->fontMetrics().horizontalAdvance(mac), d.list->columnWidth(CWifiMacControl::COL_MAC));
+            const int remarkRight = header->sectionViewportPosition(CWifiMacControl::COL_REMARK) +
+                                    header->sectionSize(CWifiMacControl::COL_REMARK);
+            EXPECT_LE(remarkRight, d.list->viewport()->width());
+            d.reject();
+        });
+        RunWifiMacDialog(nullptr);
+        EXPECT_TRUE(seen);
+    }
+    g_chineseUi = 0;
 }

@@ -18,6 +18,7 @@ public:
 
     std::optional<QString> rootText;
     std::optional<int> deviceTreeItems;
+    std::optional<bool> hiColourIcons;
     std::function<std::optional<QString>(int purpose, const QString& text, const QString& label)> nameEdit;
     std::function<void(CTimeDownload*& dialogSlot)> download;
     std::function<bool(TimeEntryTcCall&)> tcDialog;
@@ -34,6 +35,7 @@ public:
     QString DeviceTreeRootText() override { return rootText ? *rootText : replaced_.DeviceTreeRootText(); }
     QIcon DeviceTreeImage(int i) override { return replaced_.DeviceTreeImage(i); }
     int DeviceTreeItemCount() override { return deviceTreeItems ? *deviceTreeItems : replaced_.DeviceTreeItemCount(); }
+    bool HiColourIcons() override { return hiColourIcons ? *hiColourIcons : replaced_.HiColourIcons(); }
     bool CheckAdministrator() override { return replaced_.CheckAdministrator(); }
     std::optional<QString> RunNameEdit(int purpose, const QString& text, const QString& label) override
     {

@@ -2,8 +2,11 @@
 // action and interval rules, the colour call sites, the Edit load, OK and closing.
 #include "TimeFixture.h"
 
+#include "common/controls/TreeStrip175.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialogs.h"
 #include "support/FakeLink.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeEntryCodec.h"
@@ -11,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -625,4 +630,119 @@ TEST_F(AddTimeTest, ColourDialogsAreAskedAsCaller431SendNothingAndEscKeepsTheCol
     editor->reject();
     editor.reset();
     EXPECT_TRUE(link.Sent().empty());
+}
+
+namespace {
+
+// Pixels of a picture that are not transparent.
+int DrawnPixels(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(16, 16).toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// Opened by the entry list's Add: the project tree shows the project and node pictures of the
+// strip the program's setting chooses, the resource list shows its texts whole, and the
+// closing reminder carries the program's icon.
+TEST_F(AddTimeTest, TheListsOpenerShowsTreePicturesWholeTextsAndTheReminderWithTheProgramsIcon)
+{
+    UseTheProgramsEntryEditor();
+    ShowTable(QStringLiteral("T1"));
+    for (bool hiColour : {true, false}) {
+        SCOPED_TRACE(hiColour);
+        timeShell.hiColourIcons = hiColour;
+        bool seen = false;
+        platform::QueueDialogAnswer<CAddTime>([&](CAddTime& d) {
+            seen = true;
+            d.OnTimer11();
+            d.OnTimer12();
+            ASSERT_EQ(d.tree->topLevelItemCount(), 1);
+            QTreeWidgetItem* root = d.tree->topLevelItem(0);
+            const QVector<QIcon>& strip = TreeStrip175(hiColour);
+            EXPECT_EQ(root->icon(0).cacheKey(), strip[TREE_STRIP_PROJECT].cacheKey());
+            EXPECT_GT(DrawnPixels(root->icon(0)), 40);
+            ASSERT_GT(root->childCount(), 0);
+            EXPECT_EQ(root->child(0)->icon(0).cacheKey(), strip[TREE_STRIP_NODE].cacheKey());
+            EXPECT_GT(DrawnPixels(root->child(0)->icon(0)), 40);
+
+            d.tree->setCurrentItem(root->child(0));  // "Room"
+            const QFontMetrics fm(d.list->font());
+            for (int row = 0; row < d.list->GetItemCount(); ++row)
+                for (int column : {0, 3, 4, 5}) {
+                    const QString text = d.list->GetItemText(row, column);
+                    EXPECT_LE(fm.horizontalAdvance(text), d.list->columnWidth(column)) << text.toStdString();
+                }
+            EXPECT_EQ(d.list->columnWidth(1), 0);  // the hidden columns stay hidden
+            d.reject();
+        });
+        list->OnAddEntry();
+        EXPECT_TRUE(seen);
+        const std::vector<platform::MessageBoxRecord> boxes = platform::TakeShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].icon, platform::MbIcon::Application);
+    }
+}
+
+namespace {
+
+// The room a control gives its text against the text's width in the control's font.
+void ExpectWhole(const QWidget* w)
+{
+    const QFontMetrics fm(w->font());
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        const QRect room = label->contentsRect();
+        if (label->wordWrap())
+            EXPECT_LE(label->heightForWidth(room.width()), room.height()) << label->text().toStdString();
+        else
+            EXPECT_LE(fm.horizontalAdvance(label->text()), room.width()) << label->text().toStdString();
+    } else if (const auto* box = qobject_cast<const QComboBox*>(w)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_LE(fm.horizontalAdvance(box->currentText()), room.width()) << box->currentText().toStdString();
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+    }
+}
+
+} // namespace
+
+// The texts of a sequence entry with a colour, in the editor as the list opens it: the unit
+// note, the check box, the colour's text and the colour button are whole.
+TEST_F(AddTimeTest, TheTextsOfASequenceEntryWithAColourAreWhole)
+{
+    UseTheProgramsEntryEditor();
+    timeShell.tcDialog = HandTc250;
+    ShowTable(QStringLiteral("S1"));
+    bool seen = false;
+    platform::QueueDialogAnswer<CAddTime>([&](CAddTime& d) {
+        seen = true;
+        d.OnTimer11();
+        d.OnTimer12();
+        editor.reset(&d);
+        ClickNode(QStringLiteral("Room"));
+        ClickResource(ROW_COLOUR_LAMP);
+        ChooseAction(QStringLiteral("8|TC Control"));
+        d.colourButton->click();
+        EXPECT_EQ(d.colourCombo->currentText(), QStringLiteral("TC250(4000K)"));
+        for (const QWidget* w : std::initializer_list<const QWidget*>{d.timeNote, d.turnOffCheck, d.colourCombo,
+                                                                      d.colourButton, d.valueCombo, d.actionCombo})
+            ExpectWhole(w);
+        // Nothing overlaps its neighbour on the row.
+        EXPECT_LE(d.timeNote->geometry().right(), d.turnOffCheck->geometry().left());
+        EXPECT_LE(d.colourCombo->geometry().right(), d.colourButton->geometry().left());
+        EXPECT_LE(d.colourButton->geometry().right(), d.width());
+        (void)editor.release();
+        d.reject();
+    });
+    list->OnAddEntry();
+    EXPECT_TRUE(seen);
+    platform::TakeShownMessageBoxes();
 }

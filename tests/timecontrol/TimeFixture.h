@@ -54,6 +54,8 @@ protected:
         savedEntryEditor_ = CTimeListTab::EntryEditorRunner();
         CTimeListTab::EntryEditorRunner() = nullptr;
     }
+    // The list opens the program's own entry editor again.
+    void UseTheProgramsEntryEditor() { CTimeListTab::EntryEditorRunner() = savedEntryEditor_; }
     void TearDown() override
     {
         list.reset();
