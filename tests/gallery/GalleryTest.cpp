@@ -62,6 +62,8 @@ const std::vector<gallery::Album::Known> kOwnCuts = {
     {"TestCommand", "Hex", FailureKind::English, "the test dialog's texts are English only"},
     {"RgbwafControlType", "OK", FailureKind::English,
      "of the control type dialog only the channel boxes, the labels and the list have twins"},
+    {"GearVariable", "OK", FailureKind::English,
+     "the variable dialog's OK button has no twin, unlike its labels, caption and colour button"},
     {"SensorSheet", "Enable", FailureKind::English, "the sensor parameters page's lists are English only"},
     {"SensorSheet", "OFF", FailureKind::English, "the sensor parameters page's lists are English only"},
     {"Main window", "OFF", FailureKind::English,

@@ -374,9 +374,14 @@ void CheckCell(Walk& walk, QAbstractItemView* v, const QModelIndex& index, const
     QStyle* style = v->style();
     int need = QFontMetrics(font).horizontalAdvance(text) + 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
     const QVariant decoration = index.data(Qt::DecorationRole);
-    if (decoration.isValid() && !decoration.isNull())
-        need += (opt.decorationSize.isValid() ? opt.decorationSize.width() : style->pixelMetric(QStyle::PM_SmallIconSize)) +
-                2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+    if (decoration.isValid() && !decoration.isNull()) {
+        const int picture = (opt.decorationSize.isValid() ? opt.decorationSize.width() : style->pixelMetric(QStyle::PM_SmallIconSize)) +
+                            2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+        // Beside the text it adds its width; above or below it (icon lists) the wider one counts.
+        const bool beside = opt.decorationPosition == QStyleOptionViewItem::Left ||
+                            opt.decorationPosition == QStyleOptionViewItem::Right;
+        need = beside ? need + picture : std::max(need, picture);
+    }
     if (index.data(Qt::CheckStateRole).isValid())
         need += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, v) +
                 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -183,6 +184,18 @@ const Case kCases[] = {
          tree->header()->setPalette(header);
          return w;
      }, false, {{FailureKind::Contrast, QStringLiteral("Gateway 0 (expand arrow)")}}},
+    {"whole text under its picture", [] {
+         auto w = Window();
+         auto* list = new QListWidget(w.get());
+         list->setGeometry(10, 10, 380, 200);
+         list->setViewMode(QListView::IconMode);
+         list->setIconSize(QSize(32, 32));
+         list->setGridSize(QSize(96, 64));
+         QPixmap picture(32, 32);
+         picture.fill(Qt::yellow);
+         new QListWidgetItem(QIcon(picture), QStringLiteral("admin"), list);
+         return w;
+     }, false, {}},
     {"English in Chinese", [] {
          auto w = Window();
          auto* b = new QPushButton(QStringLiteral("&Save"), w.get());
