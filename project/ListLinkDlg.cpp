@@ -280,6 +280,8 @@ bool CListLinkDlg::OnInitDialog()
                           {QT_TRANSLATE_NOOP("CListLinkDlg", "Controller ID"), 70},
                           {QT_TRANSLATE_NOOP("CListLinkDlg", "Resource ID"), 50}, {"Controller", 100}, {"No.", 0},
                           {"BID", 0}, {"MID", 0}, {"SID", 0}, {"RID", 0}});
+    inputList->WidenColumnsToTexts();                      // whole headings
+    inputList->setMinimumWidth(inputList->ColumnsWidth());  // and every column in view
     SetupList(outputList, {{QT_TRANSLATE_NOOP("CListLinkDlg", "ID"), 100}, {"ResID", 0},
                            {QT_TRANSLATE_NOOP("CListLinkDlg", "Name"), 110}, {QT_TRANSLATE_NOOP("CListLinkDlg", "I/O"), 30},
                            {QT_TRANSLATE_NOOP("CListLinkDlg", "Type"), 100},
