@@ -4,9 +4,12 @@
 #include "common/CfgData.h"
 #include "common/Login.h"
 #include "common/db/DbValue.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/PrintInfo.h"
+#include "devices/DeviceWindowsOpen.h"
+#include "link/LinkWindowsOpen.h"
 #include "platform/WorkerThread.h"
+#include "project/ProjectWindowsOpen.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -16,6 +19,10 @@
 #include <optional>
 
 class CLightingDoc;
+class CPropertySheet;
+class CSetUser;
+class CSoftProperGeneral;
+class CUserLogin;
 class CMultiDocTemplate;
 class CChildFrame;
 class CMainFrame;
@@ -53,22 +60,22 @@ public:
     CChildFrame* timeControlFrame = nullptr;
     CChildFrame* timeListFrame = nullptr;
     CChildFrame* sequenceFrame = nullptr;
-    CDriverListView*& deviceListView = Windows().deviceListView;
-    CPorjectView*& projectView = Windows().projectView;
-    CTimeControl*& timeControl = Windows().timeControl;
-    CTimeListTab*& timeListTab = Windows().timeListTab;
-    CSquCtrlView*& sequenceView = Windows().sequenceView;
-    CTestDialog*& testDialog = Windows().testDialog;
-    CGatewayView*& gatewayView = Windows().gatewayView;
-    CScanMaster*& scanMaster = Windows().scanMaster;
-    CScanSlave*& scanSlave = Windows().scanSlave;
-    CUserLogin*& loginDialog = Windows().loginDialog;
-    CSetUser*& userDialog = Windows().userDialog;
-    CDeviceUpdataDlg*& updateDialog = Windows().updateDialog;
-    CWifiMacControl*& wifiMacDialog = Windows().wifiMacDialog;
-    CSetUdpPort*& portDialog = Windows().portDialog;
-    CPropertySheet*& propertiesSheet = Windows().propertiesSheet;
-    CSoftProperGeneral*& generalPage = Windows().generalPage;
+    CDriverListView*& deviceListView = DeviceWindowsOpen().deviceListView;
+    CPorjectView*& projectView = ProjectWindowsOpen().projectView;
+    CTimeControl*& timeControl = TimeWindowsOpen().timeControl;
+    CTimeListTab*& timeListTab = TimeWindowsOpen().timeListTab;
+    CSquCtrlView*& sequenceView = TimeWindowsOpen().sequenceView;
+    CTestDialog*& testDialog = LinkWindowsOpen().testDialog;
+    CGatewayView*& gatewayView = DeviceWindowsOpen().gatewayView;
+    CScanMaster*& scanMaster = DeviceWindowsOpen().scanMaster;
+    CScanSlave*& scanSlave = DeviceWindowsOpen().scanSlave;
+    CUserLogin* loginDialog = nullptr;
+    CSetUser* userDialog = nullptr;
+    CDeviceUpdataDlg*& updateDialog = LinkWindowsOpen().updateDialog;
+    CWifiMacControl*& wifiMacDialog = DeviceWindowsOpen().wifiMacDialog;
+    CSetUdpPort*& portDialog = DeviceWindowsOpen().portDialog;
+    CPropertySheet* propertiesSheet = nullptr;
+    CSoftProperGeneral* generalPage = nullptr;
     int activeViewKind = 5;
     QString& basePath = g_basePath;
     QString& userName = Login().userName;

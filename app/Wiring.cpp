@@ -6,6 +6,7 @@
 #include "common/Login.h"
 #include "common/frame/MainFrameHooks.h"
 #include "common/frame/MainWindow.h"
+#include "common/controls/PropertySheet.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/ProjectDatabase.h"
 #include "common/frame/CommandRouting.h"
@@ -18,11 +19,11 @@
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
-#include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/SceneControl.h"
@@ -52,7 +53,7 @@
 #include "project/ListLinkDlg.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "project/PropertiesWnd.h"
 #include "project/ResourcePages.h"
 #include "devices/modbus/ModbusPages.h"
@@ -113,28 +114,35 @@ void FillModelHooks(ModelHooks& h)
 
 // ---------------------------------------------------------------- upgrade and test dialogs
 
-void FillDialogLinkCalls(DialogLinkCalls& calls)
-{
-    // The main frame's log lists (user-interface thread).
-    calls.logEvent = [](const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
-    };
-    calls.logOutput = [](int newLine, int text, int back, const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->AddOutputLine(newLine, text, back, line);
-    };
-}
-
-// The upgrade dialog's bus tree starts at the device tree's root text.
-void FillUpgradeDialogSources(UpgradeDialogSources& sources)
-{
-    sources.rootText = [] {
-        if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
-            return g_mainFrame->classView->rootText;
-        return CDeviceUpdataDlg::tr("Devices");
-    };
-}
+// The link library's reach into the main frame's log lists and the device tree. Each call
+// does its work on the user-interface thread, so it may be made from any thread.
+class ProgramLinkShell final : public LinkShell {
+public:
+    void LogEvent(const QString& line) override
+    {
+        platform::Invoke([&] {
+            if (g_mainFrame)
+                g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
+        });
+    }
+    void AddOutputLine(int newLine, int text, int back, const QString& line) override
+    {
+        platform::Invoke([&] {
+            if (g_mainFrame)
+                g_mainFrame->AddOutputLine(newLine, text, back, line);
+        });
+    }
+    // The upgrade dialog's bus tree starts at the device tree's root text.
+    QString DeviceTreeRootText() override
+    {
+        QString text;
+        platform::Invoke([&] {
+            if (g_mainFrame && g_mainFrame->classView && !g_mainFrame->classView->rootText.isEmpty())
+                text = g_mainFrame->classView->rootText;
+        });
+        return text.isEmpty() ? CDeviceUpdataDlg::tr("Devices") : text;
+    }
+};
 
 // ---------------------------------------------------------------- gateway dialogs
 
@@ -316,9 +324,7 @@ dali::InputPageTarget InputPageTargetOf(CPropertiesWnd& pane)
     t.resource = pane.sheetTarget.resource;
     t.idText = pane.AnchorText(0);
     t.selectedSlaveType = [] {
-        if (!PropertiesHooks().deviceSelection)
-            return -1;
-        const DeviceTarget s = PropertiesHooks().deviceSelection().target;
+        const DeviceTarget s = ProjectShell().DeviceSelection().target;
         if (s.level != DEVICE_LEVEL_SLAVE || s.bus >= BUS_COUNT || s.master >= MASTER_COUNT || s.slave >= SLAVE_COUNT)
             return -1;
         return int(g_deviceModel.buses[s.bus].masters[s.master].slaves[s.slave].deviceType);
@@ -356,8 +362,8 @@ void RegisterDaliPagesInRegistry()
         s.context.ctrId = pane.devicePath.toStdString();
         if (CClassView* tree = Tree())
             s.context.level = tree->selection.level;
-        else if (PropertiesHooks().deviceSelection)
-            s.context.level = PropertiesHooks().deviceSelection().target.level;
+        else
+            s.context.level = ProjectShell().DeviceSelection().target.level;
         s.idText = pane.AnchorText(0);
         QPointer<CPropertiesWnd> p(&pane);
         s.groupPage = [p]() -> CPropertyPage* { return p ? p->openPages.group342 : nullptr; };
@@ -394,55 +400,36 @@ void RegisterSensorAndScenePages()
                                                   &CDaliPropertyScene::OnDeviceReply));
 }
 
-// The pane reads the device tree's selection and pushes the levels it sends to the project
-// view's output list; the scene picker is reached here once it exists (until then it answers
-// as cancelled).
-void FillPropertiesPaneHooks(PropertiesPaneHooks& h)
-{
-    h.runScenePicker = [](const QString& title, int purpose) { return RunScenePicker(title, purpose, g_mainFrame); };
-    h.updateOutputValue = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource,
-                             int value) {
-        if (theApp.projectView && theApp.projectView->outputList)
-            theApp.projectView->outputList->UpdateResourceValue(bus, master, slave, resource, value);
-    };
-    h.deviceSelection = [] {
-        PropertiesPaneHooks::Selection s;
-        if (CClassView* tree = Tree()) {
-            s.target = tree->selection;
-            s.path = tree->selectedPath;
-            s.rootText = tree->rootText;
-        }
-        return s;
-    };
-}
-
 // ---------------------------------------------------------------- project windows
 
-// The project windows' reach into the main frame's panes, the device tree, the shell's menus
-// and rights check, and the DALI panes.
-void FillProjectShellHooks(ProjectShellHooks& h)
+// The output list of the project view, looked up anew on every call.
+CFromViewList* OutputList()
 {
-    h.projectTree = []() -> CFileView* { return g_mainFrame ? g_mainFrame->fileView : nullptr; };
-    h.propertiesPane = []() -> CPropertiesWnd* { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; };
-    h.timeTree = []() -> CViewTree* {
+    return theApp.projectView ? theApp.projectView->outputList : nullptr;
+}
+
+// The project windows' reach into the main frame's panes and options, the device tree, the
+// shell's menus, the DALI panes and the dialogs of other folders.
+class ProgramProjectShell final : public ProjectShell {
+public:
+    CFileView* ProjectTree() override { return g_mainFrame ? g_mainFrame->fileView : nullptr; }
+    CPropertiesWnd* PropertiesPane() override { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; }
+    CViewTree* TimeTree() override
+    {
         return g_mainFrame && g_mainFrame->timeControlView ? g_mainFrame->timeControlView->tree : nullptr;
-    };
-    h.selectedDevice = [] {
+    }
+    SelectedDevice DeviceSelection() override
+    {
         SelectedDevice d;
-        if (g_mainFrame && g_mainFrame->classView) {
-            d.target = g_mainFrame->classView->selection;
-            d.path = g_mainFrame->classView->selectedPath;
+        if (CClassView* tree = Tree()) {
+            d.target = tree->selection;
+            d.path = tree->selectedPath;
+            d.rootText = tree->rootText;
         }
         return d;
-    };
-    h.loadPopupMenu = [](int resource, QWidget* parent) { return LoadPopupMenu(resource, parent); };
-    h.checkAdministrator = [] { return rights::CheckAdministrator(); };
-    h.hiColourIcons = [] { return theApp.hiColourIcons != 0; };
-    h.loadSceneNames = [] {
-        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
-            g_mainFrame->daliControlWnd->outCtrl->LoadSceneNames();
-    };
-    h.deviceTreeItemCount = [] {
+    }
+    int DeviceTreeItemCount() override
+    {
         CClassView* tree = Tree();
         if (!tree || !tree->tree)
             return 0;
@@ -450,56 +437,88 @@ void FillProjectShellHooks(ProjectShellHooks& h)
         for (QTreeWidgetItemIterator it(tree->tree); *it; ++it)
             ++count;
         return count;
-    };
-    h.deviceTreeRootText = [] {
+    }
+    QString DeviceTreeRootText() override
+    {
         CClassView* tree = Tree();
         return tree && !tree->rootText.isEmpty() ? tree->rootText : CClassView::tr("Devices");
-    };
-    h.deviceTreeImages = [] { return CClassView::Images(); };
-    h.selectedNodeName = [] {
-        return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->selectedNodeName : QString();
-    };
-    h.groupPaneExists = [] { return g_mainFrame && g_mainFrame->daliGroupShow; };
-    h.showGroupPane = [] {
-        if (g_mainFrame && g_mainFrame->daliGroupShow)
-            g_mainFrame->daliGroupShow->ShowPane(true, false, true);
-    };
-    h.showGroup = [](std::uint8_t bus, std::uint8_t master, std::uint8_t group, std::uint8_t resource) {
-        if (g_mainFrame && g_mainFrame->daliGroupShow)
-            g_mainFrame->daliGroupShow->ShowGroup(bus, master, group, resource);
-    };
-    h.setGroupTitle = [](const QString& title) {
-        if (g_mainFrame && g_mainFrame->daliGroupShow)
-            g_mainFrame->daliGroupShow->SetTitle(title);
-    };
-    h.startGroupRefresh = [] {
-        if (g_mainFrame && g_mainFrame->daliGroupShow)
-            g_mainFrame->daliGroupShow->StartRefreshTimer();
-    };
-    h.showControlPane = [] {
-        if (g_mainFrame && g_mainFrame->daliControlWnd)
-            g_mainFrame->daliControlWnd->ShowPane(true, false, true);
-    };
-    h.stopControlThread = [] {
-        if (g_mainFrame && g_mainFrame->daliControlWnd && g_mainFrame->daliControlWnd->outCtrl)
-            g_mainFrame->daliControlWnd->outCtrl->StopControlThread();
-    };
-    h.timedReadsEnabled = [] { return g_mainFrame ? g_mainFrame->timedReadsEnabled : CurrentCommOptions().timedReadsEnabled; };
-    h.logTimedReads = [] { return g_mainFrame ? g_mainFrame->logTimedReads : CurrentCommOptions().logTimedReads; };
-    h.debugTrace = [](const QString& text) {
+    }
+    QVector<QIcon> DeviceTreeImages() override { return CClassView::Images(); }
+    QMenu* LoadPopupMenu(int resource, QWidget* parent) override { return ::LoadPopupMenu(resource, parent); }
+    bool HiColourIcons() override { return theApp.hiColourIcons != 0; }
+    bool TimedReadsEnabled() override
+    {
+        return (g_mainFrame ? g_mainFrame->timedReadsEnabled : CurrentCommOptions().timedReadsEnabled) != 0;
+    }
+    bool LogTimedReads() override
+    {
+        return (g_mainFrame ? g_mainFrame->logTimedReads : CurrentCommOptions().logTimedReads) != 0;
+    }
+    void DebugTrace(const QString& text) override
+    {
         if (g_mainFrame)
             g_mainFrame->DebugTrace(text);
-    };
-    // The output control panel is made by the DALI windows (none yet: Control opens nothing).
-}
+    }
+    bool GroupPaneExists() override { return g_mainFrame && g_mainFrame->daliGroupShow; }
+    void ShowGroupPane() override
+    {
+        if (GroupPaneExists())
+            g_mainFrame->daliGroupShow->ShowPane(true, false, true);
+    }
+    void ShowGroup(std::uint8_t bus, std::uint8_t master, std::uint8_t group, std::uint8_t resource) override
+    {
+        if (GroupPaneExists())
+            g_mainFrame->daliGroupShow->ShowGroup(bus, master, group, resource);
+    }
+    void SetGroupTitle(const QString& title) override
+    {
+        if (GroupPaneExists())
+            g_mainFrame->daliGroupShow->SetTitle(title);
+    }
+    void StartGroupRefresh() override
+    {
+        if (GroupPaneExists())
+            g_mainFrame->daliGroupShow->StartRefreshTimer();
+    }
+    void LoadSceneNames() override
+    {
+        if (CDaliOutCtrl* pane = OutputControl())
+            pane->LoadSceneNames();
+    }
+    void ShowControlPane() override
+    {
+        if (g_mainFrame && g_mainFrame->daliControlWnd)
+            g_mainFrame->daliControlWnd->ShowPane(true, false, true);
+    }
+    void StopControlThread() override
+    {
+        if (CDaliOutCtrl* pane = OutputControl())
+            pane->StopControlThread();
+    }
+    CSlaveSliderCon* CreateOutputPanel(const ResourceRowTarget& t) override
+    {
+        return new CDaliSlaveSliderCon(OutputPanelTarget{t.bus, t.master, t.slave, t.resource, t.level});
+    }
+    QString RunScenePicker(const QString& title, int purpose) override
+    {
+        return ::RunScenePicker(title, purpose, g_mainFrame);
+    }
+    bool RunLinkTemperature(LinkColourBlock& block) override;
+    bool RunLinkRgbw(LinkColourBlock& block, std::uint32_t initialColour) override;
+    int RunSheet(CPropertySheet& sheet) override { return sheet.exec(); }
+    void RunResourceEdit(QWidget* parent, const QString& text, int purpose) override
+    {
+        RunResourceEditDialog(parent, text, purpose);
+    }
+
+private:
+    static CDaliOutCtrl* OutputControl()
+    {
+        return g_mainFrame && g_mainFrame->daliControlWnd ? g_mainFrame->daliControlWnd->outCtrl : nullptr;
+    }
+};
 
 // ---------------------------------------------------------------- DALI panes
-
-// The output list of the project view, looked up anew on every call.
-CFromViewList* OutputList()
-{
-    return theApp.projectView ? theApp.projectView->outputList : nullptr;
-}
 
 // The DALI panes' reach into the project view's output list, the project tree, the scene
 // names dialog, the rights and the Output log.
@@ -632,52 +651,52 @@ static void WireSharedLayer()
 }
 
 // The link editor's colour dialogs, run modally without a parent (caller 408).
-static void WireLinkEditorColours()
+bool ProgramProjectShell::RunLinkTemperature(LinkColourBlock& block)
 {
-    LinkColourDialogsHook().runTemperature = [](LinkColourBlock& block) {
-        TcDialogParams& p = g_tcDialogParams;
-        p.bus = block.bus;
-        p.master = block.master;
-        p.gear = block.gear;
-        p.resourceName = block.resourceName;
-        p.resourceType = block.resourceType;
-        p.callerId = block.callerId;
-        p.arcLevel = block.level;
-        p.mirek = block.mirek;
-        CDT8Tc dialog;
-        dialog.exec();
-        // The level and mirek come back whatever the dialog ended with (unchanged when it
-        // handed nothing back).
-        block.level = p.arcLevel;
-        block.mirek = p.mirek;
-        return dialog.ValuesHandedBack();
-    };
-    LinkColourDialogsHook().runRgbw = [](LinkColourBlock& block, std::uint32_t initialColour) {
-        RgbwDialogParams& p = g_rgbwDialogParams;
-        p.bus = block.bus;
-        p.master = block.master;
-        p.address = block.gear;
-        p.resourceName = block.resourceName;
-        p.resourceType = block.resourceType;
-        p.callerId = block.callerId;
-        p.level = block.level;
-        p.red = block.red;
-        p.green = block.green;
-        p.blue = block.blue;
-        p.white = block.white;
-        p.control = block.control;
-        CColorPickerDlg dialog(initialColour);
-        dialog.exec();
-        if (!dialog.ValuesHandedBack())
-            return false;
-        block.level = p.level;
-        block.red = p.red;
-        block.green = p.green;
-        block.blue = p.blue;
-        block.white = p.white;
-        block.control = p.control;
-        return true;
-    };
+    TcDialogParams& p = g_tcDialogParams;
+    p.bus = block.bus;
+    p.master = block.master;
+    p.gear = block.gear;
+    p.resourceName = block.resourceName;
+    p.resourceType = block.resourceType;
+    p.callerId = block.callerId;
+    p.arcLevel = block.level;
+    p.mirek = block.mirek;
+    CDT8Tc dialog;
+    dialog.exec();
+    // The level and mirek come back whatever the dialog ended with (unchanged when it
+    // handed nothing back).
+    block.level = p.arcLevel;
+    block.mirek = p.mirek;
+    return dialog.ValuesHandedBack();
+}
+
+bool ProgramProjectShell::RunLinkRgbw(LinkColourBlock& block, std::uint32_t initialColour)
+{
+    RgbwDialogParams& p = g_rgbwDialogParams;
+    p.bus = block.bus;
+    p.master = block.master;
+    p.address = block.gear;
+    p.resourceName = block.resourceName;
+    p.resourceType = block.resourceType;
+    p.callerId = block.callerId;
+    p.level = block.level;
+    p.red = block.red;
+    p.green = block.green;
+    p.blue = block.blue;
+    p.white = block.white;
+    p.control = block.control;
+    CColorPickerDlg dialog(initialColour);
+    dialog.exec();
+    if (!dialog.ValuesHandedBack())
+        return false;
+    block.level = p.level;
+    block.red = p.red;
+    block.green = p.green;
+    block.blue = p.blue;
+    block.white = p.white;
+    block.control = p.control;
+    return true;
 }
 
 // The entry editor's colour dialogs, run modally.
@@ -729,17 +748,9 @@ bool ProgramTimeShell::RunRgbwDialog(TimeEntryRgbwCall& call)
     return true;
 }
 
-// The output control panels: made for the output list's panel target, their slots freed
-// when they close.
+// The output control panels' slots are freed when they close.
 static void WireOutputPanels()
 {
-    ProjectShell().createPanel = []() -> CSlaveSliderCon* {
-        CFromViewList* list = OutputList();
-        if (!list)
-            return nullptr;
-        const ResourceRowTarget& t = list->panelTarget;
-        return new CDaliSlaveSliderCon(OutputPanelTarget{t.bus, t.master, t.slave, t.resource, t.level});
-    };
     DaliShell().freePanelSlot = [](int slot) {
         if (slot >= 0 && slot < PANEL_SLOT_COUNT)
             g_panelSlots[slot].used = 0;
@@ -769,23 +780,21 @@ void WireProgram()
     WireSharedLayer();
     SetDeviceLink(&LiveDeviceLink());
     SetDeviceModelHooksDefaults(FillModelHooks);
-    FillDialogLinkCalls(CurrentDialogLinkCalls());
-    FillUpgradeDialogSources(CurrentUpgradeDialogSources());
+    SetLinkShell(std::make_shared<ProgramLinkShell>());
     SetDefaultGatewayHooks(ProgramGatewayHooks());
     static ProgramDeviceShell deviceShell;
     SetDeviceShell(&deviceShell);
-    FillProjectShellHooks(ProjectShell());
+    static ProgramProjectShell projectShell;
+    SetProjectShell(&projectShell);
     CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
     FillDaliShellHooks(DaliShell());
     static ProgramTimeShell timeShell;
     SetTimeShell(&timeShell);
-    FillPropertiesPaneHooks(PropertiesHooks());
     RegisterDevicePagesInRegistry();
     RegisterDaliGroupPage();
     RegisterDaliInputPages();
     RegisterDaliPagesInRegistry();
     RegisterSensorAndScenePages();
-    WireLinkEditorColours();
     WireOutputPanels();
     WireVariableDialog();
 }

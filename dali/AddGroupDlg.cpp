@@ -72,8 +72,7 @@ SendRequest GroupRequest(std::uint8_t bus, std::uint8_t master, std::uint8_t a, 
 {
     const std::uint32_t destination = (static_cast<std::uint32_t>(bus) << 8) | master;
     SendRequest request = MakeRequest(bus, destination, CMD_DALI_COMMAND, GroupCommandData(a, add, g),
-                                      PURPOSE_ADD_GROUP, g_comTimeout.load(), log.toStdString());
-    request.requestKind = kind;
+                                      PURPOSE_ADD_GROUP, g_comTimeout.load(), log.toStdString(), kind);
     return request;
 }
 

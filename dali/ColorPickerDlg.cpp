@@ -531,7 +531,6 @@ void CColorPickerDlg::SendColour()
                                                      Ui(" Send OK.", " 已发送.").toStdString());
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_WRITE_GEAR_REGISTERS, data,
                                       PURPOSE_COLOUR_PICKER, shape.timeoutMs, shape.logText);
-    request.requestKind = CMD_WRITE_GEAR_REGISTERS;
     if (Link().Send(request) == 0)
         return;
     StoreColour();

@@ -250,7 +250,6 @@ bool CDT8Tc::SendTc(std::uint32_t mirek)
                                                      Ui(" Send OK.", " 已发送.").toStdString());
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_WRITE_GEAR_REGISTERS, data,
                                       PURPOSE_DT8_TC, shape.timeoutMs, shape.logText);
-    request.requestKind = CMD_WRITE_GEAR_REGISTERS;
     if (Link().Send(request) == 0)
         return false;
     StoreTc(mirek);

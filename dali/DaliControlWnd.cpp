@@ -1,6 +1,7 @@
 #include "dali/DaliControlWnd.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
 #include "common/output/LogPalette.h"
@@ -367,17 +368,16 @@ QMenu* CDaliOutCtrl::BuildContextMenu()
 {
     if (!enableMenu->isChecked() || !enableMenu->isEnabled())
         return nullptr;
-    auto* menu = new QMenu(QStringLiteral("DALICTRL"), this);
-    menu->setObjectName(QStringLiteral("menuDaliCtrl"));
-    auto add = [&](int id, const char* en, const char* zh) {
-        QAction* a = menu->addAction(UiText(en, zh));
-        a->setData(id);
-        connect(a, &QAction::triggered, this, [this, id] { OnMenuCommand(id); });
+    auto command = [this](int id, const char* en, const char* zh) {
+        return menus::Command{id, UiText(en, zh), {}, [this, id] { OnMenuCommand(id); }};
     };
-    add(ID_EDIT_SCENE_NAME, "Edit Scene Name...", "编辑场景名称...");
-    menu->addSeparator();
-    add(ID_STORE_SCENE, "The Current  Value Save As Scene...", "当前亮度值设置为场景...");
-    add(ID_DELETE_SCENE, "Delete Scene...", "删除场景...");
+    QMenu* menu =
+        menus::BuildMenu(this, QStringLiteral("menuDaliCtrl"),
+                         {command(ID_EDIT_SCENE_NAME, "Edit Scene Name...", "编辑场景名称..."), menus::Separator(),
+                          command(ID_STORE_SCENE, "The Current  Value Save As Scene...", "当前亮度值设置为场景..."),
+                          command(ID_DELETE_SCENE, "Delete Scene...", "删除场景...")},
+                         QString());
+    menu->setTitle(QStringLiteral("DALICTRL"));
     return menu;
 }
 
@@ -389,8 +389,7 @@ void CDaliOutCtrl::contextMenuEvent(QContextMenuEvent* event)
     if (!menu)
         return;
     activateWindow();
-    menu->exec(event->globalPos());
-    menu->deleteLater();
+    menus::ExecMenu(menu, event->globalPos());
 }
 
 void CDaliOutCtrl::OnMenuCommand(int id)
@@ -525,8 +524,7 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
             token.Reset();
             inFlight->store(destination);
             SendRequest request = MakeRequest(row.bus, destination, command, data, PURPOSE_OUTPUT_CONTROL_PANE,
-                                              shape.timeoutMs, shape.logText);
-            request.requestKind = OUTPUT_CONTROL_KIND;
+                                              shape.timeoutMs, shape.logText, OUTPUT_CONTROL_KIND);
             // A level shows in the list and the model at once: pushed with the send, so that it
             // always lands before the reply.
             if (!daliCommand && runAction == OUTPUT_ACTION_LEVEL) {

@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/CfgData.h"
+#include "common/controls/CommandMenu.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
@@ -39,8 +40,8 @@ enum Column {
 };
 
 enum Command {
-    CMD_ADD = 32885, CMD_DELETE = 32886, CMD_SELECT_ALL = 33156, CMD_SHOW_GROUP = 33178, CMD_CONTROL = 33152,
-    CMD_CHECK = 33124,
+    CMD_ADD = menus::RES_ADD, CMD_DELETE = menus::RES_DELETE, CMD_SELECT_ALL = menus::RES_SELECT_ALL,
+    CMD_SHOW_GROUP = menus::RES_SHOW_GROUP, CMD_CONTROL = menus::RES_CONTROL, CMD_CHECK = menus::RES_CHECK,
 };
 
 constexpr int KIND_VALUE_READ = 56;
@@ -490,8 +491,8 @@ void CDaliGroupShow::StartCheck()
             {
                 const std::uint8_t data[] = {a.slave, a.resource};
                 SendRequest request = MakeRequest(a.bus, destination, CMD_READ_RESOURCE_VALUE, data, PURPOSE_GROUP_PANE,
-                                                  g_comTimeout.load(), (id + Tr(">Read recource volue... ")).toStdString());
-                request.requestKind = KIND_VALUE_READ;
+                                                  g_comTimeout.load(), (id + Tr(">Read recource volue... ")).toStdString(),
+                                                  KIND_VALUE_READ);
                 if (self)
                     self->flightCommand_.store(CMD_READ_RESOURCE_VALUE);
                 token.Reset();
@@ -503,8 +504,8 @@ void CDaliGroupShow::StartCheck()
             const std::uint8_t count = (FeaturesOf(a) & 0x02) ? 2 : 5;
             const std::uint8_t data[] = {a.slave, COLOUR_REGISTER, 0, count};
             SendRequest request = MakeRequest(a.bus, destination, CMD_READ_GEAR_REGISTERS, data, PURPOSE_GROUP_PANE,
-                                              g_comTimeout.load(), (id + Tr(">Read recource colour... ")).toStdString());
-            request.requestKind = KIND_COLOUR_READ;
+                                              g_comTimeout.load(), (id + Tr(">Read recource colour... ")).toStdString(),
+                                              KIND_COLOUR_READ);
             if (self)
                 self->flightCommand_.store(CMD_READ_GEAR_REGISTERS);
             token.Reset();
@@ -645,35 +646,8 @@ void CDaliGroupShow::RunCommand(int id)
 
 QMenu* CDaliGroupShow::BuildContextMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("RESCOURE"));
-    struct Entry {
-        int id;
-        const char* text;
-    };
-    static const Entry entries[] = {{CMD_SELECT_ALL, "Select All"}, {CMD_ADD, "Add..."},
-                                    {CMD_DELETE, "Delete"},         {0, nullptr},
-                                    {CMD_SHOW_GROUP, "Show Group"}, {0, nullptr},
-                                    {CMD_CONTROL, "Control..."},    {CMD_CHECK, "Check"}};
-    QVector<QPair<QAction*, int>> actions;
-    for (const Entry& e : entries) {
-        if (!e.text) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(QCoreApplication::translate("CFromViewList", e.text));
-        action->setObjectName(QStringLiteral("command%1").arg(e.id));
-        const int id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
-        actions.push_back({action, id});
-    }
-    const auto update = [this, actions] {
-        for (const auto& [action, id] : actions)
-            action->setEnabled(IsCommandEnabled(id));
-    };
-    connect(menu, &QMenu::aboutToShow, this, update);
-    update();
-    return menu;
+    return menus::BuildResourceListMenu(
+        this, [this](int id) { return IsCommandEnabled(id); }, [this](int id) { RunCommand(id); });
 }
 
 bool CDaliGroupShow::eventFilter(QObject* watched, QEvent* event)
@@ -693,7 +667,7 @@ bool CDaliGroupShow::eventFilter(QObject* watched, QEvent* event)
                 if (anchor < 0 && list->GetItemCount() > 0)
                     list->setCurrentIndex(list->model()->index(0, 0));
             } else {
-                at = list->viewport()->mapToGlobal(QPoint(0, 0));
+                at = menus::ContextMenuPoint(list->viewport(), menus::NO_POSITION, list);
             }
             list->setFocus();
             QMenu* menu = BuildContextMenu();

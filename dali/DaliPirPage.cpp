@@ -203,8 +203,7 @@ void CDaliPir::OnQueryCds()
     const Bytes data = ForwardOpcode(FWD_QUERY, InputDeviceType(bus, master, address), address, 0xA0);
     SendRequest request = MakeRequest(bus, MakeDeviceAddress(bus, master), CMD_FORWARD_DALI_FRAME, data,
                                       PURPOSE_DALI_PIR, g_comTimeout.load(),
-                                      (target_.idText + Tr(">Read CDS value ... ")).toStdString());
-    request.requestKind = 0xA0;
+                                      (target_.idText + Tr(">Read CDS value ... ")).toStdString(), 0xA0);
     Link().Send(request);
     cdsValueText.clear();
     cdsValueEdit->setText(cdsValueText);

@@ -166,8 +166,7 @@ void CDaliPropertyScene::OnRead()
     const std::uint8_t t = dali::SceneTarget(target.gear, target.group);
     SendRequest request = MakeRequest(target.bus, MakeDeviceAddress(target.bus, target.master), CMD_READ_GEAR_REGISTERS,
                                       dali::SceneReadData(t), PURPOSE_DALI_SCENES, 3 * g_comTimeout.load(),
-                                      (target.idText + Tr(">Read Scene ... ")).toStdString());
-    request.requestKind = dali::SCENE_REQUEST_KIND;
+                                      (target.idText + Tr(">Read Scene ... ")).toStdString(), dali::SCENE_REQUEST_KIND);
     Link().Send(request);
 }
 
@@ -181,8 +180,7 @@ void CDaliPropertyScene::OnSave()
     const std::uint8_t t = dali::SceneTarget(target.gear, target.group);
     SendRequest request = MakeRequest(target.bus, MakeDeviceAddress(target.bus, target.master), CMD_WRITE_GEAR_REGISTERS,
                                       dali::SceneSaveData(t, levels), PURPOSE_DALI_SCENES, 3 * g_comTimeout.load(),
-                                      (target.idText + Tr(">Save Scene ... ")).toStdString());
-    request.requestKind = dali::SCENE_REQUEST_KIND;
+                                      (target.idText + Tr(">Save Scene ... ")).toStdString(), dali::SCENE_REQUEST_KIND);
     Link().Send(request);
 }
 

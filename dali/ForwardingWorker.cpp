@@ -68,8 +68,7 @@ bool ForwardingRun::Send(const ForwardStep& step)
     const Bytes data = DaliForwardRequest(step.mode, InputDeviceType(bus_, master_, address_), step.first, step.second);
     const int T = g_comTimeout.load();
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_FORWARD_DALI_FRAME, data,
-                                      purposeId_, T, sent_ == 0 ? logText_ : std::string());
-    request.requestKind = step.requestKind;
+                                      purposeId_, T, sent_ == 0 ? logText_ : std::string(), step.requestKind);
     token.Reset();
     Link().Send(request);
     ++sent_;

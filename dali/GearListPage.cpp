@@ -1,6 +1,7 @@
 #include "dali/GearListPage.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/controls/XListctrl.h"
 #include "dali/DaliShellHooks.h"
 #include "dali/GearVariablesRow.h"
@@ -131,17 +132,14 @@ QMenu* CGearListPage::MakeContextMenu()
 {
     if (list_->GetItemCount() == 0)
         return nullptr;
-    auto* menu = new QMenu(Tr("Variable"), this);
-    menu->setObjectName(QStringLiteral("variableMenu"));
-    auto add = [this, menu](int id, const char* english, bool enabled, std::function<void()> handler) {
-        QAction* a = menu->addAction(Tr(english));
-        a->setObjectName(QStringLiteral("variableCommand%1").arg(id));
-        a->setEnabled(enabled);
-        connect(a, &QAction::triggered, this, [handler] { handler(); });
-    };
-    add(ID_VARIABLE_READ, "Read", ReadEnabled(), [this] { OnRead(); });
-    add(ID_VARIABLE_SETTING, "Setting", SettingEnabled(), [this] { OnSetting(); });
-    add(ID_VARIABLE_REMOVE_COLOUR_SCENE, "RemoveColourScene", RemoveEnabled(), [this] { OnRemoveColourScene(); });
+    QMenu* menu = menus::BuildMenu(
+        this, QStringLiteral("variableMenu"),
+        {{ID_VARIABLE_READ, Tr("Read"), [this] { return ReadEnabled(); }, [this] { OnRead(); }},
+         {ID_VARIABLE_SETTING, Tr("Setting"), [this] { return SettingEnabled(); }, [this] { OnSetting(); }},
+         {ID_VARIABLE_REMOVE_COLOUR_SCENE, Tr("RemoveColourScene"), [this] { return RemoveEnabled(); },
+          [this] { OnRemoveColourScene(); }}},
+        QStringLiteral("variableCommand%1"));
+    menu->setTitle(Tr("Variable"));
     return menu;
 }
 
@@ -192,8 +190,7 @@ void CGearListPage::Send(std::uint8_t command, const Bytes& data, int requestKin
     BeginSequence();
     const std::uint32_t destination = (static_cast<std::uint32_t>(context_.bus) << 8) | context_.master;
     SendRequest request = MakeRequest(context_.bus, destination, command, data, purposeId_, g_comTimeout.load(),
-                                      logText.toStdString());
-    request.requestKind = requestKind;
+                                      logText.toStdString(), requestKind);
     lostRequest_.start(LostRequestMs());
     Link().Send(request);
 }

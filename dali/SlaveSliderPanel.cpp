@@ -2,6 +2,7 @@
 #include "platform/FontScale.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/db/QueryHelpers.h"
 #include "dali/ColorPickerDlg.h"
 #include "dali/DT8Tc.h"
@@ -240,8 +241,7 @@ void CDaliSlaveSliderCon::Send(std::uint8_t command, const std::vector<std::uint
 {
     const int timeout = master_ > 31 ? 0 : g_comTimeout.load();
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), command, data, PURPOSE_OUTPUT_PANEL,
-                                      timeout, line.toStdString());
-    request.requestKind = OUTPUT_PANEL_KIND;
+                                      timeout, line.toStdString(), OUTPUT_PANEL_KIND);
     const int sent = Link().Send(request);
     if (updateList && sent != 0 && DaliShell().outputListExists && DaliShell().outputListExists() &&
         DaliShell().updateResourceValue)
@@ -277,8 +277,7 @@ int CDaliSlaveSliderCon::SendDaliCommand()
     const std::vector<std::uint8_t> data = {*target, c.reg, static_cast<std::uint8_t>(c.value >> 8),
                                             static_cast<std::uint8_t>(c.value & 0xFF)};
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_DALI_COMMAND, data,
-                                      PURPOSE_OUTPUT_PANEL, timeout, line.toStdString());
-    request.requestKind = OUTPUT_PANEL_KIND;
+                                      PURPOSE_OUTPUT_PANEL, timeout, line.toStdString(), OUTPUT_PANEL_KIND);
     return Link().Send(request) != 0 ? 1 : 0;
 }
 
@@ -455,19 +454,14 @@ QMenu* CDaliSlaveSliderCon::BuildContextMenu()
 {
     if (!menuCheck_->isChecked())
         return nullptr;
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("DALICTRL"));
-    QAction* edit = menu->addAction(Ui("Edit Scene Name...", "编辑场景名称..."));
-    edit->setData(ID_EDIT_SCENE_NAME_PANEL);
-    edit->setEnabled(false);
-    menu->addSeparator();
-    QAction* store = menu->addAction(Ui("The Current  Value Save As Scene...", "当前亮度值设置为场景..."));
-    store->setData(ID_STORE_SCENE_PANEL);
-    connect(store, &QAction::triggered, this, &CDaliSlaveSliderCon::OnStoreScene);
-    QAction* del = menu->addAction(Ui("Delete Scene...", "删除场景..."));
-    del->setData(ID_DELETE_SCENE_PANEL);
-    connect(del, &QAction::triggered, this, &CDaliSlaveSliderCon::OnDeleteScene);
-    return menu;
+    return menus::BuildMenu(
+        this, QStringLiteral("DALICTRL"),
+        {{ID_EDIT_SCENE_NAME_PANEL, Ui("Edit Scene Name...", "编辑场景名称..."), [] { return false; }, {}},
+         menus::Separator(),
+         {ID_STORE_SCENE_PANEL, Ui("The Current  Value Save As Scene...", "当前亮度值设置为场景..."), {},
+          [this] { OnStoreScene(); }},
+         {ID_DELETE_SCENE_PANEL, Ui("Delete Scene...", "删除场景..."), {}, [this] { OnDeleteScene(); }}},
+        QString());
 }
 
 void CDaliSlaveSliderCon::contextMenuEvent(QContextMenuEvent* event)
@@ -479,8 +473,7 @@ void CDaliSlaveSliderCon::contextMenuEvent(QContextMenuEvent* event)
         return;
     raise();
     activateWindow();
-    menu->exec(event->globalPos());
-    menu->deleteLater();
+    menus::ExecMenu(menu, event->globalPos());
 }
 
 void CDaliSlaveSliderCon::reject()

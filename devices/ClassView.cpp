@@ -1,16 +1,17 @@
 #include "devices/ClassView.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/db/QueryHelpers.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/DriverListView.h"
 #include "common/db/Schema.h"
 #include "common/frame/CommandRouting.h"
-#include "common/frame/OpenWindows.h"
 #include "common/Login.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
@@ -561,53 +562,40 @@ void CClassView::OnResource()
 
 QMenu* CClassView::BuildContextMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("deviceTreeMenu"));
-    auto add = [&](int id, const QString& text, bool enabled, std::function<void()> run) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QStringLiteral("command%1").arg(id));
-        a->setEnabled(enabled);
-        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    };
-    auto state = [this](int id, void (CClassView::*rule)(CCmdUI&) const) {
-        CCmdUI ui(id);
-        (this->*rule)(ui);
-        return ui.enabled;
-    };
+    using menus::UpdateRule;
     auto app = [](int id) {
         return [id] {
             SendMainWindowCommand(id);
         };
     };
-    add(ID_EDIT_DEVICE, tr("Edit..."), state(ID_EDIT_DEVICE, &CClassView::OnUpdateEditDevice),
-        [this] { OnEditDevice(); });
-    add(ID_DELETE_DEVICE, tr("Delete"), state(ID_DELETE_DEVICE, &CClassView::OnUpdateDeleteDevice),
-        [this] { OnDeleteDevice(); });
-    menu->addSeparator();
-    add(ID_SETTING_MANAGER, tr("Setting Manager..."), true, app(ID_SETTING_MANAGER));
-    add(ID_SCAN_CONTROLLER, tr("Scan Controller..."), true, app(ID_SCAN_CONTROLLER));
-    add(ID_SCAN_SLAVE, tr("Scan Slave..."), true, app(ID_SCAN_SLAVE));
-    menu->addSeparator();
-    add(ID_DEVICE_RESOURCE, tr("Resource..."), true, [this] { OnResource(); });
-    menu->addSeparator();
-    add(ID_DEVICE_PROPERTIES, tr("Properties..."), state(ID_DEVICE_PROPERTIES, &CClassView::OnUpdateDeviceProperties),
-        [this] { OnDeviceProperties(); });
-    return menu;
+    return menus::BuildMenu(
+        this, QStringLiteral("deviceTreeMenu"),
+        {{ID_EDIT_DEVICE, tr("Edit..."), UpdateRule(this, ID_EDIT_DEVICE, &CClassView::OnUpdateEditDevice),
+          [this] { OnEditDevice(); }},
+         {ID_DELETE_DEVICE, tr("Delete"), UpdateRule(this, ID_DELETE_DEVICE, &CClassView::OnUpdateDeleteDevice),
+          [this] { OnDeleteDevice(); }},
+         menus::Separator(),
+         {ID_SETTING_MANAGER, tr("Setting Manager..."), {}, app(ID_SETTING_MANAGER)},
+         {ID_SCAN_CONTROLLER, tr("Scan Controller..."), {}, app(ID_SCAN_CONTROLLER)},
+         {ID_SCAN_SLAVE, tr("Scan Slave..."), {}, app(ID_SCAN_SLAVE)},
+         menus::Separator(),
+         {ID_DEVICE_RESOURCE, tr("Resource..."), {}, [this] { OnResource(); }},
+         menus::Separator(),
+         {ID_DEVICE_PROPERTIES, tr("Properties..."),
+          UpdateRule(this, ID_DEVICE_PROPERTIES, &CClassView::OnUpdateDeviceProperties),
+          [this] { OnDeviceProperties(); }}});
 }
 
 void CClassView::OnContextMenu(const QPoint& pos)
 {
     if (!tree)
         return;
-    if (pos != QPoint(-1, -1)) {
+    if (pos != menus::NO_POSITION) {
         if (QTreeWidgetItem* item = tree->itemAt(tree->viewport()->mapFrom(tree, pos)))
             tree->setCurrentItem(item);
     }
     tree->setFocus();
-    QMenu* menu = BuildContextMenu();
-    const QPoint global = pos == QPoint(-1, -1) ? QCursor::pos() : tree->mapToGlobal(pos);
-    menu->exec(global);
-    menu->deleteLater();
+    menus::ExecMenu(BuildContextMenu(), menus::ContextMenuPoint(tree, pos, tree));
 }
 
 void CClassView::contextMenuEvent(QContextMenuEvent* event)
@@ -617,7 +605,7 @@ void CClassView::contextMenuEvent(QContextMenuEvent* event)
         CDockablePane::contextMenuEvent(event);
         return;
     }
-    const QPoint treePos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1)
+    const QPoint treePos = event->reason() == QContextMenuEvent::Keyboard ? menus::NO_POSITION
                                                                            : tree->mapFrom(this, event->pos());
     OnContextMenu(treePos);
     event->accept();
@@ -629,6 +617,6 @@ void OnDeviceTreeSelectionChanged()
     if (!pane)
         return;
     pane->UpdateSelection();
-    if (Windows().deviceListView)
-        Windows().deviceListView->RefreshList(false);
+    if (DeviceWindowsOpen().deviceListView)
+        DeviceWindowsOpen().deviceListView->RefreshList(false);
 }

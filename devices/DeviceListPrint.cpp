@@ -2,9 +2,9 @@
 
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceTreeLogic.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/DriverListView.h"
 
 #include <QDate>
@@ -82,12 +82,8 @@ PrintedRow ReadRow(const CXListctrl* list, int row, int selectionLevel)
 
 QVector<int> RowsOfPage(int page, int itemCount)
 {
-    QVector<int> rows;
-    const int first = (page - 1) * DEVICE_LIST_ROWS_PER_PAGE;
-    for (int r = first; r < itemCount && r < first + DEVICE_LIST_ROWS_PER_PAGE; ++r)
-        if (r >= 0)
-            rows << r;
-    return rows;
+    static_assert(DEVICE_LIST_ROWS_PER_PAGE == PRINT_ROWS_PER_PAGE);
+    return listprint::RowsOfPage(page, itemCount);
 }
 
 int DrawPage(QPainter& p, const PageLayout& layout, const QString& title, const QString& groupHeading,
@@ -171,7 +167,7 @@ void PrintDeviceListPage(PrintDc& dc, PrintInfo info)
 void RegisterDeviceListPrint(CDriverListView* view)
 {
     RegisterPrintSource(PRINT_VIEW_DEVICE_LIST, [view]() -> std::optional<PrintSource> {
-        if (Windows().deviceListView != view)
+        if (DeviceWindowsOpen().deviceListView != view)
             return std::nullopt;
         return PrintSource{view->listCtrl, PrintDeviceListPage};
     });

@@ -1,18 +1,19 @@
 #include "devices/DriverListView.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/db/QueryHelpers.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/Login.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceListPrint.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
 #include "devices/DeviceTreeLogic.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
@@ -216,7 +217,7 @@ CDriverListView::CDriverListView(QWidget* parent)
     setObjectName(QStringLiteral("deviceListView"));
     // The open list (the one registered) follows the refresh requests of the device windows.
     connect(&DeviceEvents(), &DeviceWindowEvents::deviceListRefreshRequested, this, [this] {
-        if (Windows().deviceListView == this)
+        if (DeviceWindowsOpen().deviceListView == this)
             RefreshList(true);
     });
     listCtrl = new CXListctrl(this);
@@ -243,7 +244,7 @@ CClassView* CDriverListView::ClassView() const
 
 void CDriverListView::OnInitialUpdate()
 {
-    Windows().deviceListView = this;
+    DeviceWindowsOpen().deviceListView = this;
     connect(&ModelEvents(), &DeviceModelEvents::startupReported, this, &CDriverListView::OnDeviceReport,
             Qt::UniqueConnection);
     connect(&ModelEvents(), &DeviceModelEvents::presenceReported, this, &CDriverListView::OnDeviceReport,
@@ -482,7 +483,7 @@ void CDriverListView::StartRowRefresh()
 
 void CDriverListView::OnDeviceReport()
 {
-    if (Windows().deviceListView == this)
+    if (DeviceWindowsOpen().deviceListView == this)
         StartRowRefresh();
 }
 
@@ -734,8 +735,8 @@ void CDriverListView::StartCommand(devlist::Command command)
                 self->inFlight_ = {true, target, int(target.level), plan->command, plan->requestKind, row, id, plan->waitMs};
                 waitMs = plan->waitMs;
                 request = MakeRequest(target.bus, TargetAddress(target), plan->command, plan->data, PURPOSE_DEVICE_LIST,
-                                      plan->sendTimeoutMs, (id + plan->logText).toUtf8().toStdString());
-                request->requestKind = plan->requestKind;
+                                      plan->sendTimeoutMs, (id + plan->logText).toUtf8().toStdString(),
+                                      plan->requestKind);
             });
             if (!delivered || !request)
                 break;
@@ -995,8 +996,6 @@ void CDriverListView::OnDeviceTimeout()
 
 QMenu* CDriverListView::BuildContextMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("DRIVERCONTORL"));
     struct Entry {
         int id;
         const char* text;
@@ -1014,27 +1013,28 @@ QMenu* CDriverListView::BuildContextMenu()
                                     {0, nullptr},
                                     {32956, "Reset Device"},
                                     {32957, "Restore default Values Settings"}};
+    std::vector<menus::Command> commands;
     for (const Entry& e : entries) {
         if (!e.text) {
-            menu->addSeparator();
+            commands.push_back(menus::Separator());
             continue;
         }
-        QAction* a = menu->addAction(tr(e.text));
-        a->setObjectName(QStringLiteral("command%1").arg(e.id));
-        const MenuCommand* c = FindMenuCommand(e.id);
-        if (!c)
-            continue;
-        a->setEnabled(!c->update || (this->*(c->update))());
-        connect(a, &QAction::triggered, this, c->handler);
+        menus::Command command{e.id, tr(e.text), {}, {}};
+        if (const MenuCommand* c = FindMenuCommand(e.id)) {
+            if (c->update)
+                command.enabled = [this, update = c->update] { return (this->*update)(); };
+            command.run = [this, handler = c->handler] { (this->*handler)(); };
+        }
+        commands.push_back(std::move(command));
     }
-    return menu;
+    return menus::BuildMenu(this, QStringLiteral("DRIVERCONTORL"), commands);
 }
 
 void CDriverListView::OnContextMenu(const QPoint& pos)
 {
     if (listCtrl->GetItemCount() == 0)
         return;
-    if (pos != QPoint(-1, -1)) {
+    if (pos != menus::NO_POSITION) {
         // The anchor row joins the selection; the rows selected with it stay selected.
         const int anchor = listCtrl->GetSelectionMark();
         if (anchor >= 0)
@@ -1044,9 +1044,7 @@ void CDriverListView::OnContextMenu(const QPoint& pos)
             listCtrl->SetSelectionMark(0);
     }
     listCtrl->setFocus();
-    QMenu* menu = BuildContextMenu();
-    menu->exec(pos == QPoint(-1, -1) ? QCursor::pos() : listCtrl->mapToGlobal(pos));
-    menu->deleteLater();
+    menus::ExecMenu(BuildContextMenu(), menus::ContextMenuPoint(listCtrl, pos, listCtrl));
 }
 
 void CDriverListView::OnListKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -1078,8 +1076,8 @@ void CDriverListView::OnDestroy()
     timer4_->stop();
     replyRegistration_.reset();
     StopWorkers();
-    if (Windows().deviceListView == this) {
-        Windows().deviceListView = nullptr;
+    if (DeviceWindowsOpen().deviceListView == this) {
+        DeviceWindowsOpen().deviceListView = nullptr;
         UnregisterDeviceListPrint();
     }
 }
@@ -1095,7 +1093,7 @@ bool CDriverListView::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::ContextMenu) {
             auto* menu = static_cast<QContextMenuEvent*>(event);
-            OnContextMenu(menu->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : menu->pos());
+            OnContextMenu(menu->reason() == QContextMenuEvent::Keyboard ? menus::NO_POSITION : menu->pos());
             return true;
         }
     }

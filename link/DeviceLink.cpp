@@ -87,7 +87,8 @@ DeviceLink& LiveDeviceLink()
 }
 
 SendRequest MakeRequest(std::uint8_t bus, std::uint32_t destination, std::uint8_t command,
-                        std::span<const std::uint8_t> data, int purposeId, int timeoutMs, std::string logText)
+                        std::span<const std::uint8_t> data, int purposeId, int timeoutMs, std::string logText,
+                        std::optional<int> requestKind)
 {
     auto owned = std::make_shared<OwnedCommand>();
     owned->data.assign(data.begin(), data.end());
@@ -99,7 +100,7 @@ SendRequest MakeRequest(std::uint8_t bus, std::uint32_t destination, std::uint8_
     record.length = static_cast<std::uint8_t>(owned->data.size());
     record.data = owned->data.empty() ? nullptr : owned->data.data();
     SendRequest request;
-    request.requestKind = command;
+    request.requestKind = requestKind.value_or(command);
     request.purposeId = purposeId;
     request.command = &owned->record;
     request.timeoutMs = timeoutMs;

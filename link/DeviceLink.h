@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -53,9 +54,9 @@ void SetDeviceLink(DeviceLink* link);
 // The live link over the send path, the reply routing and the port state.
 DeviceLink& LiveDeviceLink();
 
-// A request from the PC (source ADDRESS_PC) with `command` as its request kind and the data's
-// size as its length; the request owns a copy of the data and its command record, so it may be
-// kept, copied and sent later.
+// A request from the PC (source ADDRESS_PC) with the data's size as its length and requestKind
+// as its request kind (without one, `command`); the request owns a copy of the data and its
+// command record, so it may be kept, copied and sent later.
 SendRequest MakeRequest(std::uint8_t bus, std::uint32_t destination, std::uint8_t command,
                         std::span<const std::uint8_t> data, int purposeId, int timeoutMs,
-                        std::string logText = {});
+                        std::string logText = {}, std::optional<int> requestKind = std::nullopt);

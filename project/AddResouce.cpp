@@ -1,7 +1,6 @@
 #include "project/AddResouce.h"
 
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "link/core/Address.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
@@ -9,7 +8,8 @@
 #include "project/FromViewList.h"
 #include "project/InputViewList.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,14 +107,15 @@ CAddResouce::CAddResouce(QWidget* parent) : platform::Dialog(parent)
 
 bool CAddResouce::OnInitDialog()
 {
-    const int items = ProjectShell().deviceTreeItemCount ? ProjectShell().deviceTreeItemCount() : 0;
+    const int items = ProjectShell().DeviceTreeItemCount();
     if (items < 2) {
         platform::ShowMessageBox(tr("No devices found,Please add the devices first."));
         return false;
     }
     nodeIdText = g_addResourceRequest.text;
     purpose = g_addResourceRequest.purpose == PURPOSE_ADD_OUTPUTS ? PURPOSE_ADD_OUTPUTS : 373;
-    const QString nodeName = ProjectShell().selectedNodeName ? ProjectShell().selectedNodeName() : QString();
+    const CFileView* projectTree = ProjectShell().ProjectTree();
+    const QString nodeName = projectTree ? projectTree->selectedNodeName : QString();
     setWindowTitle((purpose == PURPOSE_ADD_OUTPUTS ? tr("Adding output resources-") : tr("Add Input Resources-")) +
                    nodeName + QStringLiteral("-") + nodeIdText);
     treeLabel->setText(tr("Device List"));
@@ -122,7 +123,7 @@ bool CAddResouce::OnInitDialog()
     addButton->setText(tr("Add"));
     // The Chinese form keeps its own caption for the closing button.
     closeButton->setText(tr("Cancel"));
-    rootText_ = ProjectShell().deviceTreeRootText ? ProjectShell().deviceTreeRootText() : tr("Devices");
+    rootText_ = ProjectShell().DeviceTreeRootText();
 
     list->SubclassHeader();
     list->SetFullRowSelect(true);
@@ -140,7 +141,7 @@ bool CAddResouce::OnInitDialog()
 void CAddResouce::FillDeviceTree()
 {
     timer1_->stop();
-    const QVector<QIcon> images = ProjectShell().deviceTreeImages ? ProjectShell().deviceTreeImages() : QVector<QIcon>();
+    const QVector<QIcon> images = ProjectShell().DeviceTreeImages();
     const auto icon = [&](int index) { return index < images.size() ? images[index] : QIcon(); };
     tree->setUpdatesEnabled(false);
     {
@@ -236,7 +237,7 @@ void CAddResouce::OnAddResource()
     // anchor is now.
     if (!StoreAssignment(purpose, target, resourceNumber, pickedResId, node, TargetDeviceType(target)))
         return;
-    if (CPorjectView* view = Windows().projectView) {
+    if (CPorjectView* view = ProjectWindowsOpen().projectView) {
         if (purpose == PURPOSE_ADD_OUTPUTS)
             view->outputList->SetNode(node);
         else

@@ -4,7 +4,7 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "project/FileView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,7 +70,7 @@ bool CEditSenceName::OnInitDialog()
 
 void CEditSenceName::LoadSceneNames()
 {
-    CFileView* tree = project_call::ProjectTree();
+    CFileView* tree = ProjectShell().ProjectTree();
     nodeId = tree ? tree->GetSelectedNodeId() : -1;
     if (nodeId == -1)
         return;
@@ -99,5 +99,5 @@ void CEditSenceName::OnSave()
         params.push_back(QString::number(nodeId));
         projectdb::ExecuteSql(sql, params);
     }
-    project_call::LoadSceneNames();
+    ProjectShell().LoadSceneNames();
 }

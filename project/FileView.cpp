@@ -1,6 +1,8 @@
 #include "project/FileView.h"
 
 #include "common/AppSettings.h"
+#include "common/Login.h"
+#include "common/controls/CommandMenu.h"
 #include "common/controls/TreeStrip175.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/Database.h"
@@ -9,7 +11,7 @@
 #include "common/frame/CommandRouting.h"
 #include "common/frame/MainWindow.h"
 #include "platform/MessageBox.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "project/ResourceEdit.h"
 
 #include <QAction>
@@ -71,7 +73,7 @@ const QVector<QIcon>& CFileView::Images(bool hiColour)
 
 void CFileView::LoadImages()
 {
-    images_ = &Images(project_call::HiColourIcons());
+    images_ = &Images(ProjectShell().HiColourIcons());
     if (tree)
         tree->setIconSize(QSize(16, 16));
 }
@@ -207,7 +209,7 @@ bool CFileView::HoldsResourcesOrLinks(int nodeId)
 void CFileView::OnUpdateEditNode(CCmdUI& ui)
 {
     const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
-    ui.Enable(project_call::IsAdministrator() && (!item || item != rootItem));
+    ui.Enable(rights::IsAdministrator() && (!item || item != rootItem));
 }
 
 void CFileView::OnUpdateDeleteNode(CCmdUI& ui)
@@ -217,7 +219,7 @@ void CFileView::OnUpdateDeleteNode(CCmdUI& ui)
 
 void CFileView::OnUpdateAddNode(CCmdUI& ui)
 {
-    if (!project_call::IsAdministrator()) {
+    if (!rights::IsAdministrator()) {
         ui.Enable(false);
         return;
     }
@@ -240,7 +242,7 @@ void CFileView::Repaint()
 
 void CFileView::OnAddNode()
 {
-    if (!project_call::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     QTreeWidgetItem* parent = tree ? tree->currentItem() : nullptr;
     if (!parent)
@@ -304,7 +306,7 @@ void CFileView::OnAddNode()
 
 void CFileView::OnEditNode()
 {
-    if (!project_call::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
     if (!item || item == rootItem)
@@ -329,7 +331,7 @@ void CFileView::OnEditNode()
 
 void CFileView::OnDeleteNode()
 {
-    if (!project_call::CheckAdministrator())
+    if (!rights::CheckAdministrator())
         return;
     QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
     if (!item || item == rootItem)
@@ -354,7 +356,7 @@ void CFileView::OnDeleteNode()
 
 QMenu* CFileView::BuildContextMenu()
 {
-    QMenu* menu = project_call::LoadPopupMenu(g_chineseUi ? MENU_EXPLORER_CN : MENU_EXPLORER, this);
+    QMenu* menu = ProjectShell().LoadPopupMenu(g_chineseUi ? MENU_EXPLORER_CN : MENU_EXPLORER, this);
     if (!menu)
         return nullptr;
     menu->setObjectName(QStringLiteral("projectTreeMenu"));
@@ -386,23 +388,13 @@ void CFileView::OnContextMenu(const QPoint& pos)
 {
     if (!tree)
         return;
-    if (pos != QPoint(-1, -1)) {
+    if (pos != menus::NO_POSITION) {
         if (QTreeWidgetItem* item = tree->itemAt(tree->viewport()->mapFrom(tree, pos)))
             tree->setCurrentItem(item);
     }
     tree->setFocus();
-    QMenu* menu = BuildContextMenu();
-    if (!menu)
-        return;
-    QPoint global;
-    if (pos != QPoint(-1, -1))
-        global = tree->mapToGlobal(pos);
-    else if (QTreeWidgetItem* item = tree->currentItem())
-        global = tree->viewport()->mapToGlobal(tree->visualItemRect(item).center());
-    else
-        global = QCursor::pos();
-    menu->exec(global);
-    menu->deleteLater();
+    if (QMenu* menu = BuildContextMenu())
+        menus::ExecMenu(menu, menus::ContextMenuPoint(tree, pos, tree));
 }
 
 void CFileView::contextMenuEvent(QContextMenuEvent* event)
@@ -412,7 +404,7 @@ void CFileView::contextMenuEvent(QContextMenuEvent* event)
         CDockablePane::contextMenuEvent(event);
         return;
     }
-    const QPoint treePos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1)
+    const QPoint treePos = event->reason() == QContextMenuEvent::Keyboard ? menus::NO_POSITION
                                                                            : tree->mapFrom(this, event->pos());
     OnContextMenu(treePos);
     event->accept();

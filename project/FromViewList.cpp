@@ -4,7 +4,6 @@
 #include "common/controls/SlaveSliderCon.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "link/Purposes.h"
 #include "link/LinkState.h"
 #include "link/ReplyEvents.h"
@@ -13,7 +12,8 @@
 #include "project/AddResouce.h"
 #include "project/FileView.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -61,10 +61,7 @@ CFromViewList::CFromViewList(QWidget* parent) : CResourceListForm(OutputConfig()
 {
     controlButton = new QPushButton(this);
     controlButton->setObjectName(QStringLiteral("controlButton"));
-    connect(controlButton, &QPushButton::clicked, this, [] {
-        if (ProjectShell().showControlPane)
-            ProjectShell().showControlPane();
-    });
+    connect(controlButton, &QPushButton::clicked, this, [] { ProjectShell().ShowControlPane(); });
     caption->setText(tr("Output Resource"));
     addButton->setText(tr("Add"));
     controlButton->setText(tr("Control"));
@@ -153,19 +150,18 @@ int CFromViewList::GetCheckedCount() const
 void CFromViewList::BeforeRowsDeleted()
 {
     // The output control pane's worker walks this list's checked rows, which are about to go.
-    if (ProjectShell().stopControlThread)
-        ProjectShell().stopControlThread();
+    ProjectShell().StopControlThread();
 }
 
 void CFromViewList::AfterValueUpdated()
 {
-    if (ProjectShell().groupPaneExists && ProjectShell().groupPaneExists() && ProjectShell().startGroupRefresh)
-        ProjectShell().startGroupRefresh();
+    if (ProjectShell().GroupPaneExists())
+        ProjectShell().StartGroupRefresh();
 }
 
 bool CFromViewList::IsViewList() const
 {
-    return Windows().projectView && Windows().projectView->outputList == this;
+    return ProjectWindowsOpen().projectView && ProjectWindowsOpen().projectView->outputList == this;
 }
 
 QString CFromViewList::TimedValueLine() const
@@ -227,7 +223,7 @@ void CFromViewList::OpenControlPanel(std::uint8_t bus, std::uint8_t master, std:
     if (!r)
         return;
     if (!r->controlWindow) {
-        CSlaveSliderCon* panel = ProjectShell().createPanel ? ProjectShell().createPanel() : nullptr;
+        CSlaveSliderCon* panel = ProjectShell().CreateOutputPanel(panelTarget);
         if (!panel)
             return;  // nothing stored: the next Control tries again
         const int slot = AllocatePanelSlot(*panel);
@@ -254,13 +250,11 @@ void CFromViewList::ShowGroupOfSelection()
     if (rowTarget.bus < BUS_COUNT && rowTarget.master < MASTER_COUNT)
         masterType = g_deviceModel.buses[rowTarget.bus].masters[rowTarget.master].deviceType;
     const std::uint8_t group = GroupOfRow(rowTarget.level, masterType, rowTarget.resource);
-    const ProjectShellHooks& h = ProjectShell();
-    if (!h.groupPaneExists || !h.groupPaneExists())
+    class ProjectShell& shell = ProjectShell();
+    if (!shell.GroupPaneExists())
         return;
-    if (h.showGroup)
-        h.showGroup(rowTarget.bus, rowTarget.master, group, rowTarget.resource);
-    if (h.setGroupTitle)
-        h.setGroupTitle(list->GetItemText(row, COL_RES_ID) + QStringLiteral(" - ") + list->GetItemText(row, COL_NAME));
+    shell.ShowGroup(rowTarget.bus, rowTarget.master, group, rowTarget.resource);
+    shell.SetGroupTitle(list->GetItemText(row, COL_RES_ID) + QStringLiteral(" - ") + list->GetItemText(row, COL_NAME));
 }
 
 void CFromViewList::OnListDoubleClick()
@@ -280,8 +274,7 @@ bool CFromViewList::IsCommandEnabled(int id) const
 void CFromViewList::RunCommand(int id)
 {
     if (id == CMD_RES_SHOW_GROUP) {
-        if (ProjectShell().showGroupPane)
-            ProjectShell().showGroupPane();
+        ProjectShell().ShowGroupPane();
         ShowGroupOfSelection();
     } else if (id == CMD_RES_CONTROL) {
         OnControl();

@@ -337,8 +337,7 @@ void CInputParameterPage::Send(std::uint8_t command, std::vector<std::uint8_t> d
     const QString head = pane_ ? pane_->AnchorText(0) : QString();
     const std::uint32_t destination = (static_cast<std::uint32_t>(bus) << 8) | master;
     SendRequest request = MakeRequest(bus, destination, command, data, PurposeId(), g_comTimeout.load(),
-                                      (head + logTail).toStdString());
-    request.requestKind = REQUEST_KIND_INPUT_PARAMETERS;
+                                      (head + logTail).toStdString(), REQUEST_KIND_INPUT_PARAMETERS);
     pendingDestination_ = destination;
     Link().Send(request);
 }

@@ -2,7 +2,6 @@
 
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "link/LinkState.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -11,6 +10,7 @@
 #include "project/AddResouce.h"
 #include "project/FileView.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -65,7 +65,7 @@ QString CInputViewList::ValueHeading() const
 
 bool CInputViewList::IsViewList() const
 {
-    return Windows().projectView && Windows().projectView->inputList == this;
+    return ProjectWindowsOpen().projectView && ProjectWindowsOpen().projectView->inputList == this;
 }
 
 QString CInputViewList::TimedValueLine() const

@@ -5,7 +5,6 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
 #include "link/Purposes.h"
@@ -16,6 +15,7 @@
 #include "project/LinkRows.h"
 #include "project/LinkStore.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -100,7 +100,7 @@ CLinkView::CLinkView(QWidget* parent)
             if (self)
                 self->OnDeviceTimeout();
         },
-        [self] { return self && Windows().projectView && Windows().projectView->linkView == self.data(); });
+        [self] { return self && ProjectWindowsOpen().projectView && ProjectWindowsOpen().projectView->linkView == self.data(); });
 }
 
 CLinkView::~CLinkView()
@@ -366,13 +366,14 @@ void CLinkView::StartWalk(Walk walk)
                                        QStringLiteral(" ... "))
                                           .toStdString());
             } else {
+                // The delete walk sends as request kind 0x50 too.
                 const auto data = LinkDeleteOf(CellNumber(step.cells[LC_LID]));
                 request = MakeRequest(bus, destination, CMD_DELETE_LINK, data, PURPOSE_LINKS, 2 * settings::ReplyTimeout(),
                                       (step.cells[LC_SRC_ID] + Tr(">Delete message No.") + step.cells[LC_LID] +
                                        QStringLiteral(" ... "))
-                                          .toStdString());
+                                          .toStdString(),
+                                      CMD_WRITE_LINK);
             }
-            request.requestKind = CMD_WRITE_LINK;  // both walks send as request kind 0x50
             token.Reset();
             if (Link().Send(request))
                 token.Wait(3 * settings::ReplyTimeout());

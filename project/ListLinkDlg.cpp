@@ -6,7 +6,6 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
@@ -15,7 +14,8 @@
 #include "project/LinkStore.h"
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceListForm.h"
 
 #include <QCoreApplication>
@@ -126,12 +126,6 @@ QPair<QString, db::Value> ValueAndColour(long long action, const QString& text)
 }
 
 } // namespace
-
-LinkColourDialogs& LinkColourDialogsHook()
-{
-    static LinkColourDialogs hooks;
-    return hooks;
-}
 
 CListLinkDlg::CListLinkDlg(QWidget* parent)
     : platform::Dialog(parent),
@@ -252,21 +246,20 @@ bool CListLinkDlg::OnInitDialog()
     inputRadio->hide();
     outputRadio->setChecked(true);
 
-    ProjectShellHooks& shell = ProjectShell();
-    const int deviceItems = shell.deviceTreeItemCount ? shell.deviceTreeItemCount() : 0;
+    const int deviceItems = ProjectShell().DeviceTreeItemCount();
     if (deviceItems < 2) {
         platform::ShowMessageBox(tr("No devices found,Please add the devices first."));
         setResult(QDialog::Accepted);
         return false;
     }
-    CPorjectView* project = Windows().projectView;
+    CPorjectView* project = ProjectWindowsOpen().projectView;
     if (!project || !project->inputList || !project->inputList->list || project->inputList->list->GetItemCount() == 0) {
         platform::ShowMessageBox(tr("No input resource found,Please set the input resource first."));
         setResult(QDialog::Accepted);
         return false;
     }
 
-    if (CFileView* fileView = shell.projectTree ? shell.projectTree() : nullptr) {
+    if (CFileView* fileView = ProjectShell().ProjectTree()) {
         nodeId = fileView->GetSelectedNodeId();
         nodeName = fileView->selectedNodeName;
     }
@@ -336,7 +329,7 @@ void CListLinkDlg::FillInputList()
 {
     inputList->setUpdatesEnabled(false);
     inputList->DeleteAllItems();
-    CPorjectView* project = Windows().projectView;
+    CPorjectView* project = ProjectWindowsOpen().projectView;
     if (project && project->inputList && project->inputList->list) {
         const CXListctrl* source = project->inputList->list;
         for (int row = 0; row < source->GetItemCount(); ++row) {
@@ -354,7 +347,7 @@ void CListLinkDlg::FillNodeTree()
 {
     tree->setUpdatesEnabled(false);
     tree->clear();
-    const bool hiColour = ProjectShell().hiColourIcons && ProjectShell().hiColourIcons();
+    const bool hiColour = ProjectShell().HiColourIcons();
     const QVector<QIcon>& images = CFileView::Images(hiColour);
     auto* root = new QTreeWidgetItem(tree, QStringList{tr("Project")});
     root->setIcon(0, images.value(CFileView::ROOT_IMAGE));
@@ -383,7 +376,7 @@ void CListLinkDlg::LoadChildren(QTreeWidgetItem* item)
     if (!item || item->childCount() == 0 || item->child(0)->data(0, CFileView::NodeIdRole).toInt() != 0)
         return;
     delete item->takeChild(0);
-    const bool hiColour = ProjectShell().hiColourIcons && ProjectShell().hiColourIcons();
+    const bool hiColour = ProjectShell().HiColourIcons();
     const QVector<QIcon>& images = CFileView::Images(hiColour);
     db::Recordset rs;
     if (!rs.Open(QStringLiteral("SELECT * FROM ProjectNodeTab WHERE NodeMainId=?"),
@@ -730,12 +723,10 @@ void CListLinkDlg::OnColour(long long actionId, QString& text)
         block.gear = CellByte(outputList, row, OC_SID);
         block.resourceName = outputList->GetItemText(row, OC_ID);
     }
-    LinkColourDialogs& dialogs = LinkColourDialogsHook();
     if (actionId == 18) {
         block.level = colour.level;
         block.mirek = colour.mirek;
-        if (dialogs.runTemperature)
-            dialogs.runTemperature(block);
+        ProjectShell().RunLinkTemperature(block);
         // taken back whatever the result: without values handed back the block is the editor's own
         colour.level = block.level;
         colour.mirek = block.mirek;
@@ -749,7 +740,7 @@ void CListLinkDlg::OnColour(long long actionId, QString& text)
         block.white = ArcLevelToLinear(limit(colour.white));
         block.control = colour.control;
         const std::uint32_t initial = block.red + 256u * block.green + 65536u * block.blue;
-        const bool handedBack = dialogs.runRgbw ? dialogs.runRgbw(block, initial) : false;
+        const bool handedBack = ProjectShell().RunLinkRgbw(block, initial);
         // Without values handed back the block still holds the linear values put in; read as arc
         // levels they would change the colour, so the state stays as it was.
         if (handedBack) {
@@ -856,7 +847,7 @@ void CListLinkDlg::OnAdd()
     }
     if (!written)
         return;  // rolled back; the provider's box told the user, nothing is recorded
-    CPorjectView* project = Windows().projectView;
+    CPorjectView* project = ProjectWindowsOpen().projectView;
     if (project && project->linkView)
         project->linkView->SetNode(nodeId);
     g_linkNumberWords[LinkNumberWord(n)] |= static_cast<std::uint16_t>(1u << LinkNumberBit(n));

@@ -43,16 +43,6 @@ struct LinkColourBlock {
     std::uint8_t control = 0x40;
 };
 
-// The colour dialogs, filled by the program's wiring. Each runs its dialog modally without a
-// parent on the block and answers whether the dialog handed values back; the colour-temperature
-// dialog leaves the block as it found it when it hands nothing back. Empty: no dialog, nothing
-// handed back.
-struct LinkColourDialogs {
-    std::function<bool(LinkColourBlock& block)> runTemperature;
-    std::function<bool(LinkColourBlock& block, std::uint32_t initialColour)> runRgbw;
-};
-LinkColourDialogs& LinkColourDialogsHook();
-
 class CListLinkDlg : public platform::Dialog {
     Q_OBJECT
 public:

@@ -4,7 +4,6 @@
 #include "common/CfgData.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/PrintRegistry.h"
 #include "link/core/TextHelpers.h"
 #include "project/FileView.h"
@@ -12,7 +11,8 @@
 #include "project/InputViewList.h"
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QDate>
 #include <QPainter>
@@ -123,8 +123,8 @@ QString Title(const QTreeWidgetItem* selected, const QString& tabLabel)
 
 QString CurrentTitle()
 {
-    CPorjectView* view = Windows().projectView;
-    CFileView* tree = project_call::ProjectTree();
+    CPorjectView* view = ProjectWindowsOpen().projectView;
+    CFileView* tree = ProjectShell().ProjectTree();
     if (!view || !tree || !tree->tree)
         return QString();
     const int tab = view->indexOf(view->GetActiveView());
@@ -195,7 +195,7 @@ void PrintLinkListPage(PrintDc& dc, PrintInfo info)
 void RegisterProjectViewPrint(CPorjectView* view)
 {
     RegisterPrintSource(PRINT_VIEW_PROJECT, [view]() -> std::optional<PrintSource> {
-        if (Windows().projectView != view)
+        if (ProjectWindowsOpen().projectView != view)
             return std::nullopt;
         QWidget* active = view->GetActiveView();
         if (active && active == view->outputList)
@@ -210,6 +210,6 @@ void RegisterProjectViewPrint(CPorjectView* view)
 
 void UnregisterProjectViewPrint(CPorjectView* view)
 {
-    if (Windows().projectView == view)
+    if (ProjectWindowsOpen().projectView == view)
         UnregisterPrintSource(PRINT_VIEW_PROJECT);
 }

@@ -1,10 +1,11 @@
 #include "project/PorjectView.h"
 
-#include "common/frame/OpenWindows.h"
 #include "project/FromViewList.h"
 #include "project/InputViewList.h"
 #include "project/LinkView.h"
 #include "project/ListPrintouts.h"
+#include "project/ProjectWindowEvents.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QTabBar>
 
@@ -36,14 +37,16 @@ CPorjectView::CPorjectView(QWidget* parent) : QTabWidget(parent)
 CPorjectView::~CPorjectView()
 {
     UnregisterProjectViewPrint(this);
-    if (Windows().projectView == this)
-        Windows().projectView = nullptr;
+    if (ProjectWindowsOpen().projectView == this)
+        ProjectWindowsOpen().projectView = nullptr;
 }
 
 void CPorjectView::OnInitialUpdate()
 {
-    Windows().projectView = this;
+    ProjectWindowsOpen().projectView = this;
     RegisterProjectViewPrint(this);
+    connect(&ProjectEvents(), &ProjectWindowEvents::outputValueSent, outputList, &CResourceListForm::UpdateResourceValue,
+            Qt::UniqueConnection);
     ready = true;
     OnChangeActiveTab(firstActiveTab);
 }

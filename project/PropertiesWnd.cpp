@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/Login.h"
+#include "common/controls/CommandMenu.h"
 #include "common/controls/PropertySheet.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
@@ -13,6 +14,8 @@
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowEvents.h"
 #include "project/ResourceEdit.h"
 #include "project/ResourcePages.h"
 
@@ -88,12 +91,6 @@ bool ResourceOpenPages::AllNull() const
         if (self->Page(p))
             return false;
     return sheet == nullptr;
-}
-
-PropertiesPaneHooks& PropertiesHooks()
-{
-    static PropertiesPaneHooks hooks;
-    return hooks;
 }
 
 ResourceMenuState ResourceMenuStateFor(std::uint8_t userRights, bool hasAnchor, const QString& io,
@@ -203,8 +200,7 @@ void CPropertiesWnd::FillResourceList()
     if (!resourceList)
         return;
     resourceList->DeleteAllItems();
-    const PropertiesPaneHooks::Selection sel =
-        PropertiesHooks().deviceSelection ? PropertiesHooks().deviceSelection() : PropertiesPaneHooks::Selection{};
+    const SelectedDevice sel = ProjectShell().DeviceSelection();
     sheetTarget.bus = sel.target.bus;
     sheetTarget.master = sel.target.master;
     sheetTarget.address = sel.target.slave;
@@ -315,29 +311,21 @@ QMenu* CPropertiesWnd::MakeContextMenu()
 {
     if (!resourceList || resourceList->GetItemCount() == 0)
         return nullptr;
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("resourceMenu"));
-    auto add = [this, menu](int id, const char* english, void (CPropertiesWnd::*handler)()) {
-        QAction* a = menu->addAction(Tr(english));
-        a->setObjectName(QStringLiteral("resourceCommand%1").arg(id));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    QAction* edit = add(ID_RESOURCE_EDIT, "Edit...", &CPropertiesWnd::OnEdit);
-    menu->addSeparator();
-    QAction* off = add(ID_RESOURCE_OFF, "Off", &CPropertiesWnd::OnOff);
-    QAction* min = add(ID_RESOURCE_MIN, "Recall Min Level", &CPropertiesWnd::OnRecallMinLevel);
-    QAction* max = add(ID_RESOURCE_MAX, "Recall Max Level", &CPropertiesWnd::OnRecallMaxLevel);
-    QAction* scene = add(ID_RESOURCE_SCENE, "Goto Scene...", &CPropertiesWnd::OnGotoScene);
-    menu->addSeparator();
-    QAction* setting = add(ID_RESOURCE_SETTING, "Setting Resource...", &CPropertiesWnd::OnSettingResource);
-
     const ResourceMenuState s = ResourceMenuStateFor(Login().userRights, AnchorRow() >= 0, AnchorText(3), AnchorText(4));
-    edit->setEnabled(s.edit);
-    for (QAction* a : {off, min, max, scene})
-        a->setEnabled(s.output);
-    setting->setEnabled(s.settingResource);
-    return menu;
+    auto command = [this](int id, const char* english, bool enabled, void (CPropertiesWnd::*handler)()) {
+        return menus::Command{id, Tr(english), [enabled] { return enabled; }, [this, handler] { (this->*handler)(); }};
+    };
+    return menus::BuildMenu(this, QStringLiteral("resourceMenu"),
+                            {command(ID_RESOURCE_EDIT, "Edit...", s.edit, &CPropertiesWnd::OnEdit),
+                             menus::Separator(),
+                             command(ID_RESOURCE_OFF, "Off", s.output, &CPropertiesWnd::OnOff),
+                             command(ID_RESOURCE_MIN, "Recall Min Level", s.output, &CPropertiesWnd::OnRecallMinLevel),
+                             command(ID_RESOURCE_MAX, "Recall Max Level", s.output, &CPropertiesWnd::OnRecallMaxLevel),
+                             command(ID_RESOURCE_SCENE, "Goto Scene...", s.output, &CPropertiesWnd::OnGotoScene),
+                             menus::Separator(),
+                             command(ID_RESOURCE_SETTING, "Setting Resource...", s.settingResource,
+                                     &CPropertiesWnd::OnSettingResource)},
+                            QStringLiteral("resourceCommand%1"));
 }
 
 void CPropertiesWnd::contextMenuEvent(QContextMenuEvent* event)
@@ -363,8 +351,8 @@ void CPropertiesWnd::SendOutputControl(const std::vector<std::uint8_t>& data, co
     const bool noReply = sheetTarget.master > 31;
     const std::uint32_t destination = (static_cast<std::uint32_t>(sheetTarget.bus) << 8) | sheetTarget.master;
     SendRequest request = MakeRequest(sheetTarget.bus, destination, CMD_OUTPUT_CONTROL, data, PURPOSE_PROPERTIES_PANE,
-                                      noReply ? 0 : g_comTimeout.load(), (noReply ? logNoReply : log).toStdString());
-    request.requestKind = REQUEST_KIND_OUTPUT_CONTROL;
+                                      noReply ? 0 : g_comTimeout.load(), (noReply ? logNoReply : log).toStdString(),
+                                      REQUEST_KIND_OUTPUT_CONTROL);
     // A request that awaits no reply takes none (its line already says "Send OK.").
     pendingDestination_ = noReply ? NO_REPLY_AWAITED : destination;
     lastSendAccepted_ = Link().Send(request) != 0;
@@ -379,9 +367,9 @@ void CPropertiesWnd::SendLevel(int level)
     const QString logNoReply = head + Tr("> Setting output %1 ... Send OK.").arg(level);
     SendOutputControl({sheetTarget.address, sheetTarget.resource, 255, 0, static_cast<std::uint8_t>(level), 0}, log,
                       logNoReply);
-    if (lastSendAccepted_ && PropertiesHooks().updateOutputValue)
-        PropertiesHooks().updateOutputValue(sheetTarget.bus, sheetTarget.master, sheetTarget.address,
-                                            sheetTarget.resource, level);
+    if (lastSendAccepted_)
+        emit ProjectEvents().outputValueSent(sheetTarget.bus, sheetTarget.master, sheetTarget.address,
+                                             sheetTarget.resource, level);
 }
 
 void CPropertiesWnd::OnOff() { SendLevel(0); }
@@ -391,8 +379,7 @@ void CPropertiesWnd::OnRecallMaxLevel() { SendLevel(254); }
 void CPropertiesWnd::OnGotoScene()
 {
     const QString title = Tr("Goto sence");
-    const QString answer =
-        PropertiesHooks().runScenePicker ? PropertiesHooks().runScenePicker(title, ID_RESOURCE_SCENE) : QString();
+    const QString answer = ProjectShell().RunScenePicker(title, ID_RESOURCE_SCENE);
     if (answer.isEmpty())
         return;
     bool ok = false;
@@ -439,14 +426,7 @@ void CPropertiesWnd::OnEdit()
     if (RefuseOperator())
         return;
     const QString caller = QStringLiteral("CPropertiesWnd");
-    if (PropertiesHooks().runResourceEdit) {
-        PropertiesHooks().runResourceEdit(caller, NAME_EDIT_RESOURCE);
-    } else {
-        g_nameEditRequest.text = caller;
-        g_nameEditRequest.purpose = NAME_EDIT_RESOURCE;
-        CResourceEdit dialog(window());
-        dialog.DoModal();
-    }
+    ProjectShell().RunResourceEdit(window(), caller, NAME_EDIT_RESOURCE);
     FillResourceList();
 }
 
@@ -481,10 +461,7 @@ void CPropertiesWnd::OnSettingResource()
         pages.emplace_back(purpose, page);
     }
 
-    if (PropertiesHooks().runSheet)
-        PropertiesHooks().runSheet(*sheet);
-    else
-        sheet->exec();
+    ProjectShell().RunSheet(*sheet);
 
     // Nothing reaches a page once the sheet is closed: the pointers go first, then each page
     // stops its own work, and only then are the pages destroyed.

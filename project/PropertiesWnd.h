@@ -51,28 +51,6 @@ struct ResourceOpenPages {
     bool AllNull() const;
 };
 
-// What the pane needs of windows built elsewhere; the shell fills them (app/Wiring.cpp).
-// An empty hook: no device selected, no value pushed, dialogs answer "cancelled".
-struct PropertiesPaneHooks {
-    struct Selection {
-        DeviceTarget target;
-        QString path;       // CClassView::selectedPath
-        QString rootText;   // CClassView::rootText
-    };
-    // The device tree's selection.
-    std::function<Selection()> deviceSelection;
-    // CFromViewList::UpdateResourceValue of the project view's output list, when it exists.
-    std::function<void(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource, int value)>
-        updateOutputValue;
-    // In place of CResourceEdit run modally with g_nameEditRequest = (text, purpose) (tests).
-    std::function<int(const QString& text, int purpose)> runResourceEdit;
-    // CSceneControl run modally with g_sceneRequest = (title, purpose); the text it left.
-    std::function<QString(const QString& title, int purpose)> runScenePicker;
-    // The sheet run modally; empty: exec().
-    std::function<int(CPropertySheet& sheet)> runSheet;
-};
-PropertiesPaneHooks& PropertiesHooks();
-
 class CPropertiesWnd : public CDockablePane {
     Q_OBJECT
 public:

@@ -8,7 +8,7 @@
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "project/PropertiesWnd.h"
 
 #include <QHBoxLayout>
@@ -21,6 +21,14 @@
 
 DialogRequest g_nameEditRequest;
 
+int RunResourceEditDialog(QWidget* parent, const QString& text, int purpose)
+{
+    g_nameEditRequest.text = text;
+    g_nameEditRequest.purpose = purpose;
+    CResourceEdit dialog(parent);
+    return dialog.DoModal();
+}
+
 namespace {
 
 // The sizes of the receiving columns: R<n>Name, NodeName and TimeNameTab.TimeName.
@@ -31,7 +39,7 @@ constexpr int TIME_NAME_LENGTH = 255;
 // The properties list's anchor row, or -1.
 int AnchorRow(CXListctrl** list)
 {
-    CPropertiesWnd* pane = project_call::PropertiesPane();
+    CPropertiesWnd* pane = ProjectShell().PropertiesPane();
     *list = pane ? pane->resourceList : nullptr;
     return *list ? (*list)->GetSelectionMark() : -1;
 }
@@ -99,7 +107,7 @@ bool CResourceEdit::OnInitDialog()
             resId = list->GetItemText(row, 0);
         }
     } else if (purpose == NAME_EDIT_PROJECT_NODE) {
-        CFileView* pane = project_call::ProjectTree();
+        CFileView* pane = ProjectShell().ProjectTree();
         if (g_nameEditRequest.text == QLatin1String("Add")) {
             name = QStringLiteral("_%1").arg(pane ? pane->pendingNodeId : 0);
         } else if (g_nameEditRequest.text == QLatin1String("Edit")) {
@@ -107,7 +115,7 @@ bool CResourceEdit::OnInitDialog()
                 name = item->text(0);
         }
     } else if (purpose == NAME_EDIT_TIME_TABLE && g_nameEditRequest.text == QLatin1String("Edit")) {
-        CViewTree* tree = project_call::TimeTree();
+        CViewTree* tree = ProjectShell().TimeTree();
         if (QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr) {
             const QString text = item->text(0);
             const int hash = text.indexOf(QLatin1Char('#'));
@@ -122,7 +130,7 @@ bool CResourceEdit::OnInitDialog()
 
 bool CResourceEdit::StoreResourceName()
 {
-    const SelectedDevice device = project_call::SelectedDeviceOf();
+    const SelectedDevice device = ProjectShell().DeviceSelection();
     const DeviceTarget& t = device.target;
     std::uint8_t type = 0;
     switch (t.level) {

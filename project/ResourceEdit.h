@@ -47,3 +47,6 @@ public:
 private:
     bool StoreResourceName();
 };
+
+// Runs the dialog modally over parent with g_nameEditRequest = (text, purpose): its DoModal.
+int RunResourceEditDialog(QWidget* parent, const QString& text, int purpose);

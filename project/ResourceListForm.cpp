@@ -6,16 +6,17 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "link/LinkHost.h"
 #include "link/LinkState.h"
+#include "link/LinkWindowsOpen.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceReads.h"
 
 #include <QAction>
@@ -156,7 +157,7 @@ CResourceListForm::CResourceListForm(ResourceListConfig config, QWidget* parent)
             if (self)
                 self->OnDeviceTimeout();
         },
-        [self] { return self && Windows().projectView && self->IsViewList(); });
+        [self] { return self && ProjectWindowsOpen().projectView && self->IsViewList(); });
 }
 
 CResourceListForm::~CResourceListForm()
@@ -570,43 +571,16 @@ void CResourceListForm::RunCommand(int id)
 
 QMenu* CResourceListForm::BuildContextMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("RESCOURE"));
-    struct Entry {
-        int id;
-        const char* text;
-    };
-    static const Entry entries[] = {{CMD_RES_SELECT_ALL, "Select All"}, {CMD_RES_ADD, "Add..."},
-                                    {CMD_RES_DELETE, "Delete"},         {0, nullptr},
-                                    {CMD_RES_SHOW_GROUP, "Show Group"}, {0, nullptr},
-                                    {CMD_RES_CONTROL, "Control..."},    {CMD_RES_CHECK, "Check"}};
-    QVector<QPair<QAction*, int>> actions;
-    for (const Entry& e : entries) {
-        if (!e.text) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* a = menu->addAction(QCoreApplication::translate("CFromViewList", e.text));
-        a->setObjectName(QStringLiteral("command%1").arg(e.id));
-        const int id = e.id;
-        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-        actions.push_back({a, id});
-    }
     // The enabling rules run when the popup opens.
-    const auto update = [this, actions] {
-        for (const auto& [action, id] : actions)
-            action->setEnabled(IsCommandEnabled(id));
-    };
-    connect(menu, &QMenu::aboutToShow, this, update);
-    update();
-    return menu;
+    return menus::BuildResourceListMenu(
+        this, [this](int id) { return IsCommandEnabled(id); }, [this](int id) { RunCommand(id); });
 }
 
 void CResourceListForm::OnContextMenu(const QPoint& pos)
 {
-    if (config_.purpose == PURPOSE_ADD_OUTPUTS && Windows().projectView)
-        Windows().projectView->setFocus();
-    if (pos != QPoint(-1, -1)) {
+    if (config_.purpose == PURPOSE_ADD_OUTPUTS && ProjectWindowsOpen().projectView)
+        ProjectWindowsOpen().projectView->setFocus();
+    if (pos != menus::NO_POSITION) {
         const int anchor = list->GetSelectionMark();
         if (anchor >= 0) {
             list->selectRow(anchor);
@@ -617,8 +591,7 @@ void CResourceListForm::OnContextMenu(const QPoint& pos)
     }
     list->setFocus();
     QMenu* menu = BuildContextMenu();
-    menu->exec(pos == QPoint(-1, -1) ? QCursor::pos() : list->viewport()->mapToGlobal(pos));
-    menu->deleteLater();
+    menus::ExecMenu(menu, menus::ContextMenuPoint(list->viewport(), pos, list));
 }
 
 void CResourceListForm::OnDestroy()
@@ -649,7 +622,7 @@ bool CResourceListForm::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::ContextMenu) {
             auto* menu = static_cast<QContextMenuEvent*>(event);
-            OnContextMenu(menu->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : menu->pos());
+            OnContextMenu(menu->reason() == QContextMenuEvent::Keyboard ? menus::NO_POSITION : menu->pos());
             return true;
         }
     }
@@ -707,8 +680,7 @@ static void SendReadRequest(int purpose, const ResourceRowTarget& t, bool colour
 {
     const std::vector<std::uint8_t> data = colour ? ColourReadData(t.slave, features) : ValueReadData(t.slave, t.resource);
     SendRequest request = MakeRequest(t.bus, SenderOf(t), colour ? CMD_READ_GEAR_REGISTERS : CMD_READ_RESOURCE_VALUE,
-                                      data, purpose, g_comTimeout.load(), line.toStdString());
-    request.requestKind = kind;
+                                      data, purpose, g_comTimeout.load(), line.toStdString(), kind);
     Link().Send(request);
 }
 
@@ -793,13 +765,13 @@ void CResourceListForm::TimedStep()
     }
     if (timedPause > 0)
         --timedPause;
-    if (pause.load() == 0 && timedPause == 0 && project_call::TimedReadsEnabled())
+    if (pause.load() == 0 && timedPause == 0 && ProjectShell().TimedReadsEnabled())
         TimedValueRead();
 }
 
 bool CResourceListForm::FindTimedRow(ResourceRowTarget* target, QString* resId)
 {
-    if (Windows().updateDialog || IsReadBusy())
+    if (LinkWindowsOpen().updateDialog || IsReadBusy())
         return false;
     const int count = list->GetItemCount();
     if (count == 0)
@@ -833,7 +805,7 @@ void CResourceListForm::TimedValueRead()
     if (!FindTimedRow(&t, &resId))
         return;
     timedFlight_ = {true, t, resId, {}};
-    SendRead(t, false, READ_KIND_TIMED_VALUE, project_call::LogTimedReads() ? resId + TimedValueLine() : QString());
+    SendRead(t, false, READ_KIND_TIMED_VALUE, ProjectShell().LogTimedReads() ? resId + TimedValueLine() : QString());
     timedPause = TIMED_REQUEST_PAUSE;
 }
 
@@ -927,7 +899,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     if (!r)
         return;
     if (r->bus >= BUS_COUNT) {
-        project_call::DebugTrace(QStringLiteral("BusNun>=BUS_MAX"));
+        ProjectShell().DebugTrace(QStringLiteral("BusNun>=BUS_MAX"));
         r->HandBack();
         return;
     }
@@ -937,7 +909,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     const ResourceRowTarget target = flight.active ? flight.target : rowTarget;
     const std::uint32_t expected = SenderOf(target);
     if (r->source != expected) {
-        project_call::DebugTrace(QString::asprintf("rbuf.SrcID %d!=desID %d", static_cast<int>(r->source),
+        ProjectShell().DebugTrace(QString::asprintf("rbuf.SrcID %d!=desID %d", static_cast<int>(r->source),
                                                    static_cast<int>(expected)));
         r->HandBack();  // another device's frame: the read waits on for its own reply
         return;
@@ -963,7 +935,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
             return;
         const auto [value, line] = valueLine(!colourReads);
         SetTimedRowValue(value);
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(true, line.first, line.second);
         if (colourReads && target.slave < SLAVE_COUNT && (features & DT8_COLOUR_FEATURES))
             TimedColourRead();
@@ -999,7 +971,7 @@ void CResourceListForm::OnDeviceReply(const ReplyRecord* r)
     case ReadReply::TimedFailure:
         if (!timedFlight_.active)
             return;
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(false, BACK_FAILURE, tr("Failure."));
         FailedTimedRead();
         break;
@@ -1020,7 +992,7 @@ void CResourceListForm::OnDeviceTimeout()
     if (timed) {
         if (timedFlight_.active)
             FailedTimedRead();
-        if (project_call::LogTimedReads())
+        if (ProjectShell().LogTimedReads())
             AppendLog(false, BACK_TIMEOUT, text);
         return;
     }

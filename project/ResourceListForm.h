@@ -7,6 +7,7 @@
 // Workers touch the list only through the dispatcher (Run::Deliver) and hold no plain
 // pointer to it: a call for a list that is gone is dropped. A name is written only while its
 // row's column 0 still holds the ResId the worker read.
+#include "common/controls/CommandMenu.h"
 #include "link/DeviceLink.h"
 #include "link/core/Address.h"
 #include "platform/WindowWorker.h"
@@ -39,8 +40,8 @@ enum ResourceListColumn {
 
 // Command ids of the lists' menus and buttons.
 enum ResourceListCommand {
-    CMD_RES_ADD = 32885, CMD_RES_DELETE = 32886, CMD_RES_SELECT_ALL = 33156, CMD_RES_SHOW_GROUP = 33178,
-    CMD_RES_CONTROL = 33152, CMD_RES_CHECK = 33124,
+    CMD_RES_ADD = menus::RES_ADD, CMD_RES_DELETE = menus::RES_DELETE, CMD_RES_SELECT_ALL = menus::RES_SELECT_ALL,
+    CMD_RES_SHOW_GROUP = menus::RES_SHOW_GROUP, CMD_RES_CONTROL = menus::RES_CONTROL, CMD_RES_CHECK = menus::RES_CHECK,
 };
 
 inline constexpr int TIMER_RES_NAMES = 1;

@@ -8,7 +8,6 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "common/frame/DialogRequest.h"
-#include "common/frame/OpenWindows.h"
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
@@ -19,6 +18,7 @@
 #include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -220,7 +220,7 @@ bool CAddTime::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-CTimeListTab* CAddTime::EntryList() const { return Windows().timeListTab; }
+CTimeListTab* CAddTime::EntryList() const { return TimeWindowsOpen().timeListTab; }
 
 int CAddTime::EntryAnchorRow() const
 {

@@ -3,12 +3,12 @@
 #include "common/AppSettings.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "link/model/DeviceModel.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/TimeShell.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -325,7 +325,7 @@ bool CSquCtrlSet::OnOK()
         if (!tx.Commit())
             return false;
     }
-    if (CSquCtrlView* view = Windows().sequenceView)
+    if (CSquCtrlView* view = TimeWindowsOpen().sequenceView)
         view->AppendRow(row);
     else
         sequence::SetSequenceFlag(bus, master, true);

@@ -1,11 +1,12 @@
 #include "timecontrol/SquCtrlView.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
+#include "common/print/ListPrintPage.h"
 #include "common/print/PrintRegistry.h"
 #include "link/DeviceLink.h"
 #include "link/LinkHost.h"
@@ -17,6 +18,7 @@
 #include "timecontrol/TimeShell.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/TimeControlView.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -160,14 +162,7 @@ void SetSequenceFlag(int bus, int master, bool on)
         flags.fetch_and(static_cast<std::uint8_t>(~FLAG_SEQUENCE_TABLES));
 }
 
-QVector<int> PrintRowsOfPage(int page, int itemCount)
-{
-    QVector<int> rows;
-    const int first = (page - 1) * PRINT_ROWS_PER_PAGE;
-    for (int r = std::max(first, 0); r < itemCount && r < first + PRINT_ROWS_PER_PAGE; ++r)
-        rows << r;
-    return rows;
-}
+QVector<int> PrintRowsOfPage(int page, int itemCount) { return listprint::RowsOfPage(page, itemCount); }
 
 } // namespace sequence
 
@@ -189,8 +184,8 @@ CSquCtrlView::CSquCtrlView(QWidget* parent)
 CSquCtrlView::~CSquCtrlView()
 {
     // The worker's closing stop (2 T) comes with the worker member.
-    if (Windows().sequenceView == this) {
-        Windows().sequenceView = nullptr;
+    if (TimeWindowsOpen().sequenceView == this) {
+        TimeWindowsOpen().sequenceView = nullptr;
         UnregisterPrintSource(PRINT_VIEW_SEQUENCE);
     }
 }
@@ -206,7 +201,7 @@ std::function<void(CSquCtrlView*)>& CSquCtrlView::SlotDialogRunner()
 
 void CSquCtrlView::OnInitialUpdate()
 {
-    Windows().sequenceView = this;
+    TimeWindowsOpen().sequenceView = this;
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->SetFullRowSelect(true);
@@ -228,7 +223,7 @@ void CSquCtrlView::OnInitialUpdate()
         });
     CSquCtrlView* view = this;
     RegisterPrintSource(PRINT_VIEW_SEQUENCE, [view]() -> std::optional<PrintSource> {
-        if (Windows().sequenceView != view)
+        if (TimeWindowsOpen().sequenceView != view)
             return std::nullopt;
         return PrintSource{view->list, PrintSequences};
     });
@@ -518,38 +513,32 @@ void CSquCtrlView::OnDeviceTimeout()
 
 QMenu* CSquCtrlView::BuildContextMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(Chinese() ? QStringLiteral("menu467") : QStringLiteral("menu492"));
-    auto add = [this](QMenu* m, int id, const QString& text, bool enabled, std::function<void()> run) {
-        QAction* a = m->addAction(text);
-        a->setObjectName(QStringLiteral("command%1").arg(id));
-        a->setEnabled(enabled);
-        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    using menus::UpdateRule;
+    QMenu* menu = menus::BuildMenu(
+        this, Chinese() ? QStringLiteral("menu467") : QStringLiteral("menu492"),
+        {{ID_SEQUENCE_ADD, Text("Add...", "添加..."), UpdateRule(this, ID_SEQUENCE_ADD, &CSquCtrlView::OnUpdateAddSequence),
+          [this] { OnAddSequence(); }},
+         {ID_SEQUENCE_DELETE, Text("Delete", "删除"),
+          UpdateRule(this, ID_SEQUENCE_DELETE, &CSquCtrlView::OnUpdateDeleteSequence), [this] { OnDeleteSequence(); }},
+         menus::Separator(),
+         {ID_SEQUENCE_QUERY, Text("Check Sequence Control", "查询时序控制"), {}, [this] { OnQuery(); }}});
+    // The slots' submenus: mode 1 loops, 2 runs once, 0 stops.
+    auto slotCommands = [this](int firstId, const int* ids, const char* english, const char* chinese, int mode) {
+        std::vector<menus::Command> commands;
+        for (int k = 1; k <= SEQUENCE_SLOTS; ++k)
+            commands.push_back({ids ? ids[k - 1] : firstId + k - 1, Text(english, chinese).arg(k), {},
+                                [this, k, mode] { OnRun(k, mode); }});
+        return commands;
     };
-    auto state = [this](int id, void (CSquCtrlView::*rule)(CCmdUI&) const) {
-        CCmdUI ui(id);
-        (this->*rule)(ui);
-        return ui.enabled;
-    };
-    add(menu, ID_SEQUENCE_ADD, Text("Add...", "添加..."), state(ID_SEQUENCE_ADD, &CSquCtrlView::OnUpdateAddSequence),
-        [this] { OnAddSequence(); });
-    add(menu, ID_SEQUENCE_DELETE, Text("Delete", "删除"),
-        state(ID_SEQUENCE_DELETE, &CSquCtrlView::OnUpdateDeleteSequence), [this] { OnDeleteSequence(); });
-    menu->addSeparator();
-    add(menu, ID_SEQUENCE_QUERY, Text("Check Sequence Control", "查询时序控制"), true, [this] { OnQuery(); });
     QMenu* on = menu->addMenu(Text("Turn On Sequence", "开启时序"));
     on->setObjectName(QStringLiteral("turnOnSequence"));
-    for (int k = 1; k <= SEQUENCE_SLOTS; ++k)
-        add(on, ID_SEQUENCE_LOOP1 + k - 1, Text("(Loop)Sequence %1", "(循环)时序%1").arg(k), true,
-            [this, k] { OnRun(k, 1); });
+    menus::AddCommands(on, slotCommands(ID_SEQUENCE_LOOP1, nullptr, "(Loop)Sequence %1", "(循环)时序%1", 1));
     on->addSeparator();
     const int once[SEQUENCE_SLOTS] = {ID_SEQUENCE_ONCE1, 33037, 33038, 33039};
-    for (int k = 1; k <= SEQUENCE_SLOTS; ++k)
-        add(on, once[k - 1], Text("Sequence %1", "时序%1").arg(k), true, [this, k] { OnRun(k, 2); });
+    menus::AddCommands(on, slotCommands(0, once, "Sequence %1", "时序%1", 2));
     QMenu* off = menu->addMenu(Text("Turn Off Sequence", "关闭时序"));
     off->setObjectName(QStringLiteral("turnOffSequence"));
-    for (int k = 1; k <= SEQUENCE_SLOTS; ++k)
-        add(off, ID_SEQUENCE_STOP1 + k - 1, Text("Sequence %1", "时序%1").arg(k), true, [this, k] { OnRun(k, 0); });
+    menus::AddCommands(off, slotCommands(ID_SEQUENCE_STOP1, nullptr, "Sequence %1", "时序%1", 0));
     return menu;
 }
 
@@ -563,9 +552,7 @@ void CSquCtrlView::OnContextMenu(const QPoint& globalPos, bool byMouse)
     }
     list->setFocus();
     activateWindow();
-    QMenu* menu = BuildContextMenu();
-    menu->exec(globalPos);
-    menu->deleteLater();
+    menus::ExecMenu(BuildContextMenu(), globalPos);
 }
 
 void CSquCtrlView::contextMenuEvent(QContextMenuEvent* event)

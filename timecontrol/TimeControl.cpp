@@ -5,13 +5,13 @@
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
 #include "common/frame/CommandRouting.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/PrintRegistry.h"
 #include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/CalendarGrid.h"
 #include "timecontrol/CalendarRules.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QFont>
 #include <QLabel>
@@ -107,8 +107,8 @@ CTimeControl::CTimeControl(QWidget* parent)
 
 CTimeControl::~CTimeControl()
 {
-    if (Windows().timeControl == this) {
-        Windows().timeControl = nullptr;
+    if (TimeWindowsOpen().timeControl == this) {
+        TimeWindowsOpen().timeControl = nullptr;
         UnregisterPrintSource(PRINT_VIEW_CALENDAR);
     }
 }
@@ -122,10 +122,10 @@ int CTimeControl::BandHeight() const
 void CTimeControl::OnInitialUpdate()
 {
     // 1. The view and its pointer.
-    Windows().timeControl = this;
+    TimeWindowsOpen().timeControl = this;
     CTimeControl* view = this;
     RegisterPrintSource(PRINT_VIEW_CALENDAR, [view]() -> std::optional<PrintSource> {
-        if (Windows().timeControl != view)
+        if (TimeWindowsOpen().timeControl != view)
             return std::nullopt;
         return PrintSource{view->grid, &CTimeControl::PrintCalendar};
     });

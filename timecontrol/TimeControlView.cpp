@@ -1,15 +1,16 @@
 #include "timecontrol/TimeControlView.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/Login.h"
 #include "common/controls/TreeStrip175.h"
 #include "common/controls/ViewTree.h"
 #include "common/frame/CommandIds.h"
-#include "common/frame/OpenWindows.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeTables.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -254,7 +255,7 @@ void CTimeControlView::OnSendToDevice()
 {
     if (!CheckAdministrator())
         return;
-    if (Windows().timeListTab && Windows().timeListTab->IsBusy())
+    if (TimeWindowsOpen().timeListTab && TimeWindowsOpen().timeListTab->IsBusy())
         return;
     TimeShell().RunTimeDownload(downloadDialog);
     downloadDialog = nullptr;
@@ -264,40 +265,29 @@ void CTimeControlView::OnSendToDevice()
 
 QMenu* CTimeControlView::BuildContextMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(Chinese() ? QStringLiteral("menu430") : QStringLiteral("menu498"));
-    auto add = [&](int id, const QString& text, void (CTimeControlView::*rule)(CCmdUI&) const,
-                   void (CTimeControlView::*run)()) {
-        CCmdUI ui(id);
-        (this->*rule)(ui);
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QStringLiteral("command%1").arg(id));
-        a->setEnabled(ui.enabled);
-        connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
-    };
-    add(ID_TIME_TABLE_EDIT, tr("Edit..."), &CTimeControlView::OnUpdateEditTable, &CTimeControlView::OnEditTable);
-    add(ID_TIME_TABLE_ADD, tr("Add"), &CTimeControlView::OnUpdateAddSequence, &CTimeControlView::OnAddSequence);
-    add(ID_TIME_TABLE_DELETE, tr("Delete"), &CTimeControlView::OnUpdateDeleteSequence,
-        &CTimeControlView::OnDeleteSequence);
-    menu->addSeparator();
-    add(ID_SEND_TO_DEVICE, tr("Send To Device..."), &CTimeControlView::OnUpdateSendToDevice,
-        &CTimeControlView::OnSendToDevice);
-    return menu;
+    using View = CTimeControlView;
+    using menus::MemberCommand;
+    return menus::BuildMenu(
+        this, Chinese() ? QStringLiteral("menu430") : QStringLiteral("menu498"),
+        {MemberCommand(this, ID_TIME_TABLE_EDIT, tr("Edit..."), &View::OnUpdateEditTable, &View::OnEditTable),
+         MemberCommand(this, ID_TIME_TABLE_ADD, tr("Add"), &View::OnUpdateAddSequence, &View::OnAddSequence),
+         MemberCommand(this, ID_TIME_TABLE_DELETE, tr("Delete"), &View::OnUpdateDeleteSequence,
+                       &View::OnDeleteSequence),
+         menus::Separator(),
+         MemberCommand(this, ID_SEND_TO_DEVICE, tr("Send To Device..."), &View::OnUpdateSendToDevice,
+                       &View::OnSendToDevice)});
 }
 
 void CTimeControlView::OnContextMenu(const QPoint& pos)
 {
     if (!tree)
         return;
-    if (pos != QPoint(-1, -1)) {
+    if (pos != menus::NO_POSITION) {
         if (QTreeWidgetItem* item = tree->itemAt(tree->viewport()->mapFrom(tree, pos)))
             tree->setCurrentItem(item);
     }
     tree->setFocus();
-    QMenu* menu = BuildContextMenu();
-    const QPoint global = pos == QPoint(-1, -1) ? QCursor::pos() : tree->mapToGlobal(pos);
-    menu->exec(global);
-    menu->deleteLater();
+    menus::ExecMenu(BuildContextMenu(), menus::ContextMenuPoint(tree, pos, tree));
 }
 
 void CTimeControlView::contextMenuEvent(QContextMenuEvent* event)
@@ -307,7 +297,7 @@ void CTimeControlView::contextMenuEvent(QContextMenuEvent* event)
         CDockablePane::contextMenuEvent(event);
         return;
     }
-    const QPoint treePos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1)
+    const QPoint treePos = event->reason() == QContextMenuEvent::Keyboard ? menus::NO_POSITION
                                                                            : tree->mapFrom(this, event->pos());
     OnContextMenu(treePos);
     event->accept();

@@ -3,7 +3,6 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "link/LinkHost.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -19,6 +18,7 @@
 #include "timecontrol/TimeDownloadFrames.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -87,7 +87,7 @@ QString CodeOf(const QString& text)
 std::vector<timedownload::EntryValues> EntryRows()
 {
     std::vector<timedownload::EntryValues> rows;
-    CTimeListTab* view = Windows().timeListTab;
+    CTimeListTab* view = TimeWindowsOpen().timeListTab;
     if (!view || !view->list)
         return rows;
     for (int r = 0; r < view->list->GetItemCount(); ++r) {
@@ -333,7 +333,7 @@ void CTimeDownload::FillList()
     if (code.startsWith(QLatin1Char('B'))) {
         g_downloadBusListed = 1;
         const int n = sequence::LeadingNumber(code.mid(1));
-        CSquCtrlView* view = Windows().sequenceView;
+        CSquCtrlView* view = TimeWindowsOpen().sequenceView;
         if (sequenceMode && view && n < BUS_COUNT) {
             db::Recordset rs;
             rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? AND BusId=? ORDER BY MasterId"),
@@ -532,11 +532,30 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
     int remaining = 0;
     std::uint8_t stateValue = 0;
     std::vector<timedownload::EntryValues> entries;
+    // The checked rows are taken once, as the step starts, each with whether it names a device
+    // the step serves; the walk then hands over to the user-interface thread only to send.
+    std::vector<std::pair<Device, bool>> devices;
     if (!run.Deliver([&] {
             remaining = g_downloadCheckedCount;
             stateValue = g_downloadStateValue;
             if (step == STEP_WRITE)
                 entries = EntryRows();
+            for (int r = 0; r < list->GetItemCount(); ++r) {
+                if (list->GetCheckbox(r, TD_ID) != 1)
+                    continue;
+                Device d;
+                d.row = r;
+                d.ctrId = list->GetItemText(r, TD_ID);
+                const DeviceTarget target = sequence::TargetOfId(d.ctrId);
+                const bool parsed = target.level == DEVICE_LEVEL_BUS ||
+                                    (target.level == DEVICE_LEVEL_MASTER && g_downloadBusListed == 1);
+                d.bus = target.bus;
+                d.device = target.master;
+                d.slot = timedownload::CellInt(list->GetItemText(r, TD_SLOT));
+                d.total = timedownload::CellInt(list->GetItemText(r, TD_TOTAL));
+                d.maximum = timedownload::CellInt(list->GetItemText(r, TD_MAXIMUM));
+                devices.emplace_back(d, parsed);
+            }
         }))
         return;
     const int number = g_downloadTableNumber;  // set before the chain began; read only
@@ -562,38 +581,14 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
         return run.ShouldRun() ? Outcome::Expired : Outcome::Stopped;
     };
 
-    int lastRow = -1;
-    while (remaining > 0 && run.ShouldRun()) {
+    for (std::size_t index = 0; remaining > 0 && run.ShouldRun(); ++index) {
         std::this_thread::sleep_for(PAUSE);
-        std::optional<Device> next;
-        bool parsed = false;
-        if (!run.Deliver([&] {
-                for (int r = lastRow + 1; r < list->GetItemCount(); ++r) {
-                    if (list->GetCheckbox(r, TD_ID) != 1)
-                        continue;
-                    Device d;
-                    d.row = r;
-                    d.ctrId = list->GetItemText(r, TD_ID);
-                    const DeviceTarget target = sequence::TargetOfId(d.ctrId);
-                    parsed = target.level == DEVICE_LEVEL_BUS ||
-                             (target.level == DEVICE_LEVEL_MASTER && g_downloadBusListed == 1);
-                    d.bus = target.bus;
-                    d.device = target.master;
-                    d.slot = timedownload::CellInt(list->GetItemText(r, TD_SLOT));
-                    d.total = timedownload::CellInt(list->GetItemText(r, TD_TOTAL));
-                    d.maximum = timedownload::CellInt(list->GetItemText(r, TD_MAXIMUM));
-                    next = d;
-                    return;
-                }
-            }))
-            return;
-        if (!next)
+        if (index >= devices.size())
             break;
-        lastRow = next->row;
         --remaining;
-        if (!parsed)
+        if (!devices[index].second)
             continue;
-        const Device& d = *next;
+        const Device& d = devices[index].first;
         const int tableByte = sequenceMode ? d.slot : number;
         const QString tableText = QString::number(tableByte);
         switch (step) {
@@ -640,7 +635,7 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
                     QStringList days;
                     bool viewOpen = false;
                     if (!run.Deliver([&] {
-                            CTimeControl* calendar = Windows().timeControl;
+                            CTimeControl* calendar = TimeWindowsOpen().timeControl;
                             viewOpen = calendar != nullptr;
                             for (int day = 1; viewOpen && day <= 31; ++day)
                                 days << calendar->DayText(month, day);
@@ -770,7 +765,7 @@ void CTimeDownload::OnDeviceTimeout()
 void CTimeDownload::done(int result)
 {
     OnDestroy();
-    QDialog::done(result);
+    platform::Dialog::done(result);
 }
 
 void CTimeDownload::OnDestroy()

@@ -1,16 +1,17 @@
 #include "timecontrol/TimeListTab.h"
 
 #include "common/AppSettings.h"
+#include "common/controls/CommandMenu.h"
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/PrintRegistry.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeTables.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -113,15 +114,15 @@ CTimeListTab::CTimeListTab(QWidget* parent)
 CTimeListTab::~CTimeListTab()
 {
     // The refresh is stopped by the worker's closing stop (2 T) as the worker goes.
-    if (Windows().timeListTab == this) {
-        Windows().timeListTab = nullptr;
+    if (TimeWindowsOpen().timeListTab == this) {
+        TimeWindowsOpen().timeListTab = nullptr;
         UnregisterPrintSource(PRINT_VIEW_TIME_LIST);
     }
 }
 
 void CTimeListTab::OnInitialUpdate()
 {
-    Windows().timeListTab = this;
+    TimeWindowsOpen().timeListTab = this;
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->SetFullRowSelect(true);
@@ -135,7 +136,7 @@ void CTimeListTab::OnInitialUpdate()
     loading = 0;
     CTimeListTab* view = this;
     RegisterPrintSource(PRINT_VIEW_TIME_LIST, [view]() -> std::optional<PrintSource> {
-        if (Windows().timeListTab != view)
+        if (TimeWindowsOpen().timeListTab != view)
             return std::nullopt;
         return PrintSource{view->list, PrintTimeListPage};
     });
@@ -366,21 +367,15 @@ void CTimeListTab::OnDeleteEntries()
 
 QMenu* CTimeListTab::BuildContextMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(Chinese() ? QStringLiteral("menu493") : QStringLiteral("menu429"));
-    auto add = [&](int id, const QString& text, void (CTimeListTab::*rule)(CCmdUI&) const, void (CTimeListTab::*run)()) {
-        CCmdUI ui(id);
-        (this->*rule)(ui);
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QStringLiteral("command%1").arg(id));
-        a->setEnabled(ui.enabled);
-        connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
-    };
-    add(ID_TIME_ENTRY_ADD, tr("Add..."), &CTimeListTab::OnUpdateAddEntry, &CTimeListTab::OnAddEntry);
-    add(ID_TIME_ENTRY_DELETE, tr("Delete"), &CTimeListTab::OnUpdateDeleteEntries, &CTimeListTab::OnDeleteEntries);
-    add(ID_TIME_ENTRY_EDIT, tr("Edit"), &CTimeListTab::OnUpdateEditEntry, &CTimeListTab::OnEditEntry);
-    add(ID_TIME_ENTRY_INSERT, tr("Insert "), &CTimeListTab::OnUpdateInsertEntry, &CTimeListTab::OnInsertEntry);
-    return menu;
+    using Tab = CTimeListTab;
+    return menus::BuildMenu(
+        this, Chinese() ? QStringLiteral("menu493") : QStringLiteral("menu429"),
+        {menus::MemberCommand(this, ID_TIME_ENTRY_ADD, tr("Add..."), &Tab::OnUpdateAddEntry, &Tab::OnAddEntry),
+         menus::MemberCommand(this, ID_TIME_ENTRY_DELETE, tr("Delete"), &Tab::OnUpdateDeleteEntries,
+                              &Tab::OnDeleteEntries),
+         menus::MemberCommand(this, ID_TIME_ENTRY_EDIT, tr("Edit"), &Tab::OnUpdateEditEntry, &Tab::OnEditEntry),
+         menus::MemberCommand(this, ID_TIME_ENTRY_INSERT, tr("Insert "), &Tab::OnUpdateInsertEntry,
+                              &Tab::OnInsertEntry)});
 }
 
 void CTimeListTab::OnContextMenu(const QPoint& globalPos, bool fromMouse)
@@ -394,9 +389,7 @@ void CTimeListTab::OnContextMenu(const QPoint& globalPos, bool fromMouse)
             list->SetSelectionMark(row);
     }
     list->setFocus();
-    QMenu* menu = BuildContextMenu();
-    menu->exec(globalPos);
-    menu->deleteLater();
+    menus::ExecMenu(BuildContextMenu(), globalPos);
 }
 
 bool CTimeListTab::eventFilter(QObject* watched, QEvent* event)

@@ -4,9 +4,13 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/users/UserLogin.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialogs.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -39,6 +43,20 @@ void CloseRequested()
         g_mainFrame->close();
 }
 
+// The menu command `id` of the main window, once the input handler has returned (a modal
+// dialog it opens runs its own loop).
+void OpenRequested(int id)
+{
+    platform::QueueDialogAnswer([](QDialog& dialog) {
+        std::fprintf(stdout, "shown %s\n", dialog.metaObject()->className());
+        std::fflush(stdout);
+    });
+    QTimer::singleShot(0, qApp, [id] {
+        if (QAction* action = g_mainFrame ? g_mainFrame->CommandAction(id) : nullptr)
+            action->trigger();
+    });
+}
+
 } // namespace
 
 void InstallTestSeam()
@@ -67,6 +85,12 @@ void InstallTestSeam()
             pending.remove(0, nl + 1);
             if (line == "close")
                 CloseRequested();
+            else if (line.startsWith("open ")) {
+                bool ok = false;
+                const int id = line.mid(5).toInt(&ok);
+                if (ok)
+                    OpenRequested(id);
+            }
         }
         if (pending.size() > 1024)
             pending.clear();

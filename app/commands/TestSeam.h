@@ -12,7 +12,10 @@
 //    standard error as "messagebox: <caption>: <text>";
 //  - "ready" is written to standard output when the start-up has finished;
 //  - a line "close" on standard input closes the open login dialog (as Cancel) or the main
-//    window (as its Exit, the exit question answered Yes).
+//    window (as its Exit, the exit question answered Yes);
+//  - a line "open <command id>" chooses that command of the main window's menus, as a click on
+//    it does; the next dialog to come on screen writes "shown <class name>" to standard output
+//    and stays open.
 #include <QString>
 
 #include <optional>

@@ -1,5 +1,6 @@
 #include "common/output/XListBox.h"
 
+#include "common/controls/CommandMenu.h"
 #include "common/frame/CommandIds.h"
 #include "common/frame/CommandRouting.h"
 #include "common/output/LogRules.h"
@@ -274,17 +275,8 @@ void CXListBox::contextMenuEvent(QContextMenuEvent* event)
     if (contextMenuId < 0)
         return;
     QMenu menu(this);
-    QAction* selectAll = menu.addAction(tr("&Select All"));
-    selectAll->setObjectName(QStringLiteral("command%1").arg(ID_EDIT_SELECT_ALL));
-    QAction* copy = menu.addAction(tr("&Copy"));
-    copy->setObjectName(QStringLiteral("command%1").arg(ID_EDIT_COPY));
-    QAction* clear = menu.addAction(tr("C&lear"));
-    clear->setObjectName(QStringLiteral("command%1").arg(ID_EDIT_CLEAR));
-    QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == selectAll)
-        OnSelectAll();
-    else if (chosen == copy)
-        OnCopy();
-    else if (chosen == clear)
-        OnClear();
+    menus::AddCommands(&menu, {{ID_EDIT_SELECT_ALL, tr("&Select All"), {}, [this] { OnSelectAll(); }},
+                               {ID_EDIT_COPY, tr("&Copy"), {}, [this] { OnCopy(); }},
+                               {ID_EDIT_CLEAR, tr("C&lear"), {}, [this] { OnClear(); }}});
+    menu.exec(event->globalPos());
 }

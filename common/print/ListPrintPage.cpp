@@ -1,5 +1,8 @@
 #include "common/print/ListPrintPage.h"
 
+#include "common/print/PrintInfo.h"
+
+#include <QDate>
 #include <QPainter>
 #include <QPen>
 
@@ -53,10 +56,13 @@ int DrawPage(QPainter& p, const PageLayout& layout, const QString& title, const 
         for (int c = 0; c < count; ++c) {
             const QRect box(x(edges[c] + inset), y(rowTop), x(edges[c + 1]) - x(edges[c] + inset),
                             y(rowTop + rowHeight) - y(rowTop));
-            p.save();
-            p.setClipRect(box);
+            if (layout.clipCells) {
+                p.save();
+                p.setClipRect(box);
+            }
             p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, c < row.size() ? row[c] : QString());
-            p.restore();
+            if (layout.clipCells)
+                p.restore();
             if (c + 1 < count)
                 p.drawLine(x(edges[c + 1]), y(rowTop), x(edges[c + 1]), y(rowTop + rowHeight));
         }
@@ -73,6 +79,39 @@ int DrawPage(QPainter& p, const PageLayout& layout, const QString& title, const 
     p.restore();
     p.setFont(oldFont);
     return footer.bottom();
+}
+
+QVector<int> RowsOfPage(int page, int itemCount)
+{
+    QVector<int> rows;
+    const int first = (page - 1) * PRINT_ROWS_PER_PAGE;
+    for (int r = std::max(first, 0); r < itemCount && r < first + PRINT_ROWS_PER_PAGE; ++r)
+        rows << r;
+    return rows;
+}
+
+void PrintListPages(PrintDc& dc, PrintInfo info, const QString& title, const QVector<Column>& columns,
+                    int itemCount, const std::function<QStringList(int row)>& cellsOf, bool clipCells)
+{
+    auto draw = [&](PrintDc& d, bool preview, int page) {
+        PageLayout layout;
+        layout.unitsPerMmX = d.UnitsPerMmX();
+        layout.unitsPerMmY = d.UnitsPerMmY();
+        layout.preview = preview;
+        layout.titleFont = d.Font(9);
+        layout.tableFont = d.Font(6);
+        layout.clipCells = clipCells;
+        QVector<QStringList> rows;
+        for (int r : RowsOfPage(page, itemCount))
+            rows.push_back(cellsOf(r));
+        DrawPage(*d.Painter(), layout, title, columns, rows, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                 QStringLiteral("%1/%2").arg(page).arg(info.pageCount));
+    };
+    if (!info.printing) {
+        draw(dc, true, info.currentPage);
+        return;
+    }
+    RunPrintJob(dc, info, title, [&](PrintDc& d, const PrintInfo& i) { draw(d, false, i.currentPage); });
 }
 
 } // namespace listprint

@@ -5,8 +5,8 @@
 #include "common/db/Database.h"
 #include "common/Login.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "common/output/LogPalette.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/gateway/GatewayHooks.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/DeviceLink.h"
@@ -296,7 +296,7 @@ void OnSettingManager()
     if (!rights::CheckAdministrator())
         return;
     CGatewayView dialog(MainWindow());
-    Windows().gatewayView = &dialog;
+    DeviceWindowsOpen().gatewayView = &dialog;
     dialog.exec();
-    Windows().gatewayView = nullptr;
+    DeviceWindowsOpen().gatewayView = nullptr;
 }

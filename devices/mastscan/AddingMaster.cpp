@@ -4,8 +4,8 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/mastscan/MasterScanLogic.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "link/Purposes.h"
@@ -70,7 +70,7 @@ bool CAddingMaster::OnInitDialog()
     idEdit->setText(g_addMasterRequest.text);
     if (g_addMasterRequest.purpose == PURPOSE_SCAN_MASTER) {
         nameEdit->setText(QStringLiteral("Controller"));
-        CScanMaster* scan = Windows().scanMaster;
+        CScanMaster* scan = DeviceWindowsOpen().scanMaster;
         const int row = scan ? scan->SelectionMark() : -1;
         if (row >= 0) {
             typeCode = scan->list->GetItemText(row, CScanMaster::COL_TD);
@@ -112,7 +112,7 @@ void CAddingMaster::OnOK()
         break;
     }
     if (g_addMasterRequest.purpose == PURPOSE_SCAN_MASTER) {
-        if (CScanMaster* scan = Windows().scanMaster; scan && scan->SelectionMark() >= 0)
+        if (CScanMaster* scan = DeviceWindowsOpen().scanMaster; scan && scan->SelectionMark() >= 0)
             CScanMaster::RegisterScannedController(scan, scan->SelectionMark(), name, location, nullptr);
     } else if (g_addMasterRequest.purpose == 2) {
         if (CClassView* tree = CClassView::Current())

@@ -2,8 +2,8 @@
 
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/DeviceModelAccess.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/mastscan/MasterScanLogic.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "link/DeviceLink.h"
@@ -58,7 +58,7 @@ CMasterChangeID::CMasterChangeID(QWidget* parent) : platform::Dialog(parent)
 
 bool CMasterChangeID::OnInitDialog()
 {
-    CScanMaster* scan = Windows().scanMaster;
+    CScanMaster* scan = DeviceWindowsOpen().scanMaster;
     if (!scan)
         return true;
     busText = scan->busCombo->currentText();
@@ -136,7 +136,7 @@ void CMasterChangeID::OnDeviceReply(ReplyRecord* reply)
         okButton->setEnabled(true);
         return;
     }
-    CScanMaster* scan = Windows().scanMaster;
+    CScanMaster* scan = DeviceWindowsOpen().scanMaster;
     const QString newId = mode == 1 ? numberList->currentText() : IdText(bus, newNumber);
     const int mark = scan ? scan->SelectionMark() : -1;
     if (scan && mode == 1) {
@@ -162,7 +162,7 @@ void CMasterChangeID::OnReplyTimer()
 void CMasterChangeID::OnSuccessTimer()
 {
     if (mode == 1) {
-        if (CScanMaster* scan = Windows().scanMaster; scan && scan->SelectionMark() >= 0)
+        if (CScanMaster* scan = DeviceWindowsOpen().scanMaster; scan && scan->SelectionMark() >= 0)
             scan->list->SetItemText(scan->SelectionMark(), CScanMaster::COL_STATUS, CScanMaster::tr("Exist"));
         platform::ShowMessageBox(tr("Replace successful."), std::nullopt, platform::MbIcon::Information);
     } else {

@@ -4,11 +4,11 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceTreeLogic.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/mastscan/AddingMaster.h"
 #include "devices/mastscan/MasterChangeID.h"
 #include "devices/DeviceShell.h"
@@ -215,7 +215,7 @@ void CScanMaster::StopScanWorkers()
 void CScanMaster::done(int r)
 {
     timer_->stop();
-    QDialog::done(r);
+    platform::Dialog::done(r);
 }
 
 bool CScanMaster::HasBuses() const
@@ -785,7 +785,7 @@ void RunScanMasterDialog()
         dialog.scanButton->setEnabled(false);
         return;
     }
-    Windows().scanMaster = &dialog;
+    DeviceWindowsOpen().scanMaster = &dialog;
     dialog.exec();
-    Windows().scanMaster = nullptr;
+    DeviceWindowsOpen().scanMaster = nullptr;
 }

@@ -1,7 +1,7 @@
 #include "devices/mastscan/SerialNumbarWrite.h"
 
 #include "common/AppSettings.h"
-#include "common/frame/OpenWindows.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/mastscan/MasterScanLogic.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "link/DeviceLink.h"
@@ -117,7 +117,7 @@ void CSerialNumbarWrite::OnOK()
                                  platform::MbIcon::Warning);
         return;
     }
-    CScanMaster* scan = Windows().scanMaster;
+    CScanMaster* scan = DeviceWindowsOpen().scanMaster;
     const std::uint8_t bus = scan ? scan->busNumber : 0;
     const std::vector<std::uint8_t> data = SerialBytes(serialNumber);
     if (Link().Send(MakeRequest(bus, (std::uint32_t(bus) << 8) | DEVICE_ALL_MASTERS, CMD_WRITE_SERIAL_NUMBER, data,

@@ -4,7 +4,7 @@
 #include "common/controls/MyComboBox.h"
 #include "common/frame/MainFrameHooks.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
@@ -213,7 +213,7 @@ void CSetUdpPort::OnClosePort()
 void RunPortDialog()
 {
     CSetUdpPort dialog(MainWindow());
-    Windows().portDialog = &dialog;
+    DeviceWindowsOpen().portDialog = &dialog;
     dialog.exec();
-    Windows().portDialog = nullptr;
+    DeviceWindowsOpen().portDialog = nullptr;
 }

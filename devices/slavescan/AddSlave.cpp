@@ -6,8 +6,8 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/DriverListView.h"
 #include "devices/slavescan/ScanSlave.h"
 #include "link/DeviceLink.h"
@@ -97,7 +97,7 @@ CAddSlave::CAddSlave(QWidget* parent)
     id = g_addSlaveRequest.text;
     mode = g_addSlaveRequest.purpose;
     if (mode == PURPOSE_SCAN_SLAVE) {
-        CScanSlave* scan = Windows().scanSlave;
+        CScanSlave* scan = DeviceWindowsOpen().scanSlave;
         const int row = scan ? scan->SelectedRow() : -1;
         if (row >= 0) {
             modelCode = scan->list->GetItemText(row, COL_TD);
@@ -169,7 +169,7 @@ void CAddSlave::OnOK()
         gear.deviceTypeText = modelCode;
         gear.groupText = groupText;
         int bus = 0, master = 0;
-        if (CScanSlave* scan = Windows().scanSlave) {
+        if (CScanSlave* scan = DeviceWindowsOpen().scanSlave) {
             bus = scan->bus;
             master = scan->master;
         }
@@ -185,7 +185,7 @@ void CAddSlave::OnOK()
             tree->RenameSelectedItem(name);
         projectdb::ExecuteSql(QStringLiteral("UPDATE MachineTab SET CtrlName=?,CtrlLocation=? WHERE CtrId=?"),
                               {name, location, id});
-        CDriverListView* listView = Windows().deviceListView;
+        CDriverListView* listView = DeviceWindowsOpen().deviceListView;
         if (tree && listView && tree->selection.master != 127) {
             const int row = listView->FindRowById(QStringLiteral("B%1M%2A%3")
                                                       .arg(tree->selection.bus)
@@ -224,7 +224,7 @@ void AddGearThreadProc(platform::WindowWorker::Run& run, QPointer<CAddSlave> dia
     if (!ParseGearId(gear.ctrId, &gear.bus, &gear.master, &gear.address))
         return;
     run.Deliver([] {
-        if (CScanSlave* scan = Windows().scanSlave) {
+        if (CScanSlave* scan = DeviceWindowsOpen().scanSlave) {
             const int row = scan->SelectedRow();
             if (row >= 0)
                 scan->list->SetItemText(row, COL_STATUS, QStringLiteral("Exist"));

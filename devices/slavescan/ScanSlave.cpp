@@ -4,12 +4,12 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/slavescan/AddSlave.h"
 #include "devices/slavescan/SlaveChangeID.h"
 #include "link/Purposes.h"
@@ -64,8 +64,7 @@ const QString kExist = QStringLiteral("Exist");
 void Send(int bus, int master, std::uint8_t command, const std::vector<std::uint8_t>& data, int kind, int timeoutMs)
 {
     SendRequest r = MakeRequest(static_cast<std::uint8_t>(bus), MakeDeviceAddress(bus, master), command, data,
-                                PURPOSE_SCAN_SLAVE, timeoutMs);
-    r.requestKind = kind;
+                                PURPOSE_SCAN_SLAVE, timeoutMs, {}, kind);
     Link().Send(r);
 }
 
@@ -809,7 +808,7 @@ void CScanSlave::SendTestColour(std::uint8_t target)
 void RunScanSlaveDialog(QWidget* parent)
 {
     CScanSlave dialog(parent ? parent : MainWindow());
-    Windows().scanSlave = &dialog;
+    DeviceWindowsOpen().scanSlave = &dialog;
     dialog.RunModal();
-    Windows().scanSlave = nullptr;
+    DeviceWindowsOpen().scanSlave = nullptr;
 }

@@ -161,5 +161,5 @@ void GearQueryThreadProc(platform::WindowWorker::Run& run, QPointer<CScanSlave> 
 void AddAllGearThreadProc(platform::WindowWorker::Run& run, QPointer<CScanSlave> dialog);
 
 // Command 32782 (the handler has checked the rights): the dialog, modal, with
-// Windows().scanSlave pointing at it while it runs.
+// DeviceWindowsOpen().scanSlave pointing at it while it runs.
 void RunScanSlaveDialog(QWidget* parent);

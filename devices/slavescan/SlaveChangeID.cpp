@@ -3,7 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/slavescan/ScanSlave.h"
 #include "devices/slavescan/SlaveScanLogic.h"
 #include "link/DeviceLink.h"
@@ -60,7 +60,7 @@ CSlaveChangeID::CSlaveChangeID(QWidget* parent) : platform::Dialog(parent)
     connect(closeTimer_, &QTimer::timeout, this, [this] { OnTimer(3); });
 
     prompt = tr("Choose a new Slave ID,you want to change.");
-    CScanSlave* scan = Windows().scanSlave;
+    CScanSlave* scan = DeviceWindowsOpen().scanSlave;
     if (scan) {
         controllerText = scan->controllerBox->currentText();
         const int selected = scan->SelectedRow();
@@ -103,7 +103,7 @@ void CSlaveChangeID::OnChange()
             return;
         }
     }
-    CScanSlave* scan = Windows().scanSlave;
+    CScanSlave* scan = DeviceWindowsOpen().scanSlave;
     if (scan) {
         const QString address = QString::number(n);
         for (int row = 0; row < scan->list->GetItemCount(); ++row) {
@@ -140,7 +140,7 @@ void CSlaveChangeID::OnDeviceReply(ReplyRecord* reply)
     replyTimer_->stop();
     if (reply->data[0] == REPLY_OK) {
         platform::ShowMessageBox(tr("Successfully changed ! "), std::nullopt, platform::MbIcon::Information);
-        if (CScanSlave* scan = Windows().scanSlave) {
+        if (CScanSlave* scan = DeviceWindowsOpen().scanSlave) {
             const int row = scan->SelectedRow();
             if (row >= 0)
                 scan->list->SetItemText(row, COL_ID, QStringLiteral("B%1M%2A%3").arg(bus).arg(master).arg(newAddress));

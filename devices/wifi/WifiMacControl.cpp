@@ -5,10 +5,10 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "common/frame/MainWindow.h"
-#include "common/frame/OpenWindows.h"
 #include "common/output/LogPalette.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceShell.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/wifi/WifiLogic.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -283,7 +283,7 @@ CAddWifiMac::CAddWifiMac(QWidget* parent) : platform::Dialog(parent)
 
 void CAddWifiMac::OnAdd()
 {
-    CWifiMacControl* owner = Windows().wifiMacDialog;
+    CWifiMacControl* owner = DeviceWindowsOpen().wifiMacDialog;
     const int rows = owner ? owner->list->GetItemCount() : 0;
     const QString mac = macEdit->text();
     switch (wifi::CheckMacEntry(rows, mac.toStdString())) {
@@ -309,7 +309,7 @@ void CAddWifiMac::OnAdd()
 void RunWifiMacDialog(QWidget* parent)
 {
     CWifiMacControl dialog(parent);
-    Windows().wifiMacDialog = &dialog;
+    DeviceWindowsOpen().wifiMacDialog = &dialog;
     dialog.exec();
-    Windows().wifiMacDialog = nullptr;
+    DeviceWindowsOpen().wifiMacDialog = nullptr;
 }

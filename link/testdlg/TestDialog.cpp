@@ -3,9 +3,9 @@
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
 #include "link/DeviceLink.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/testdlg/TestCommand.h"
-#include "link/upgrade/LinkCalls.h"
 #include "platform/MessageBox.h"
 
 #include <QGridLayout>
@@ -80,6 +80,5 @@ void CTestDialog::OnSend()
 void CTestDialog::OnDeviceReply(ReplyRecord* reply)
 {
     const TestReplyLine line = CTestDialogTexts::ReplyText(reply);
-    if (auto& log = CurrentDialogLinkCalls().logOutput)
-        log(0, LOG_BLACK, line.accepted ? LOG_WHITE : LOG_YELLOW, line.text);
+    LinkShell()->AddOutputLine(0, LOG_BLACK, line.accepted ? LOG_WHITE : LOG_YELLOW, line.text);
 }

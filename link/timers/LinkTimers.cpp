@@ -1,8 +1,8 @@
 #include "link/timers/LinkTimers.h"
 
 #include "common/AppSettings.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
+#include "link/LinkWindowsOpen.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/ModelHooks.h"
@@ -180,7 +180,7 @@ void BroadcastStatusPoll()
 
 void BroadcastResourceReportRequest()
 {
-    if (Windows().updateDialog)
+    if (LinkWindowsOpen().updateDialog)
         return;
     static const std::uint8_t data[7] = {0xFF, 0xFF, 0, 0, 0, 0, 0};
     Broadcast(CMD_INPUT_PARAMETERS, data, sizeof data);

@@ -3,13 +3,13 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
+#include "link/LinkShell.h"
+#include "link/LinkWindowsOpen.h"
 #include "link/Purposes.h"
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
-#include "link/upgrade/LinkCalls.h"
 #include "platform/Dispatcher.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -67,9 +67,7 @@ UpgradeDialogSources& CurrentUpgradeDialogSources()
 {
     static UpgradeDialogSources sources = [] {
         UpgradeDialogSources s;
-        // The gear count and the status byte of the device model; the device tree's root text
-        // comes from the program's wiring.
-        s.rootText = [] { return CDeviceUpdataDlg::tr("Devices"); };
+        // The gear count and the status byte of the device model.
         s.slaveCount = [](int bus, int master) {
             return bus >= 0 && bus < BUS_COUNT && master >= 0 && master < MASTER_COUNT
                        ? int(g_deviceModel.buses[bus].masters[master].slaveCount)
@@ -182,7 +180,7 @@ bool CDeviceUpdataDlg::OnInitDialog()
     list_->SetHeaderCheckbox(COL_ID, true);
     list_->setMinimumWidth(list_->ColumnsWidth());  // every column in view
 
-    auto* root = new QTreeWidgetItem(QStringList{sources.rootText ? sources.rootText() : tr("Devices")});
+    auto* root = new QTreeWidgetItem(QStringList{LinkShell()->DeviceTreeRootText()});
     busTree_->addTopLevelItem(root);
     for (const UpgradeBusItem& bus : buses)
         root->addChild(new QTreeWidgetItem(QStringList{bus.text}));
@@ -258,6 +256,34 @@ void CDeviceUpdataDlg::OnChooseFile()
 
 bool CDeviceUpdataDlg::UpgradeRunning() const { return worker_.IsActive(); }
 
+// What the worker shows goes to the dialog only while it is open.
+class CDeviceUpdataDlg::WorkerView final : public UpgradeView {
+public:
+    WorkerView(platform::WindowWorker::Run& run, CDeviceUpdataDlg* dialog, std::function<int(int)> scale)
+        : run_(run), dialog_(dialog), scale_(std::move(scale))
+    {
+    }
+    void State(int state, const QString& status, const QString& percentText, int percent) override
+    {
+        run_.Deliver([&] { dialog_->OnUpgradeState(state, status, percentText, percent); });
+    }
+    void Cell(int row, std::uint32_t colour) override
+    {
+        run_.Deliver([&] { dialog_->list_->SetItemTextColour(row, COL_VERSION, nullptr, CLR_DEFAULT, colour); });
+    }
+    void LogEvent(const QString& line) override
+    {
+        platform::Invoke([&] { LinkShell()->LogEvent(line); });
+    }
+    void Message(const QString& text) override { platform::ShowMessageBox(text); }
+    int Scale(int ms) override { return scale_ ? scale_(ms) : ms; }
+
+private:
+    platform::WindowWorker::Run& run_;
+    CDeviceUpdataDlg* dialog_;
+    std::function<int(int)> scale_;
+};
+
 void CDeviceUpdataDlg::OnOK()
 {
     StopUpgradeThread();
@@ -287,28 +313,12 @@ void CDeviceUpdataDlg::OnOK()
     job.targets = std::move(targets);
     job.comTimeoutMs = g_comTimeout.load();
 
-    UpgradeHooks hooks;
-    hooks.logEvent = [](const QString& line) {
-        platform::Invoke([&] {
-            if (auto& log = CurrentDialogLinkCalls().logEvent)
-                log(line);
-        });
-    };
-    hooks.message = [](const QString& text) { platform::ShowMessageBox(text); };
-    hooks.scale = scale_;
-
     CDeviceUpdataDlg* dialog = this;
-    worker_.Start([job = std::move(job), hooks = std::move(hooks), replies = replies_,
+    worker_.Start([job = std::move(job), scale = scale_, replies = replies_,
                    dialog](platform::WindowWorker::Run& run) mutable {
-        // What the worker shows goes to the dialog only while it is open.
-        hooks.state = [&run, dialog](int state, const QString& status, const QString& percentText, int percent) {
-            run.Deliver([&] { dialog->OnUpgradeState(state, status, percentText, percent); });
-        };
-        hooks.cell = [&run, dialog](int row, std::uint32_t colour) {
-            run.Deliver([&] { dialog->list_->SetItemTextColour(row, COL_VERSION, nullptr, CLR_DEFAULT, colour); });
-        };
+        WorkerView view(run, dialog, std::move(scale));
         // The run flag of the thread is the worker's.
-        UpgradeWorker worker(std::move(job), *replies, std::move(hooks), [&run] { return run.ShouldRun(); });
+        UpgradeWorker worker(std::move(job), *replies, view, [&run] { return run.ShouldRun(); });
         worker.Run();
     });
     timer25_->start();
@@ -376,9 +386,9 @@ void CDeviceUpdataDlg::reject()
 void RunControllerUpdateDialog(QWidget* parent)
 {
     CDeviceUpdataDlg dialog(parent);
-    Windows().updateDialog = &dialog;
+    LinkWindowsOpen().updateDialog = &dialog;
     Link().SetVersionHook([&dialog](ReplyRecord* reply) { dialog.OnVersionReport(reply); });
     dialog.DoModal();
     Link().SetVersionHook({});
-    Windows().updateDialog = nullptr;
+    LinkWindowsOpen().updateDialog = nullptr;
 }

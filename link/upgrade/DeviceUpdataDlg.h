@@ -23,10 +23,10 @@ struct UpgradeBusItem {
     QString text;  // the device tree's text of the bus controller
 };
 
-// Where the dialog takes the device tree and the device model from.
+// Where the dialog takes the device tree's bus items and the device model from (its root
+// text comes from LinkShell()).
 struct UpgradeDialogSources {
-    // The device tree's root text and its bus items (none: only the root).
-    std::function<QString()> rootText;
+    // The device tree's bus items (none: only the root).
     std::function<std::vector<UpgradeBusItem>()> buses;
     // From the device model: gear count and status byte of a controller.
     std::function<int(int bus, int master)> slaveCount;
@@ -66,6 +66,7 @@ public:
     static std::uint8_t ModelDeviceType(int index);
 
 private:
+    class WorkerView;
     void FillDeviceList();
     void CountTicked();
     void OnUpgradeState(int state, const QString& status, const QString& percentText, int percent);

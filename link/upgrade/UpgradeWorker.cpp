@@ -92,9 +92,9 @@ std::vector<UpgradeReplies::VersionCell> UpgradeReplies::OnVersionReport(const R
 
 // ---------------------------------------------------------------- the worker
 
-UpgradeWorker::UpgradeWorker(UpgradeJob job, UpgradeReplies& replies, UpgradeHooks hooks,
+UpgradeWorker::UpgradeWorker(UpgradeJob job, UpgradeReplies& replies, UpgradeView& view,
                              std::function<bool()> shouldRun)
-    : job_(std::move(job)), replies_(replies), hooks_(std::move(hooks)), shouldRun_(std::move(shouldRun))
+    : job_(std::move(job)), replies_(replies), view_(view), shouldRun_(std::move(shouldRun))
 {
     if (!shouldRun_)
         shouldRun_ = [] { return true; };
@@ -114,8 +114,7 @@ bool UpgradeWorker::WaitEvent(int ms) const { return replies_.Event().Wait(Scale
 
 void UpgradeWorker::Report(int state)
 {
-    if (hooks_.state)
-        hooks_.state(state, status_, percentText_, percent_);
+    view_.State(state, status_, percentText_, percent_);
 }
 
 void UpgradeWorker::SetStatus(const QString& text)
@@ -145,8 +144,7 @@ void UpgradeWorker::Send(std::uint16_t destination, std::uint8_t command,
 
 int UpgradeWorker::FileError(const QString& text)
 {
-    if (hooks_.message)
-        hooks_.message(text);
+    view_.Message(text);
     Report(UPGRADE_STATE_FILE_ERROR);
     return UPGRADE_STATE_FILE_ERROR;
 }
@@ -248,14 +246,11 @@ int UpgradeWorker::Run()
                 return UPGRADE_STATE_ENDED;
         }
         if (!answered) {
-            if (hooks_.cell)
-                hooks_.cell(target.row, UPGRADE_CELL_SILENT);
+            view_.Cell(target.row, UPGRADE_CELL_SILENT);
             return EndUnanswered(target.id + tr("The device does not respond ,timeout!"));
         }
-        if (hooks_.cell)
-            hooks_.cell(target.row, UPGRADE_CELL_DETECTED);
-        if (hooks_.logEvent)
-            hooks_.logEvent(target.id + tr(" Online Upgrade."));
+        view_.Cell(target.row, UPGRADE_CELL_DETECTED);
+        view_.LogEvent(target.id + tr(" Online Upgrade."));
     }
 
     // Data, one frame per 32 bytes.

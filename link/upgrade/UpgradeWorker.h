@@ -87,19 +87,20 @@ private:
 };
 
 // Everything the worker needs from outside besides the link (its requests of purpose 454 go
-// through Link()); each hook may be called from the worker thread.
-struct UpgradeHooks {
-    // The upgrade's state, status text and percent to the dialog; returns once the dialog has
-    // shown them.
-    std::function<void(int state, const QString& status, const QString& percentText, int percent)> state;
+// through Link()): the dialog, or a test in its place. Every call is made on the worker thread.
+class UpgradeView {
+public:
+    virtual ~UpgradeView() = default;
+    // The upgrade's state, status text and percent; returns once they are shown.
+    virtual void State(int state, const QString& status, const QString& percentText, int percent) = 0;
     // A Version cell's background.
-    std::function<void(int row, std::uint32_t colour)> cell;
+    virtual void Cell(int row, std::uint32_t colour) = 0;
     // A line for the Logs list (black on white, tab to the front).
-    std::function<void(const QString& line)> logEvent;
+    virtual void LogEvent(const QString& line) = 0;
     // A file error's message.
-    std::function<void(const QString& text)> message;
-    // The time seam: every delay and wait goes through scale (ms -> ms).
-    std::function<int(int ms)> scale;
+    virtual void Message(const QString& text) = 0;
+    // The time seam: every delay and wait goes through it (ms -> ms).
+    virtual int Scale(int ms) { return ms; }
 };
 
 struct UpgradeJob {
@@ -113,8 +114,8 @@ struct UpgradeJob {
 class UpgradeWorker {
     Q_DECLARE_TR_FUNCTIONS(CDeviceUpdataDlg)
 public:
-    UpgradeWorker(UpgradeJob job, UpgradeReplies& replies, UpgradeHooks hooks,
-                  std::function<bool()> shouldRun);
+    // view must outlive the worker.
+    UpgradeWorker(UpgradeJob job, UpgradeReplies& replies, UpgradeView& view, std::function<bool()> shouldRun);
 
     void SetShouldRun(std::function<bool()> shouldRun) { shouldRun_ = std::move(shouldRun); }
     // The whole upgrade; returns the final state.
@@ -125,7 +126,7 @@ public:
 
 private:
     bool Running() const { return !shouldRun_ || shouldRun_(); }
-    int Scaled(int ms) const { return hooks_.scale ? hooks_.scale(ms) : ms; }
+    int Scaled(int ms) const { return view_.Scale(ms); }
     void Sleep(int ms) const;
     bool WaitEvent(int ms) const;
     void Report(int state);
@@ -143,7 +144,7 @@ private:
 
     UpgradeJob job_;
     UpgradeReplies& replies_;
-    UpgradeHooks hooks_;
+    UpgradeView& view_;
     std::function<bool()> shouldRun_;
     std::vector<std::uint8_t> image_;
     std::uint8_t crcHigh_ = 0, crcLow_ = 0;

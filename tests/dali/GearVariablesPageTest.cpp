@@ -726,7 +726,7 @@ TEST_F(VariablePagesInSheet, ThePagesTakeThePanesResourceAndNothingReachesThemAf
     Anchor(0);
     CSlaveVerDT8Sence* general = nullptr;
     ProperSlaveDt8Ver* dt8 = nullptr;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         general = qobject_cast<CSlaveVerDT8Sence*>(sheet.Page(0));
         dt8 = qobject_cast<ProperSlaveDt8Ver*>(sheet.Page(1));
@@ -780,7 +780,7 @@ TEST_F(VariablePagesInSheet, ChineseCaptionsOfTheGeneralPageAndTheGroupPage)
     platform::SetChineseTranslator(true);
     QStringList tabs;
     QString header, hint, name;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         for (int i = 0; i < sheet.Tabs()->count(); ++i)
             tabs << sheet.Tabs()->tabText(i);

@@ -50,7 +50,7 @@ TEST_F(SensorSheetTest, ThePagesOfASensorWhileTheSheetIsOpenAndNothingAfter)
                            QStringLiteral("AI_DALI_SENSOR"), QStringLiteral("LUX"));
     Anchor(row);
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         ran = true;
         auto* sensor = qobject_cast<CDALI_Sensor*>(pane->openPages.sensor497);
         auto* scenes = qobject_cast<CDaliPropertyScene*>(pane->openPages.scenes415);

@@ -31,7 +31,9 @@ TEST_F(DevicesTest, ListColumnsAndRowsPerLevel)
     EXPECT_EQ(list->listCtrl->GetColumnHeading(3), "Value");
     EXPECT_EQ(theApp.deviceListView, list.get());
 
-    // Root: the bus controllers by BusId, with the model's controller counts and status.
+    // Root: the bus controllers by BusId, with the model's controller counts and status (B0
+    // has answered, B3 reports a fault).
+    devtree::SetStatusForTest(0, 0, 0, 1, 0);
     devtree::SetStatusForTest(3, 0, 0, 1, 0x40);
     list->RefreshList(false);
     EXPECT_EQ(list->listCtrl->GetColumnHeading(3), "ControllerTotal");

@@ -4,9 +4,9 @@
 #include "DevicesFixture.h"
 
 #include "common/AppSettings.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "support/FakeDeviceShell.h"
 #include "devices/mastscan/AddingMaster.h"
 #include "devices/mastscan/MasterChangeID.h"
@@ -212,7 +212,7 @@ protected:
         // Replies still posted reach this test's link, not the next test's.
         QTest::qWait(20);
         platform::ProcessUiEvents(20);
-        Windows().scanMaster = nullptr;
+        DeviceWindowsOpen().scanMaster = nullptr;
         g_deviceTypePath = savedTypePath_;
         CScanMaster::tickMs = 100;
         CScanMaster::addAllPauseMs = 5;
@@ -229,7 +229,7 @@ protected:
     {
         view->FillDeviceTree();
         dialog_ = std::make_unique<CScanMaster>();
-        Windows().scanMaster = dialog_.get();
+        DeviceWindowsOpen().scanMaster = dialog_.get();
         return dialog_.get();
     }
 
@@ -544,7 +544,7 @@ TEST_F(MasterScanTest, NoConfiguredBusGivesTheBoxAndDoesNotRun)
     const auto boxes = platform::TakeShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "No manager found,Please set the manager first.");
-    EXPECT_EQ(Windows().scanMaster, nullptr);
+    EXPECT_EQ(DeviceWindowsOpen().scanMaster, nullptr);
 }
 
 TEST_F(MasterScanTest, ClosingDuringTheWorkerStopsItAndTouchesNothing)
@@ -561,7 +561,7 @@ TEST_F(MasterScanTest, ClosingDuringTheWorkerStopsItAndTouchesNothing)
     QElapsedTimer t;
     t.start();
     dialog_.reset();
-    Windows().scanMaster = nullptr;
+    DeviceWindowsOpen().scanMaster = nullptr;
     EXPECT_LT(t.elapsed(), 4 * 200 + 2000);  // within 2 T each, with a generous guard
     EXPECT_EQ(refreshes, 1);
     QTest::qWait(50);

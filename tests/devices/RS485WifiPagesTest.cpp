@@ -331,7 +331,8 @@ TEST_F(PagesTest, EmptyCodeListSendsOnlyTheDeleteAll)
         });
     };
     page.OnSend();
-    WaitUntil([&] { return !page.Sending(); });
+    // The result line is handed to the user-interface thread as the worker ends.
+    WaitUntil([&] { return !page.Sending() && !appended.empty(); });
     ASSERT_EQ(link_.Sent().size(), 1u);
     EXPECT_EQ(link_.Sent()[0].data, (std::vector<std::uint8_t>{0, 0, 0}));
     EXPECT_EQ(appended, std::vector<QString>{QStringLiteral("OK.")});

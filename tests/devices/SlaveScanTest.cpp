@@ -4,9 +4,9 @@
 #include "devices/DevicesFixture.h"
 
 #include "common/AppSettings.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "support/FakeDeviceShell.h"
 #include "devices/DeviceTreeLogic.h"
 #include "devices/slavescan/AddSlave.h"
@@ -91,7 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        Windows().scanSlave = nullptr;
+        DeviceWindowsOpen().scanSlave = nullptr;
         DeviceModelHooks() = savedModel_;
         g_comTimeout = 1500;
         DevicesTest::TearDown();
@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<CScanSlave> Open()
     {
         auto scan = std::make_unique<CScanSlave>();
-        Windows().scanSlave = scan.get();
+        DeviceWindowsOpen().scanSlave = scan.get();
         scan->show();
         return scan;
     }
@@ -797,7 +797,7 @@ TEST_F(SlaveScanTest, EditOfAStoredGearRenamesTreeDatabaseAndListRow)
     view->FillDeviceTree();
     Select(QStringLiteral("Lobby#M1"));
     CDriverListView* l = MakeList();
-    Windows().deviceListView = l;
+    DeviceWindowsOpen().deviceListView = l;
     l->RefreshList(true);
     WaitWorkers();
     const int row = l->FindRowById(QStringLiteral("B0M1A9"));
@@ -833,7 +833,7 @@ TEST_F(SlaveScanTest, EditOfAStoredGearRenamesTreeDatabaseAndListRow)
     }
     l->listCtrl->DeleteAllItems();
     EXPECT_NE(Find(QStringLiteral("New#A0")), nullptr);
-    Windows().deviceListView = nullptr;
+    DeviceWindowsOpen().deviceListView = nullptr;
 }
 
 // ---- CSlaveChangeID

@@ -4,7 +4,7 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/QueryHelpers.h"
-#include "common/frame/OpenWindows.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "support/FakeDeviceShell.h"
 #include "devices/wifi/WifiMacControl.h"
 #include "link/Purposes.h"
@@ -110,7 +110,7 @@ TEST_F(WifiMacTest, AddChecksAndTwoSpellingsOfOneAddress)
 {
     CWifiMacControl dialog;
     dialog.show();
-    Windows().wifiMacDialog = &dialog;
+    DeviceWindowsOpen().wifiMacDialog = &dialog;
     CAddWifiMac add(&dialog);
     auto tryAdd = [&](const QString& mac) {
         add.macEdit->setText(mac);
@@ -142,7 +142,7 @@ TEST_F(WifiMacTest, AddChecksAndTwoSpellingsOfOneAddress)
     ASSERT_EQ(frames.size(), 2u + 32u);
     EXPECT_EQ(frames[2], ADDR);
     EXPECT_EQ(frames[3], ADDR);
-    Windows().wifiMacDialog = nullptr;
+    DeviceWindowsOpen().wifiMacDialog = nullptr;
 }
 
 TEST_F(WifiMacTest, FilterOffStillSendsTheEnabledRowsToPresentConfiguredBuses)

@@ -10,7 +10,6 @@
 #include "app/output/OutputWnd.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "common/output/XListBox.h"
 #include "dali/ColorPickerDlg.h"
 #include "dali/DT8Tc.h"
@@ -21,6 +20,7 @@
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceListLogic.h"
 #include "tools/devsim/Installation.h"
 #include "tools/devsim/Scenario.h"
@@ -148,7 +148,7 @@ TEST_F(ColourPanelsWalk, DimSetColoursAndCloseAllPanels)
     ASSERT_TRUE(g_connection.Execute(
         QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('20','Room 2','0')")));
     theApp.OnProjectViewOpen();
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     ASSERT_NE(view, nullptr);
     view->SetNode(20);
     CFromViewList& list = *view->outputList;

@@ -15,6 +15,7 @@
 #include "devices/ClassView.h"
 #include "link/Link.h"
 #include "project/PropertiesWnd.h"
+#include "support/FakeProjectShell.h"
 #include "tools/devsim/Installation.h"
 
 #include "PaneWalk.h"
@@ -36,11 +37,6 @@ using namespace e2e;
 
 class DaliInputPagesWalkTest : public PaneWalkFixture {
 protected:
-    void BeforeDemoCleanUp() override
-    {
-        PropertiesHooks().runSheet = nullptr;
-    }
-
     // Chooses an item of a combo box as the user does.
     static void Pick(QComboBox* combo, int index)
     {
@@ -63,7 +59,8 @@ TEST_F(DaliInputPagesWalkTest, KeyReadAndSaveAndPirRead)
     EXPECT_EQ(Pane()->GetCaption(), QStringLiteral("Resources -B0M1A10"));
     ASSERT_GE(Anchor(0, QStringLiteral("B0M1A10R0")), 0);
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    testshell::FakeProjectShell shell;
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         auto* page = qobject_cast<CDALIKey*>(sheet.Page(0));
         if (!page)
@@ -99,7 +96,7 @@ TEST_F(DaliInputPagesWalkTest, KeyReadAndSaveAndPirRead)
     Select(QStringLiteral("PIR 0-1-11#A11"));
     ASSERT_GE(Anchor(0, QStringLiteral("B0M1A11R0")), 0);
     ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         auto* page = qobject_cast<CDaliPir*>(sheet.Page(0));
         if (!page)

@@ -15,6 +15,7 @@
 #include "devices/ClassView.h"
 #include "link/Link.h"
 #include "project/PropertiesWnd.h"
+#include "support/FakeProjectShell.h"
 #include "tools/devsim/Installation.h"
 
 #include "PaneWalk.h"
@@ -38,11 +39,6 @@ using namespace e2e;
 
 class DaliInputsWalkTest : public PaneWalkFixture {
 protected:
-    void BeforeDemoCleanUp() override
-    {
-        PropertiesHooks().runSheet = nullptr;
-    }
-
     // The simulator's gear at B0M1A<address>, as a copy.
     devsim::GearState Gear(std::uint8_t address)
     {
@@ -72,7 +68,8 @@ TEST_F(DaliInputsWalkTest, KeySensorAndSceneLevels)
     Select(QStringLiteral("Key 0-1-10#A10"));
     ASSERT_GE(Anchor(0, QStringLiteral("B0M1A10R0")), 0);
     bool keyRan = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    testshell::FakeProjectShell shell;
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         auto* key = qobject_cast<CDALIKey*>(sheet.Page(0));
         if (!key)
@@ -100,7 +97,7 @@ TEST_F(DaliInputsWalkTest, KeySensorAndSceneLevels)
     Select(QStringLiteral("Sensor 0-1-12#A12"));
     ASSERT_GE(Anchor(4, QStringLiteral("AI_DALI_SENSOR")), 0);
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         auto* sensor = qobject_cast<CDALI_Sensor*>(sheet.Page(0));
         auto* scenes = qobject_cast<CDaliPropertyScene*>(sheet.Page(1));

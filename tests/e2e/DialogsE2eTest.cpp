@@ -19,6 +19,7 @@
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceEdit.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/SquCtrlView.h"
@@ -31,7 +32,6 @@
 #include "common/controls/PropertySheet.h"
 #include "common/controls/SlaveSliderCon.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "dali/DT8Tc.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/DaliShellHooks.h"
@@ -45,10 +45,11 @@
 #include "project/LinkView.h"
 #include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include "app/users/SerialNumberPassword.h"
 #include "app/users/UserLogin.h"
@@ -190,12 +191,11 @@ TEST_F(DialogWalk, SceneNamesFromTheOutputPaneMenuAreShownSavedAndThereAgain)
 // it) in English, in Chinese where a Chinese walk opens it, and its first field loaded.
 struct SetUpShown {
     QString english;
-    QString chinese;  // empty: not opened on the Chinese screens
+    QString chinese; // empty: not opened on the Chinese screens
     std::function<void(QDialog&)> loaded;
 };
 
-template <class D>
-std::function<void(QDialog&)> Loaded(std::function<void(D&)> check)
+template <class D> std::function<void(QDialog&)> Loaded(std::function<void(D&)> check)
 {
     return [check = std::move(check)](QDialog& d) {
         if (auto* own = qobject_cast<D*>(&d))
@@ -211,16 +211,23 @@ QString Zh(const char* utf8)
 const std::map<std::string, SetUpShown>& Expected()
 {
     static const std::map<std::string, SetUpShown> expected = {
-        {"About", {"About", Zh("关于"), Loaded<CAboutDlg>([](CAboutDlg& d) { EXPECT_TRUE(d.versionLabel->text().startsWith('V')); })}},
+        {"About",
+         {"About", Zh("关于"),
+          Loaded<CAboutDlg>([](CAboutDlg& d) { EXPECT_TRUE(d.versionLabel->text().startsWith('V')); })}},
         {"Users", {"User", Zh("用户"), Loaded<CSetUser>([](CSetUser& d) { EXPECT_GE(d.userList->count(), 1); })}},
-        {"AddUser", {"Add User", Zh("添加用户"), Loaded<CAddUser>([](CAddUser& d) { EXPECT_TRUE(d.adminMr->isChecked()); })}},
-        {"ChangePassword", {"Change PassWord", {}, Loaded<CUserChangePw>([](CUserChangePw& d) { EXPECT_TRUE(d.oldEdit->text().isEmpty()); })}},
+        {"AddUser",
+         {"Add User", Zh("添加用户"), Loaded<CAddUser>([](CAddUser& d) { EXPECT_TRUE(d.adminMr->isChecked()); })}},
+        {"ChangePassword",
+         {"Change PassWord", {},
+          Loaded<CUserChangePw>([](CUserChangePw& d) { EXPECT_TRUE(d.oldEdit->text().isEmpty()); })}},
         {"Login", {"Ovelta Login", {}, Loaded<CUserLogin>([](CUserLogin& d) {
              EXPECT_EQ(d.footer->text(), QStringLiteral("Ovelta Control Software"));
              EXPECT_TRUE(d.nameEdit->text().isEmpty());
          })}},
-        {"Properties", {"Properties", {}, Loaded<CPropertySheet>([](CPropertySheet& d) { EXPECT_TRUE(d.Page(0)->Initialised()); })}},
-        {"GatewayManager", {"Setting Manager", {}, Loaded<CGatewayView>([](CGatewayView& d) { EXPECT_GE(d.list->GetItemCount(), 2); })}},
+        {"Properties",
+         {"Properties", {}, Loaded<CPropertySheet>([](CPropertySheet& d) { EXPECT_TRUE(d.Page(0)->Initialised()); })}},
+        {"GatewayManager",
+         {"Setting Manager", {}, Loaded<CGatewayView>([](CGatewayView& d) { EXPECT_GE(d.list->GetItemCount(), 2); })}},
         {"AddGateway", {"Add Manager", {}, Loaded<CGatewaySetting>([](CGatewaySetting& d) {
              EXPECT_GT(d.busCombo->count(), 0);
              EXPECT_EQ(d.nameEdit->text(), QStringLiteral("Link"));
@@ -230,7 +237,9 @@ const std::map<std::string, SetUpShown>& Expected()
              EXPECT_FALSE(d.busCombo->currentText().isEmpty());
              EXPECT_FALSE(d.busCombo->isEnabled());
          })}},
-        {"ScanControllers", {"Scan Master Controller", {}, Loaded<CScanMaster>([](CScanMaster& d) { EXPECT_GT(d.busCombo->count(), 0); })}},
+        {"ScanControllers",
+         {"Scan Master Controller", {},
+          Loaded<CScanMaster>([](CScanMaster& d) { EXPECT_GT(d.busCombo->count(), 0); })}},
         {"AddController", {"Edit", {}, Loaded<CAddingMaster>([](CAddingMaster& d) {
              EXPECT_TRUE(d.idEdit->text().startsWith(QStringLiteral("B1M")));
              EXPECT_FALSE(d.macEdit->text().isEmpty());
@@ -245,26 +254,37 @@ const std::map<std::string, SetUpShown>& Expected()
         {"WriteSerialNumber", {"Write serial number", {}, Loaded<CSerialNumbarWrite>([](CSerialNumbarWrite& d) {
              EXPECT_TRUE(d.logText.startsWith(QStringLiteral("Note.This function")));
          })}},
-        {"ScanGear", {"Scan Slave Gear", {}, Loaded<CScanSlave>([](CScanSlave& d) { EXPECT_GT(d.controllerBox->count(), 0); })}},
+        {"ScanGear",
+         {"Scan Slave Gear", {}, Loaded<CScanSlave>([](CScanSlave& d) { EXPECT_GT(d.controllerBox->count(), 0); })}},
         {"OwnPassword", {"Password", {}, Loaded<CSerialNumberPassword>([](CSerialNumberPassword& d) {
              EXPECT_EQ(d.prompt->text(), QStringLiteral("Please input the user password:"));
          })}},
-        {"AddGear", {"Edit", {}, Loaded<CAddSlave>([](CAddSlave& d) { EXPECT_TRUE(d.idEdit->text().startsWith(QStringLiteral("B0M1A"))); })}},
+        {"AddGear",
+         {"Edit", {},
+          Loaded<CAddSlave>([](CAddSlave& d) { EXPECT_TRUE(d.idEdit->text().startsWith(QStringLiteral("B0M1A"))); })}},
         {"ChangeGearAddress", {"Edit Slave ID", {}, Loaded<CSlaveChangeID>([](CSlaveChangeID& d) {
              EXPECT_EQ(d.controllerEdit->text(), QStringLiteral("B0M1"));
              EXPECT_GT(d.addressList->count(), 0);
          })}},
-        {"SettingPort", {"Setting Port", {}, Loaded<CSetUdpPort>([](CSetUdpPort& d) { EXPECT_GT(d.adapterCombo->count(), 0); })}},
+        {"SettingPort",
+         {"Setting Port", {}, Loaded<CSetUdpPort>([](CSetUdpPort& d) { EXPECT_GT(d.adapterCombo->count(), 0); })}},
         {"WifiManagement", {"Wifi Management Control", {}, Loaded<CWifiMacControl>([](CWifiMacControl& d) {
              EXPECT_FALSE(d.hintText->text().isEmpty());
          })}},
-        {"AddMac", {"Add Mac", Zh("添加MAC"), Loaded<CAddWifiMac>([](CAddWifiMac& d) { EXPECT_TRUE(d.macEdit->text().isEmpty()); })}},
+        {"AddMac",
+         {"Add Mac", Zh("添加MAC"),
+          Loaded<CAddWifiMac>([](CAddWifiMac& d) { EXPECT_TRUE(d.macEdit->text().isEmpty()); })}},
         {"ControllerUpgrade", {"The controller online upgrade", {}, Loaded<CDeviceUpdataDlg>([](CDeviceUpdataDlg& d) {
              EXPECT_GT(d.ModelCombo()->count(), 0);
          })}},
-        {"ExportProject", {"Export project data", {}, Loaded<CImport>([](CImport& d) { EXPECT_FALSE(d.ActionButton()->text().isEmpty()); })}},
-        {"ImportProject", {"Import project data", {}, Loaded<CImport>([](CImport& d) { EXPECT_FALSE(d.ActionButton()->text().isEmpty()); })}},
-        {"TestCommand", {"Test", {}, Loaded<CTestDialog>([](CTestDialog& d) { EXPECT_TRUE(d.BusEdit()->isEnabled()); })}},
+        {"ExportProject",
+         {"Export project data", {},
+          Loaded<CImport>([](CImport& d) { EXPECT_FALSE(d.ActionButton()->text().isEmpty()); })}},
+        {"ImportProject",
+         {"Import project data", {},
+          Loaded<CImport>([](CImport& d) { EXPECT_FALSE(d.ActionButton()->text().isEmpty()); })}},
+        {"TestCommand",
+         {"Test", {}, Loaded<CTestDialog>([](CTestDialog& d) { EXPECT_TRUE(d.BusEdit()->isEnabled()); })}},
         {"WindowList", {"Windows", Zh("窗口"), [](QDialog& d) {
              EXPECT_EQ(d.objectName(), QStringLiteral("windowManager"));
              auto* list = d.findChild<QListWidget*>();
@@ -287,7 +307,9 @@ const std::map<std::string, SetUpShown>& Expected()
              // The device tree comes a moment after the dialog.
              EXPECT_TRUE(WaitFor([&d] { return d.rootItem && d.rootItem->childCount() > 0; }, 5000));
          })}},
-        {"TimeEntry", {"Add time control information - ", {}, Loaded<CAddTime>([](CAddTime& d) { EXPECT_TRUE(d.outputRadio->isChecked()); })}},
+        {"TimeEntry",
+         {"Add time control information - ", {},
+          Loaded<CAddTime>([](CAddTime& d) { EXPECT_TRUE(d.outputRadio->isChecked()); })}},
         {"ColourTemperature", {"DT8 colour temperature control", {}, Loaded<CDT8Tc>([](CDT8Tc& d) {
              EXPECT_EQ(d.Mirek(), 500u) << "the entry's colour temperature";
              EXPECT_FALSE(d.PresetButton(0)->text().isEmpty());
@@ -296,16 +318,21 @@ const std::map<std::string, SetUpShown>& Expected()
              EXPECT_GT(d.ArcValueList()->count(), 0);
              EXPECT_FALSE(d.ControlTypeButton()->text().isEmpty());
          })}},
-        {"RgbwafControlType", {"Setting rgbwaf control type", {}, Loaded<CRGBWAF_ControlType>([](CRGBWAF_ControlType& d) {
+        {"RgbwafControlType",
+         {"Setting rgbwaf control type", {}, Loaded<CRGBWAF_ControlType>([](CRGBWAF_ControlType& d) {
              EXPECT_GE(d.TypeList()->currentIndex(), 0);
          })}},
-        {"AddSequence", {"Add Controller Sequence", {}, Loaded<CSquCtrlSet>([](CSquCtrlSet& d) { EXPECT_GT(d.model->count(), 0); })}},
+        {"AddSequence",
+         {"Add Controller Sequence", {}, Loaded<CSquCtrlSet>([](CSquCtrlSet& d) { EXPECT_GT(d.model->count(), 0); })}},
         {"TimeDownload", {"Time information  send to the device - ", {}, Loaded<CTimeDownload>([](CTimeDownload& d) {
              ASSERT_NE(d.rootItem, nullptr);
              EXPECT_GT(d.rootItem->childCount(), 0);
          })}},
-        {"EditResource", {"Edit", {}, Loaded<CResourceEdit>([](CResourceEdit& d) { EXPECT_FALSE(d.nameEdit->text().isEmpty()); })}},
-        {"SensorSheet", {"Resource Parameters - ", {}, Loaded<CPropertySheet>([](CPropertySheet& d) { EXPECT_TRUE(d.Page(0)->Initialised()); })}},
+        {"EditResource",
+         {"Edit", {}, Loaded<CResourceEdit>([](CResourceEdit& d) { EXPECT_FALSE(d.nameEdit->text().isEmpty()); })}},
+        {"SensorSheet",
+         {"Resource Parameters - ", {},
+          Loaded<CPropertySheet>([](CPropertySheet& d) { EXPECT_TRUE(d.Page(0)->Initialised()); })}},
         {"GearVariable", {"B0M0A2 setting variables", {}, Loaded<SettingComVariable>([](SettingComVariable& d) {
              EXPECT_GT(d.ValueList()->count(), 0);
              EXPECT_EQ(d.ColourTypeList()->count(), 3);
@@ -314,8 +341,12 @@ const std::map<std::string, SetUpShown>& Expected()
              EXPECT_FALSE(d.MirekEdit()->text().isEmpty());
              EXPECT_FALSE(d.KelvinEdit()->text().isEmpty());
          })}},
-        {"AutoActive", {"Setting Auto Active ", {}, Loaded<ValueListDialog>([](ValueListDialog& d) { EXPECT_EQ(d.List()->count(), 2); })}},
-        {"ChannelColour", {"Setting RGBW cnannel colour", {}, Loaded<ValueListDialog>([](ValueListDialog& d) { EXPECT_EQ(d.List()->count(), 7); })}},
+        {"AutoActive",
+         {"Setting Auto Active ", {},
+          Loaded<ValueListDialog>([](ValueListDialog& d) { EXPECT_EQ(d.List()->count(), 2); })}},
+        {"ChannelColour",
+         {"Setting RGBW cnannel colour", {},
+          Loaded<ValueListDialog>([](ValueListDialog& d) { EXPECT_EQ(d.List()->count(), 7); })}},
         {"ControlPanel", {"B0M0A0R0", {}, Loaded<CDaliSlaveSliderCon>([](CDaliSlaveSliderCon& d) {
              EXPECT_EQ(d.ResId(), QStringLiteral("B0M0A0R0"));
              EXPECT_GT(d.LevelList()->count(), 0);
@@ -421,9 +452,9 @@ TEST(DialogTable, CoversEveryDialogClassOfBothPrograms)
 {
     // class name -> its base, from every header of the programs' folders.
     std::map<std::string, std::string> baseOf;
-    const QRegularExpression declaration(
-        QStringLiteral(R"(\bclass\s+(\w+)\s*(?:final\s*)?:\s*public\s+([\w:]+))"));
-    for (const char* folder : {"app", "common", "companion", "dali", "devices", "link", "platform", "project", "timecontrol"}) {
+    const QRegularExpression declaration(QStringLiteral(R"(\bclass\s+(\w+)\s*(?:final\s*)?:\s*public\s+([\w:]+))"));
+    for (const char* folder :
+         {"app", "common", "companion", "dali", "devices", "link", "platform", "project", "timecontrol"}) {
         QDirIterator files(kSource + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.h")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
@@ -488,7 +519,7 @@ protected:
         switch (GetParam()) {
         case OpenWindow::LinkEditor: {
             ASSERT_GT(SelectNode(QStringLiteral("Demo links")), 0);
-            CPorjectView* view = Windows().projectView;
+            CPorjectView* view = ProjectWindowsOpen().projectView;
             ASSERT_NE(view, nullptr);
             closeWhenShown();
             view->linkView->OnAddLink();

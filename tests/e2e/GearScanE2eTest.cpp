@@ -9,7 +9,6 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/CommandIds.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
 #include "devices/DriverListView.h"
 #include "devices/slavescan/AddSlave.h"

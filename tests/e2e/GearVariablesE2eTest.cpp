@@ -21,6 +21,7 @@
 #include "link/Link.h"
 #include "platform/MessageBox.h"
 #include "project/PropertiesWnd.h"
+#include "support/FakeProjectShell.h"
 #include "tools/devsim/Installation.h"
 
 #include "support/WindowOpeners.h"
@@ -47,8 +48,6 @@ using namespace e2e;
 
 class GearVariablesWalk : public DemoFixture {
 protected:
-    void BeforeDemoCleanUp() override { PropertiesHooks().runSheet = nullptr; }
-
     static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
     static CPropertiesWnd* Pane() { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; }
 
@@ -119,7 +118,8 @@ TEST_F(GearVariablesWalk, SceneThreeWithItsColourAndTcCoolestThroughTheConverter
 
     // First sheet: read Scene 3, then set it.
     int sheets = 0;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    testshell::FakeProjectShell shell;
+    shell.runSheet = [&](CPropertySheet& sheet) {
         ++sheets;
         sheet.show();
         auto* general = qobject_cast<CSlaveVerDT8Sence*>(sheet.Page(0));
@@ -170,7 +170,7 @@ TEST_F(GearVariablesWalk, SceneThreeWithItsColourAndTcCoolestThroughTheConverter
 
     // Second sheet: the values kept; on "DT8" Tc Coolest read and set with 6500 K.
     resources->SetSelectionMark(0);
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         ++sheets;
         sheet.show();
         auto* general = qobject_cast<CSlaveVerDT8Sence*>(sheet.Page(0));
@@ -210,7 +210,7 @@ TEST_F(GearVariablesWalk, SceneThreeWithItsColourAndTcCoolestThroughTheConverter
 
     // Third sheet: "DT8" shows the kept 153.
     resources->SetSelectionMark(0);
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         sheet.Tabs()->setCurrentIndex(1);
         auto* dt8 = qobject_cast<ProperSlaveDt8Ver*>(sheet.Page(1));

@@ -10,7 +10,6 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "common/output/XListBox.h"
 #include "dali/AddGroupDlg.h"
 #include "dali/DaliGroupShow.h"
@@ -21,7 +20,9 @@
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/PropertiesWnd.h"
+#include "support/FakeProjectShell.h"
 #include "tools/devsim/Installation.h"
 
 #include "PaneWalk.h"
@@ -45,7 +46,6 @@ class GroupsWalk : public PaneWalkFixture {
 protected:
     void BeforeDemoCleanUp() override
     {
-        PropertiesHooks().runSheet = nullptr;
         dialog_.reset();
     }
 
@@ -98,7 +98,8 @@ TEST_F(GroupsWalk, TwoLampsIntoGroupTwoShownCheckedAndControlled)
     Select(QStringLiteral("Controller 0-0#M0"));
     ASSERT_GE(Anchor(5, QStringLiteral("DALI_GROUP2")), 0);
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    testshell::FakeProjectShell shell;
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         CAddGroupDlg* page = nullptr;
         int tab = -1;
@@ -136,7 +137,7 @@ TEST_F(GroupsWalk, TwoLampsIntoGroupTwoShownCheckedAndControlled)
     ASSERT_TRUE(g_connection.Execute(
         QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('21','Group 2','0')")));
     theApp.OnProjectViewOpen();
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     ASSERT_NE(view, nullptr);
     view->SetNode(21);
     CFromViewList& outputs = *view->outputList;

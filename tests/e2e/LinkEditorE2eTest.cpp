@@ -5,7 +5,6 @@
 #include "common/controls/MyComboBox.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "app/commands/ShellHooks.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
@@ -16,7 +15,8 @@
 #include "project/LinkView.h"
 #include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include "DemoFixture.h"
 
@@ -108,11 +108,11 @@ TEST_F(DemoLinkEditorTest, AddSendDeleteAndTheFreedNumberComesBack)
     ASSERT_NE(g_mainFrame, nullptr);
     ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
     // the devices listed in the device tree (root and more)
-    ASSERT_TRUE(WaitFor([] { return ProjectShell().deviceTreeItemCount && ProjectShell().deviceTreeItemCount() >= 2; },
+    ASSERT_TRUE(WaitFor([] { return ProjectShell().DeviceTreeItemCount() >= 2; },
                         30000));
 
     // "Demo links" selected in the project tree
-    CFileView* pane = ProjectShell().projectTree ? ProjectShell().projectTree() : nullptr;
+    CFileView* pane = ProjectShell().ProjectTree();
     ASSERT_NE(pane, nullptr);
     int node = 0;
     for (int i = 0; i < pane->rootItem->childCount(); ++i)
@@ -123,7 +123,7 @@ TEST_F(DemoLinkEditorTest, AddSendDeleteAndTheFreedNumberComesBack)
     ASSERT_NE(node, 0);
     ASSERT_EQ(pane->GetSelectedNodeId(), node);
     Shell().setProjectNode(node);
-    CPorjectView* projectView = Windows().projectView;
+    CPorjectView* projectView = ProjectWindowsOpen().projectView;
     ASSERT_NE(projectView, nullptr);
     projectView->setCurrentWidget(projectView->linkView);
     CLinkView* view = projectView->linkView;

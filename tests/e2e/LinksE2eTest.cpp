@@ -4,7 +4,6 @@
 // and the project; the database-only Delete takes the other without a request.
 #include "app/commands/ShellHooks.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
 #include "link/Link.h"
@@ -12,6 +11,7 @@
 #include "project/LinkRows.h"
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 #include "tools/devsim/Simulator.h"
 
 #include "ProgramFolderFixture.h"
@@ -62,7 +62,7 @@ TEST_F(DemoLinksTest, SendEditDeleteFromTheControllerAndFromTheProject)
     // the tree's selection, then the "Resource Management" tab
     ASSERT_TRUE(Shell().setProjectNode);
     Shell().setProjectNode(node);
-    CPorjectView* projectView = Windows().projectView;
+    CPorjectView* projectView = ProjectWindowsOpen().projectView;
     ASSERT_NE(projectView, nullptr);
     projectView->setCurrentWidget(projectView->linkView);
     CLinkView* view = projectView->linkView;

@@ -6,7 +6,6 @@
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/frame/CommandIds.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/PreParent.h"
 #include "common/print/PreView.h"
 #include "platform/MessageBox.h"
@@ -15,6 +14,7 @@
 #include "project/LinkView.h"
 #include "project/ListPrintouts.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 #include "support/PdfText.h"
 #include "link/Link.h"
 
@@ -89,7 +89,7 @@ TEST_F(ListPrintDemoTest, OutputResourcesAndLinksOfTheDemoNode)
     pane->tree->setCurrentItem(items.first());
     if (!theApp.projectView || theApp.activeViewKind != 1)
         theApp.OnProjectSelChanged();
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(theApp.activeViewKind, 1);
     // The output row once its controller is known (the list is filled again on each selection).

@@ -9,13 +9,13 @@
 #include "common/output/XListBox.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "dali/DaliControlWnd.h"
 #include "dali/SceneControl.h"
 #include "platform/MessageBox.h"
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 #include "tools/devsim/Installation.h"
 
 #include "DemoFixture.h"
@@ -118,7 +118,7 @@ TEST_F(OutputControlWalk, LevelsMaxStoredSceneAndTheOperator)
     ASSERT_FALSE(rs.IsEOF());
     const int node = static_cast<int>(rs.GetInt("NodeId"));
     theApp.OnProjectViewOpen();
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     ASSERT_NE(view, nullptr);
     view->SetNode(node);
     CFromViewList& list = *view->outputList;

@@ -7,7 +7,6 @@
 #include "app/mainframe/MainFrame.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "link/core/Commands.h"
 #include "link/core/Address.h"
 #include "platform/Dispatcher.h"
@@ -15,6 +14,7 @@
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include "DemoFixture.h"
 
@@ -84,7 +84,7 @@ TEST_F(OutputResourcesWalk, AddNamesMovingBarDeleteAndTheOperator)
     ASSERT_TRUE(g_connection.Execute(
         QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('20','Room 2','0')")));
     theApp.OnProjectViewOpen();
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     ASSERT_NE(view, nullptr);
     view->SetNode(20);
     CFromViewList& list = *view->outputList;

@@ -9,7 +9,7 @@
 #include "common/output/XListBox.h"
 #include "devices/ClassView.h"
 #include "link/Link.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "project/PropertiesWnd.h"
 
 #include "DemoFixture.h"
@@ -36,7 +36,7 @@ protected:
         ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
         ASSERT_NE(g_mainFrame, nullptr);
         ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
-        ASSERT_TRUE(WaitFor([] { return ProjectShell().deviceTreeItemCount && ProjectShell().deviceTreeItemCount() >= 2; },
+        ASSERT_TRUE(WaitFor([] { return ProjectShell().DeviceTreeItemCount() >= 2; },
                             30000));
     }
 

@@ -15,6 +15,7 @@
 #include "project/InputParameterPages.h"
 #include "project/PropertiesWnd.h"
 #include "project/ResourceEdit.h"
+#include "support/FakeProjectShell.h"
 
 #include "PaneWalk.h"
 
@@ -34,14 +35,7 @@ namespace {
 
 using namespace e2e;
 
-class PropertiesWalkTest : public PaneWalkFixture {
-protected:
-    void BeforeDemoCleanUp() override
-    {
-        PropertiesHooks().runSheet = nullptr;
-    }
-
-};
+class PropertiesWalkTest : public PaneWalkFixture {};
 
 TEST_F(PropertiesWalkTest, ResourcesSwitchingAndInputParameters)
 {
@@ -86,7 +80,8 @@ TEST_F(PropertiesWalkTest, ResourcesSwitchingAndInputParameters)
     Select(QStringLiteral("Controller 1-4#M4"));
     ASSERT_GE(Anchor(4, QStringLiteral("AI_0-10V")), 0);
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    testshell::FakeProjectShell shell;
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
         if (!page)

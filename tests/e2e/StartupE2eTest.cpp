@@ -12,7 +12,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "common/controls/PropertySheet.h"
 #include "common/frame/CommandIds.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "app/output/OutputWnd.h"
 #include "project/FileView.h"
 #include "project/PorjectView.h"
@@ -366,7 +366,7 @@ TEST_F(ProgramFolderTest, TimedReadLoggingFollowsThePropertiesOk)
     ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
     ASSERT_NE(g_mainFrame, nullptr);
     ASSERT_EQ(g_mainFrame->logTimedReads, 0);
-    ASSERT_FALSE(project_call::LogTimedReads());
+    ASSERT_FALSE(ProjectShell().LogTimedReads());
     for (const bool on : {true, false, true}) {
         SCOPED_TRACE(on);
         bool pressed = false;
@@ -383,7 +383,7 @@ TEST_F(ProgramFolderTest, TimedReadLoggingFollowsThePropertiesOk)
         ASSERT_TRUE(g_mainFrame->OnCommand(ID_PROPERTIES));
         ASSERT_TRUE(pressed);
         EXPECT_EQ(g_mainFrame->logTimedReads, on ? 1 : 0);
-        EXPECT_EQ(project_call::LogTimedReads(), on);
+        EXPECT_EQ(ProjectShell().LogTimedReads(), on);
     }
     QPointer<CMainFrame> frame = g_mainFrame;
     EXPECT_TRUE(frame->close());
@@ -445,6 +445,47 @@ TEST_F(ProgramFolderTest, RealProgramLogsInAndCloses)
     EXPECT_TRUE(day.contains("Initiliaze :"));
     EXPECT_TRUE(day.contains("Software open success.Login user:admin"));
     EXPECT_TRUE(day.contains("Ovelta close success."));
+}
+
+// The main window closed while a dialog or a sheet that one of its menus opened is on screen:
+// the whole shut-down runs and the process ends with 0.
+TEST_F(ProgramFolderTest, RealProgramClosedWithADialogOpenEndsWithCodeZero)
+{
+    Prepare();
+    const struct {
+        int command;
+        const char* shown;
+    } cases[] = {
+        {ID_APP_ABOUT, "CAboutDlg"},
+        {ID_USER, "CSetUser"},
+        {ID_PROPERTIES, "CPropertySheet"},
+        {ID_SETTING_PORT, "CSetUdpPort"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        QFile::remove(DayFile("log"));
+        QProcess ovelta;
+        StartOvelta(ovelta, QStringLiteral("admin:vurlo"));
+        QByteArray out;
+        ASSERT_TRUE(WaitForOutput(ovelta, out, QProcess::StandardOutput, "ready\n", 60000))
+            << out.toStdString() << ovelta.readAllStandardError().toStdString();
+        ovelta.write(QByteArray("open ") + QByteArray::number(c.command) + '\n');
+        const QByteArray shown = QByteArray("shown ") + c.shown + '\n';
+        ASSERT_TRUE(WaitForOutput(ovelta, out, QProcess::StandardOutput, shown, 30000))
+            << out.toStdString() << ovelta.readAllStandardError().toStdString();
+        ovelta.write("close\n");
+        const bool ended = ovelta.waitForFinished(30000);
+        if (!ended) {
+            ovelta.kill();
+            ovelta.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "the process outlived its main window";
+        EXPECT_EQ(ovelta.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ovelta.exitCode(), 0);
+        const QByteArray err = ovelta.readAllStandardError();
+        EXPECT_TRUE(err.contains("messagebox: Ovelta: Are you sure to exit?")) << err.toStdString();
+        EXPECT_TRUE(ReadAll(DayFile("log")).contains("Ovelta close success."));
+    }
 }
 
 TEST_F(ProgramFolderTest, RealProgramCancelledAtTheLoginEndsWithCodeZero)

@@ -8,7 +8,6 @@
 #include "common/controls/XListctrl.h"
 #include "common/output/XListBox.h"
 #include "common/db/Database.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/core/Address.h"
 #include "link/core/Commands.h"
@@ -18,6 +17,7 @@
 #include "project/FromViewList.h"
 #include "project/InputViewList.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include "DemoFixture.h"
 
@@ -114,7 +114,7 @@ TEST_F(ValueReadsWalk, CheckTimedReadsAndAKeyInput)
     ASSERT_TRUE(g_connection.Execute(
         QStringLiteral("INSERT INTO ProjectNodeTab (NodeId,NodeName,NodeMainId) VALUES ('20','Room 2','0')")));
     theApp.OnProjectViewOpen();
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     ASSERT_NE(view, nullptr);
     view->SetNode(20);
     CFromViewList& out = *view->outputList;

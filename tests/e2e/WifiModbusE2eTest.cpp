@@ -19,6 +19,7 @@
 #include "link/Link.h"
 #include "platform/MessageBox.h"
 #include "project/PropertiesWnd.h"
+#include "support/FakeProjectShell.h"
 
 #include "PaneWalk.h"
 
@@ -44,11 +45,6 @@ using namespace e2e;
 
 class WifiModbusWalkTest : public PaneWalkFixture {
 protected:
-    void BeforeDemoCleanUp() override
-    {
-        PropertiesHooks().runSheet = nullptr;
-    }
-
     static QStringList Lines(CXListBox* list)
     {
         QStringList lines;
@@ -139,7 +135,8 @@ TEST_F(WifiModbusWalkTest, AddressFilterPasswordCodesAndSerialSettings)
     Select(QStringLiteral("Gateway 1#B0"));
     ASSERT_GE(Anchor(4, QStringLiteral("COM_WIFI")), 0);
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    testshell::FakeProjectShell shell;
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         CWifiSetting* page = PageOf<CWifiSetting>(sheet);
         if (!page)
@@ -167,7 +164,7 @@ TEST_F(WifiModbusWalkTest, AddressFilterPasswordCodesAndSerialSettings)
     Select(QStringLiteral("Controller 0-0#M0"));
     ASSERT_GE(Anchor(4, QStringLiteral("COM_MASTER_RS485")), 0);
     ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         int baudIndex = -1;
         CModbusMasterCode* codes = PageOf<CModbusMasterCode>(sheet);

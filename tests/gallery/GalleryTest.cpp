@@ -13,7 +13,7 @@
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "timecontrol/TimeControlView.h"
 
 #include "companion/BrivaneApp.h"
@@ -64,6 +64,7 @@ const std::vector<gallery::Album::Known> kOwnCuts = {
      "of the control type dialog only the channel boxes, the labels and the list have twins"},
     {"GearVariable", "OK", FailureKind::English,
      "the variable dialog's OK button has no twin, unlike its labels, caption and colour button"},
+    {"KelvinToMirek", "OK", FailureKind::English, "the conversion dialog's caption and OK button are English only"},
     {"SensorSheet", "Enable", FailureKind::English, "the sensor parameters page's lists are English only"},
     {"SensorSheet", "OFF", FailureKind::English, "the sensor parameters page's lists are English only"},
     {"Main window", "OFF", FailureKind::English,

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,11 +24,19 @@ TEST(MakeRequest, FramesEqualTheHandFilledRecordsOfEverySender)
         std::vector<std::uint8_t> data;
         int purpose;
         int timeoutMs;
+        std::optional<int> requestKind;  // none: the command code
+        int expectedKind;
     } cases[] = {
-        {"broadcast", BUS_ALL, ADDRESS_ALL, CMD_STATUS_POLL, {0, 1}, PURPOSE_BROADCAST, 0},
-        {"upgrade", 2, MakeDeviceAddress(2, 3), CMD_UPGRADE_START, {}, PURPOSE_FIRMWARE_UPGRADE, 1000},
-        {"test dialog", 1, MakeDeviceAddress(1, 126), 0x26, {0x59, 5}, PURPOSE_TEST_DIALOG, 300},
-        {"gateway", 4, ADDRESS_GATEWAY_SETUP, CMD_GATEWAY_SETUP, {4, 1, 2, 3, 4, 5, 6}, PURPOSE_GATEWAY_VIEW, 300},
+        {"broadcast", BUS_ALL, ADDRESS_ALL, CMD_STATUS_POLL, {0, 1}, PURPOSE_BROADCAST, 0, {}, CMD_STATUS_POLL},
+        {"upgrade", 2, MakeDeviceAddress(2, 3), CMD_UPGRADE_START, {}, PURPOSE_FIRMWARE_UPGRADE, 1000, {},
+         CMD_UPGRADE_START},
+        {"test dialog", 1, MakeDeviceAddress(1, 126), 0x26, {0x59, 5}, PURPOSE_TEST_DIALOG, 300, {}, 0x26},
+        {"gateway", 4, ADDRESS_GATEWAY_SETUP, CMD_GATEWAY_SETUP, {4, 1, 2, 3, 4, 5, 6}, PURPOSE_GATEWAY_VIEW, 300, {},
+         CMD_GATEWAY_SETUP},
+        // A kind of its own, zero included: the link delete walk answers as a link write.
+        {"link delete", 1, MakeDeviceAddress(1, 2), CMD_DELETE_LINK, {0, 7}, PURPOSE_LINKS, 600, CMD_WRITE_LINK,
+         CMD_WRITE_LINK},
+        {"kind zero", 0, MakeDeviceAddress(0, 5), CMD_STATUS_POLL, {}, PURPOSE_NONE, 300, 0, 0},
     };
     for (const Case& c : cases) {
         CommandRecord byHand;
@@ -38,10 +47,11 @@ TEST(MakeRequest, FramesEqualTheHandFilledRecordsOfEverySender)
         byHand.length = static_cast<std::uint8_t>(c.data.size());
         byHand.data = c.data.empty() ? nullptr : c.data.data();
 
-        const SendRequest r = MakeRequest(c.bus, c.destination, c.command, c.data, c.purpose, c.timeoutMs, "line");
+        const SendRequest r =
+            MakeRequest(c.bus, c.destination, c.command, c.data, c.purpose, c.timeoutMs, "line", c.requestKind);
         ASSERT_NE(r.command, nullptr) << c.sender;
         EXPECT_EQ(BuildFrame(*r.command), BuildFrame(byHand)) << c.sender;
-        EXPECT_EQ(r.requestKind, c.command) << c.sender;
+        EXPECT_EQ(r.requestKind, c.expectedKind) << c.sender;
         EXPECT_EQ(r.purposeId, c.purpose) << c.sender;
         EXPECT_EQ(r.timeoutMs, c.timeoutMs) << c.sender;
         EXPECT_EQ(r.logText, "line") << c.sender;

@@ -6,9 +6,9 @@
 #include "app/DbTestSupport.h"
 #include "app/LightingApp.h"
 #include "common/AppSettings.h"
+#include "link/LinkWindowsOpen.h"
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
-#include "common/frame/OpenWindows.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
 #include "link/model/DeviceReports.h"
@@ -202,9 +202,9 @@ protected:
     {
         if (open) {
             upgradeDialog_ = std::make_unique<CDeviceUpdataDlg>();
-            Windows().updateDialog = upgradeDialog_.get();
+            LinkWindowsOpen().updateDialog = upgradeDialog_.get();
         } else {
-            Windows().updateDialog = nullptr;
+            LinkWindowsOpen().updateDialog = nullptr;
             upgradeDialog_.reset();
         }
     }

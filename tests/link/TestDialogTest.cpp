@@ -101,9 +101,9 @@ TEST(TestDialogReply, Texts)
 
 // ---- the dialog itself, with the link calls replaced
 #include "link/testdlg/TestDialog.h"
-#include "link/upgrade/LinkCalls.h"
 #include "platform/MessageBox.h"
 #include "support/FakeLink.h"
+#include "support/FakeLinkShell.h"
 
 #include <QLineEdit>
 #include <QValidator>
@@ -122,25 +122,22 @@ class TestDialogWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = CurrentDialogLinkCalls();
-        auto& calls = CurrentDialogLinkCalls();
         link_.onRegister = [this](int purpose) { purpose_ = purpose; };
         link_.onSend = [this](const SendRequest& r) {
             const CommandRecord& c = *r.command;
             sent_.push_back({r.requestKind, r.purposeId, r.timeoutMs, c.destination, c.bus, c.command,
                              Bytes(c.data, c.data + c.length), r.logText});
         };
-        calls.logOutput = [this](int newLine, int, int back, const QString& line) {
+        shell_->addOutputLine = [this](int newLine, int, int back, const QString& line) {
             lines_.push_back(line);
             backs_.push_back(back);
             EXPECT_EQ(newLine, 0);  // appended to the request's line
         };
         platform::TakeShownMessageBoxes();
     }
-    void TearDown() override { CurrentDialogLinkCalls() = saved_; }
 
     testlink::FakeLink link_;
-    DialogLinkCalls saved_;
+    testshell::FakeLinkShell shell_;
     int purpose_ = 0;
     std::vector<SentRequest> sent_;
     std::vector<QString> lines_;

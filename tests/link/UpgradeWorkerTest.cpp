@@ -14,12 +14,44 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+// The worker's view as a test records it: a call the test did not set does nothing.
+struct RecordingView final : UpgradeView {
+    std::function<void(int state, const QString& status, const QString& percentText, int percent)> state;
+    std::function<void(int row, std::uint32_t colour)> cell;
+    std::function<void(const QString& line)> logEvent;
+    std::function<void(const QString& text)> message;
+    std::function<int(int ms)> scale;
+
+    void State(int s, const QString& status, const QString& percentText, int percent) override
+    {
+        if (state)
+            state(s, status, percentText, percent);
+    }
+    void Cell(int row, std::uint32_t colour) override
+    {
+        if (cell)
+            cell(row, colour);
+    }
+    void LogEvent(const QString& line) override
+    {
+        if (logEvent)
+            logEvent(line);
+    }
+    void Message(const QString& text) override
+    {
+        if (message)
+            message(text);
+    }
+    int Scale(int ms) override { return scale ? scale(ms) : ms; }
+};
 
 constexpr std::uint8_t TYPE_DA2 = 0xB1;
 constexpr std::uint8_t BUS = 2;
@@ -199,16 +231,16 @@ protected:
         int row = 0;
         for (std::uint8_t m : masters)
             job.targets.push_back({row++, m, QStringLiteral("B%1M%2").arg(BUS).arg(m)});
-        UpgradeHooks hooks;
-        hooks.state = [this](int state, const QString& status, const QString&, int) {
+        RecordingView view;
+        view.state = [this](int state, const QString& status, const QString&, int) {
             states_.push_back(state);
             lastStatus_ = status;
         };
-        hooks.cell = [this](int row, std::uint32_t colour) { cells_[row] = colour; };
-        hooks.logEvent = [this](const QString& line) { logs_.push_back(line); };
-        hooks.message = [this](const QString& text) { messages_.push_back(text); };
-        hooks.scale = [](int ms) { return ms / 100; };  // 100 s final wait -> 1 s
-        UpgradeWorker worker(job, replies_, hooks, {});
+        view.cell = [this](int row, std::uint32_t colour) { cells_[row] = colour; };
+        view.logEvent = [this](const QString& line) { logs_.push_back(line); };
+        view.message = [this](const QString& text) { messages_.push_back(text); };
+        view.scale = [](int ms) { return ms / 100; };  // 100 s final wait -> 1 s
+        UpgradeWorker worker(job, replies_, view, {});
         return worker.Run();
     }
 
@@ -369,14 +401,14 @@ TEST_F(UpgradeWorkerTest, ClearedRunFlagEndsTheFinalWaitWithoutAMessage)
     std::atomic<bool> run{true};
     std::atomic<bool> waiting{false};
     std::vector<int> states;
-    UpgradeHooks hooks;
-    hooks.state = [&](int state, const QString& status, const QString&, int) {
+    RecordingView view;
+    view.state = [&](int state, const QString& status, const QString&, int) {
         states.push_back(state);
         if (status == QStringLiteral("The device is self-test, please wait..."))
             waiting = true;
     };
-    hooks.scale = [](int ms) { return ms >= 100000 ? 60000 : ms / 100; };  // a long final wait
-    UpgradeWorker worker(job, replies_, hooks, [&] { return run.load(); });
+    view.scale = [](int ms) { return ms >= 100000 ? 60000 : ms / 100; };  // a long final wait
+    UpgradeWorker worker(job, replies_, view, [&] { return run.load(); });
     std::thread stopper([&] {
         while (!waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

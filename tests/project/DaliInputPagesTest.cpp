@@ -36,8 +36,8 @@ TEST_F(PaneTest, KeyAndPirPagesAreRegisteredAndTakeRepliesOnlyWhileTheirSheetIsO
     std::vector<QString> lines;
     DaliShell().logOutput = [&lines](int, int, int, const QString& s) { lines.push_back(s); };
     g_deviceModel.buses[0].masters[1].slaves[10].deviceType = 0xE4;
-    PropertiesHooks().deviceSelection = [] {
-        PropertiesPaneHooks::Selection s;
+    shell.deviceSelection = [] {
+        SelectedDevice s;
         s.target = SlaveTarget(0, 1, 10);
         return s;
     };
@@ -56,7 +56,7 @@ TEST_F(PaneTest, KeyAndPirPagesAreRegisteredAndTakeRepliesOnlyWhileTheirSheetIsO
         pane->sheetTarget.master = 1;
         pane->sheetTarget.address = 10;
         bool ran = false;
-        PropertiesHooks().runSheet = [&](CPropertySheet& sheet) -> int {
+        shell.runSheet = [&](CPropertySheet& sheet) -> int {
             ran = true;
             sheet.show();
             CPropertyPage* page = sheet.Page(0);

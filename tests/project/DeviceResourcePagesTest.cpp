@@ -15,8 +15,8 @@ TEST_F(PaneTest, WifiAndRs485PagesTakeRepliesOnlyWhileTheirSheetIsOpen)
 {
     RegisterDeviceResourcePages();
     // The pages' log lines (the main frame's Output in the program).
-    testshell::FakeDeviceShell shell;
-    shell.logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
+    testshell::FakeDeviceShell deviceShell;
+    deviceShell.logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
     struct Reply {
         int purpose, command, kind;
         std::vector<std::uint8_t> data;
@@ -42,7 +42,7 @@ TEST_F(PaneTest, WifiAndRs485PagesTakeRepliesOnlyWhileTheirSheetIsOpen)
         pane->sheetTarget.master = c.master;
         const std::uint32_t source = c.master;  // bus 0
         bool ran = false;
-        PropertiesHooks().runSheet = [&](CPropertySheet& sheet) -> int {
+        shell.runSheet = [&](CPropertySheet& sheet) -> int {
             ran = true;
             EXPECT_EQ(sheet.PageCount(), static_cast<int>(c.replies.size()));
             sheet.show();

@@ -28,7 +28,7 @@ protected:
     {
         Anchor(row);
         bool ran = false;
-        PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+        shell.runSheet = [&](CPropertySheet& sheet) {
             sheet.show();
             auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
             EXPECT_TRUE(page);

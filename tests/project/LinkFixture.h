@@ -6,7 +6,6 @@
 
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "link/LinkHost.h"
 #include "platform/Dispatcher.h"
 #include "project/LinkRows.h"

@@ -9,6 +9,7 @@
 #include "common/db/ProjectDatabase.h"
 
 #include "platform/Language.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QAction>
 #include <QTest>
@@ -385,7 +386,7 @@ TEST_F(LinkView, SelectAllAndTheRegistrationPath)
     link_->Expire();
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(link_->Registered(PURPOSE_LINKS));
-    Windows().projectView = nullptr;  // no longer the application's project view: unreachable
+    ProjectWindowsOpen().projectView = nullptr;  // no longer the application's project view: unreachable
     EXPECT_FALSE(link_->Registered(PURPOSE_LINKS));
     projectView_->OnInitialUpdate();
     EXPECT_TRUE(link_->Registered(PURPOSE_LINKS));

@@ -10,7 +10,7 @@
 #include "project/FileView.h"
 #include "project/InputViewList.h"
 #include "project/ListLinkDlg.h"
-#include "project/ProjectShellHooks.h"
+#include "support/FakeProjectShell.h"
 #include "project/ResourceListForm.h"
 #include "platform/Language.h"
 
@@ -32,10 +32,8 @@ protected:
         linktest::LinkViewTest::SetUp();
         platform::SetMessageBoxScripted(true);
         platform::TakeShownMessageBoxes();
-        saved_ = ProjectShell();
-        savedColours_ = LinkColourDialogsHook();
-        ProjectShell().deviceTreeItemCount = [this] { return deviceItems; };
-        ProjectShell().projectTree = [this]() -> CFileView* { return pane.get(); };
+        shell.deviceTreeItemCount = [this] { return deviceItems; };
+        shell.projectTree = [this]() -> CFileView* { return pane.get(); };
         savedPaths_ = {g_deviceTypePath, g_resourceEventPath};
         g_deviceTypePath = QStringLiteral("test-DeviceType.ini");
         g_resourceEventPath = QStringLiteral("test-ResourceEvent.ini");
@@ -69,8 +67,6 @@ protected:
     {
         dlg.reset();
         pane.reset();
-        ProjectShell() = saved_;
-        LinkColourDialogsHook() = savedColours_;
         ClearDeviceModel();
         settings::Catalogues().deviceTypeLoaded = 0;
         g_deviceTypePath = savedPaths_.first;
@@ -177,11 +173,10 @@ protected:
         return Scalar(QStringLiteral("SELECT %1 FROM LinkTab WHERE LId=?").arg(QLatin1String(column)), {lid});
     }
 
+    testshell::FakeProjectShell shell;
     int deviceItems = 3;
     std::unique_ptr<CFileView> pane;
     std::unique_ptr<CListLinkDlg> dlg;
-    ProjectShellHooks saved_;
-    LinkColourDialogs savedColours_;
     QPair<QString, QString> savedPaths_;
 };
 
@@ -399,7 +394,7 @@ TEST_F(ListLinkDlgTest, FirstLinksGetOneAndTwoAndASecondAddNeedsANewOutputRow)
 
 TEST_F(ListLinkDlgTest, ColourActionsStoreTheirValuesAndColours)
 {
-    LinkColourDialogsHook().runTemperature = [](LinkColourBlock& b) {
+    shell.linkTemperature = [](LinkColourBlock& b) {
         EXPECT_EQ(b.callerId, 408);
         EXPECT_EQ(b.resourceName, QStringLiteral("B0M0A1R0"));
         EXPECT_EQ(b.gear, 1);
@@ -408,7 +403,7 @@ TEST_F(ListLinkDlgTest, ColourActionsStoreTheirValuesAndColours)
         return true;
     };
     bool escape = false;
-    LinkColourDialogsHook().runRgbw = [&escape](LinkColourBlock& b, std::uint32_t initial) {
+    shell.linkRgbw = [&escape](LinkColourBlock& b, std::uint32_t initial) {
         EXPECT_EQ(initial, b.red + 256u * b.green + 65536u * b.blue);
         if (escape)
             return false;  // the block keeps what was put in
@@ -452,7 +447,9 @@ TEST_F(ListLinkDlgTest, ColourActionsStoreTheirValuesAndColours)
 
 TEST_F(ListLinkDlgTest, WithoutColourDialogsTheEditorsColourIsKept)
 {
-    LinkColourDialogsHook() = {};  // no colour dialogs in this program
+    // no colour dialogs in this program
+    shell.linkTemperature = [](LinkColourBlock&) { return false; };
+    shell.linkRgbw = [](LinkColourBlock&, std::uint32_t) { return false; };
     Open();
     Prepare(3, 19);
     dlg->OnColour1();

@@ -208,12 +208,12 @@ TEST_F(OutputList, ShowGroupOfTheSelection)
     std::vector<Shown> shown;
     int paneShown = 0;
     QString title;
-    ProjectShell().groupPaneExists = [] { return true; };
-    ProjectShell().showGroup = [&](std::uint8_t b, std::uint8_t m, std::uint8_t g, std::uint8_t r) {
+    shell.groupPaneExists = [] { return true; };
+    shell.showGroup = [&](std::uint8_t b, std::uint8_t m, std::uint8_t g, std::uint8_t r) {
         shown.push_back({b, m, g, r});
     };
-    ProjectShell().showGroupPane = [&] { ++paneShown; };
-    ProjectShell().setGroupTitle = [&](const QString& t) { title = t; };
+    shell.showGroupPane = [&] { ++paneShown; };
+    shell.setGroupTitle = [&](const QString& t) { title = t; };
     Show(7);
     const int expected[] = {255, 0, 16};  // R3 before R19
     for (int row = 0; row < 3; ++row) {
@@ -235,7 +235,7 @@ TEST_F(OutputList, ControlPanelsToggleAndTakeTheirSlots)
     Assign(7, 0, 1, 1, 0, 3);    // AO
     Assign(7, 0, 1, 255, 0, 2);  // COM: no panel
     int made = 0;
-    ProjectShell().createPanel = [&]() -> CSlaveSliderCon* {
+    shell.createPanel = [&](const ResourceRowTarget&) -> CSlaveSliderCon* {
         ++made;
         panels.push_back(new CSlaveSliderCon());
         return panels.back();
@@ -275,7 +275,7 @@ TEST_F(OutputList, ControlPanelsToggleAndTakeTheirSlots)
     EXPECT_EQ(g_deviceModel.buses[0].masters[1].resources[0].controlWindow, nullptr);
 
     // No factory: a failed creation stores nothing.
-    ProjectShell().createPanel = nullptr;
+    shell.createPanel = nullptr;
     g_deviceModel.buses[0].masters[1].slaves[1].resources[0].controlWindow = nullptr;
     list->list->SetSelectionMark(1);
     list->OnControl();

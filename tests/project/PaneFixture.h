@@ -9,9 +9,11 @@
 #include "common/Login.h"
 #include "link/LinkHost.h"
 #include "link/model/DeviceModel.h"
+#include "project/ProjectWindowEvents.h"
 #include "project/PropertiesWnd.h"
 #include "project/ResourcePages.h"
 #include "support/FakeLink.h"
+#include "support/FakeProjectShell.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,10 +48,9 @@ protected:
         UpdateLinkHost([this](LinkHost& h) {
             h.logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
         });
-        PropertiesHooks() = PropertiesPaneHooks{};
-        PropertiesHooks().deviceSelection = [this] { return selection; };
-        PropertiesHooks().updateOutputValue = [this](std::uint8_t b, std::uint8_t m, std::uint8_t s, std::uint8_t r,
-                                                     int v) { pushed.push_back({b, m, s, r, v}); };
+        shell.deviceSelection = [this] { return selection; };
+        pushes_ = QObject::connect(&ProjectEvents(), &ProjectWindowEvents::outputValueSent,
+                                   [this](int b, int m, int s, int r, int v) { pushed.push_back({b, m, s, r, v}); });
         ResetResourcePages();
         pane = std::make_unique<CPropertiesWnd>();
         pane->Create();
@@ -58,7 +59,7 @@ protected:
     {
         Flush();  // the fake link's answers still queued reach it while it exists
         pane.reset();
-        PropertiesHooks() = PropertiesPaneHooks{};
+        QObject::disconnect(pushes_);
         ResetResourcePages();
         UpdateLinkHost([](LinkHost& h) { h.logOutput = nullptr; });
         for (auto [bus, master, slave] : touched_) {
@@ -190,12 +191,14 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    testshell::FakeProjectShell shell{testshell::FakeProjectShell::OverPlainShell{}};
     testlink::FakeLink link;  // before the pane: the pane registers with it
-    PropertiesPaneHooks::Selection selection;
+    SelectedDevice selection;
     std::vector<OutputLine> output;
     std::vector<PushedValue> pushed;
     std::unique_ptr<CPropertiesWnd> pane;
 
 private:
+    QMetaObject::Connection pushes_;
     std::vector<std::tuple<int, int, int>> touched_;
 };

@@ -1,12 +1,12 @@
 #include "app/CommandsFixture.h"
 
 #include "common/controls/ViewTree.h"
-#include "common/frame/OpenWindows.h"
 #include "project/FileView.h"
 #include "project/FromViewList.h"
 #include "project/InputViewList.h"
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QTabBar>
 #include <QTreeWidgetItem>
@@ -49,7 +49,7 @@ TEST(PorjectView, TheActiveViewFollowsTheVisibleTab)
     EXPECT_EQ(view.GetActiveView(), nullptr);
     EXPECT_EQ(view.firstActiveTab, 0);
     view.OnInitialUpdate();
-    EXPECT_EQ(Windows().projectView, &view);
+    EXPECT_EQ(ProjectWindowsOpen().projectView, &view);
     EXPECT_EQ(view.GetActiveView(), view.outputList);
     view.setCurrentIndex(2);
     EXPECT_EQ(view.GetActiveView(), view.linkView);
@@ -64,9 +64,9 @@ TEST(PorjectView, RegistrationEndsWithTheView)
     {
         CPorjectView view;
         view.OnInitialUpdate();
-        EXPECT_EQ(Windows().projectView, &view);
+        EXPECT_EQ(ProjectWindowsOpen().projectView, &view);
     }
-    EXPECT_EQ(Windows().projectView, nullptr);
+    EXPECT_EQ(ProjectWindowsOpen().projectView, nullptr);
 }
 
 using ProjectViewShellTest = ShellTest;

@@ -1,6 +1,6 @@
 #pragma once
 // A project database of its own per test, the project tree pane built without a main window
-// and handed to the project layer's hooks, and small helpers for ProjectNodeTab rows.
+// and handed to the project windows through a shell of the test's own, and small helpers for ProjectNodeTab rows.
 #include "app/DbTestSupport.h"
 
 #include "app/Wiring.h"
@@ -9,8 +9,9 @@
 #include "common/frame/CommandIds.h"
 #include "common/frame/CommandRouting.h"
 #include "project/FileView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
 #include "project/PropertiesWnd.h"
+#include "support/FakeProjectShell.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,12 +36,11 @@ protected:
     {
         dbtest::DbTest::SetUp();
         theApp.userRights = 0;
-        saved_ = ProjectShell();
-        ProjectShell().projectTree = [this]() -> CFileView* { return pane.get(); };
-        ProjectShell().propertiesPane = [this]() -> CPropertiesWnd* { return properties.get(); };
-        ProjectShell().timeTree = [this]() -> CViewTree* { return timeTree.get(); };
-        ProjectShell().selectedDevice = [this] { return device; };
-        ProjectShell().loadSceneNames = [this] { ++sceneReloads; };
+        shell.projectTree = [this]() -> CFileView* { return pane.get(); };
+        shell.propertiesPane = [this]() -> CPropertiesWnd* { return properties.get(); };
+        shell.timeTree = [this]() -> CViewTree* { return timeTree.get(); };
+        shell.deviceSelection = [this] { return device; };
+        shell.loadSceneNames = [this] { ++sceneReloads; };
         // The shell's answer to a click: the node's children loaded.
         SetMainWindowRoute({[this](int command) {
                                 commands.push_back(command);
@@ -55,9 +55,8 @@ protected:
         pane.reset();
         properties.reset();
         timeTree.reset();
-        // The program's wiring back (the main-window route among it), then the hooks as they were.
+        // The program's wiring back (the main-window route among it); the shell goes with the test.
         WireProgram();
-        ProjectShell() = saved_;
         theApp.userRights = 255;
         dbtest::DbTest::TearDown();
     }
@@ -122,7 +121,5 @@ protected:
     SelectedDevice device;
     int sceneReloads = 0;
     std::vector<int> commands;
-
-private:
-    ProjectShellHooks saved_;
+    testshell::FakeProjectShell shell;
 };

@@ -138,7 +138,7 @@ TEST_F(PaneTest, OperatorsGetTheOutputCommandsOnly)
 
     // Called directly, the two administrator commands refuse.
     int edits = 0;
-    PropertiesHooks().runResourceEdit = [&](const QString&, int) { return ++edits; };
+    shell.resourceEdit = [&](const QString&, int) { return ++edits; };
     pane->OnEdit();
     pane->OnSettingResource();
     EXPECT_EQ(edits, 0);
@@ -159,7 +159,7 @@ TEST_F(PaneTest, EditRunsTheNameDialogAndRefills)
     Select(MasterTarget(0, 3));
     Anchor(0);
     std::vector<std::pair<QString, int>> calls;
-    PropertiesHooks().runResourceEdit = [&](const QString& text, int purpose) {
+    shell.resourceEdit = [&](const QString& text, int purpose) {
         calls.emplace_back(text, purpose);
         g_connection.Execute(QStringLiteral("UPDATE Tab_A1 SET R0Name='Renamed' WHERE CtrId='B0M3'"));
         return 0;  // whatever it returns, the list is filled again
@@ -240,7 +240,7 @@ TEST_F(PaneTest, GotoScene)
     Select(SlaveTarget(0, 1, 2));
     std::vector<std::pair<QString, int>> asked;
     QString answer = QStringLiteral("10");
-    PropertiesHooks().runScenePicker = [&](const QString& title, int purpose) {
+    shell.scenePicker = [&](const QString& title, int purpose) {
         asked.emplace_back(title, purpose);
         return answer;
     };
@@ -261,7 +261,7 @@ TEST_F(PaneTest, GotoScene)
     pane->OnGotoScene();
     EXPECT_EQ(link.Sent().size(), 1u);
     // Until the picker is there the call site answers empty.
-    PropertiesHooks().runScenePicker = nullptr;
+    shell.scenePicker = nullptr;
     pane->OnGotoScene();
     EXPECT_EQ(link.Sent().size(), 1u);
 }
@@ -271,7 +271,7 @@ TEST_F(PaneTest, GotoSceneAboveMasterThirtyOne)
     AddDevice(BusTarget(2), 0xA0);
     Select(BusTarget(2));
     Anchor(0);
-    PropertiesHooks().runScenePicker = [](const QString&, int) { return QStringLiteral("3"); };
+    shell.scenePicker = [](const QString&, int) { return QStringLiteral("3"); };
     pane->OnGotoScene();
     ASSERT_EQ(link.Sent().size(), 1u);
     EXPECT_EQ(link.Sent()[0].timeoutMs, 0);
@@ -362,7 +362,7 @@ TEST_F(PaneTest, SheetWithGroupPagesRoutesOnlyToShownPages)
     RegisterResourcePage(106, dt8);
 
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         ran = true;
         EXPECT_EQ(pane->openPages.sheet, &sheet);
         EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Resource Parameters - Hall - B0M1R4"));
@@ -419,7 +419,7 @@ TEST_F(PaneTest, SheetWithoutGroupAndTheTypesWithoutPages)
 {
     int runs = 0;
     std::vector<int> purposes;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         ++runs;
         purposes = SheetPurposes(sheet, *pane);
         return 1;
@@ -464,7 +464,7 @@ TEST_F(PaneTest, ComSheetsAndALateReplyAfterAPirSheet)
         const int row = AddRow(QStringLiteral("B0R0"), 0, QStringLiteral("X"), QStringLiteral("COM"),
                                QString::fromLatin1(c.type), QStringLiteral("X"));
         Anchor(row);
-        PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+        shell.runSheet = [&](CPropertySheet& sheet) {
             EXPECT_EQ(SheetPurposes(sheet, *pane), c.purposes);
             sheet.show();
             EXPECT_TRUE(link.Deliver(c.purposes[0], 3, {'Y'}));
@@ -483,7 +483,7 @@ TEST_F(PaneTest, DoubleClickOpensTheSheet)
                            QStringLiteral("COM_WIFI"), QStringLiteral("WIFI"));
     Anchor(row);
     int runs = 0;
-    PropertiesHooks().runSheet = [&](CPropertySheet&) { return ++runs; };
+    shell.runSheet = [&](CPropertySheet&) { return ++runs; };
     emit pane->resourceList->doubleClicked(pane->resourceList->model()->index(row, 0));
     EXPECT_EQ(runs, 1);
 }

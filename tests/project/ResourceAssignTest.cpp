@@ -2,8 +2,8 @@
 // and the list's Delete bringing a resource back.
 #include "ResourceFixture.h"
 
-#include "common/frame/OpenWindows.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -15,8 +15,8 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        if (Windows().projectView == view.get())
-            Windows().projectView = nullptr;
+        if (ProjectWindowsOpen().projectView == view.get())
+            ProjectWindowsOpen().projectView = nullptr;
         view.reset();
         ResourceListTest::TearDown();
     }
@@ -89,7 +89,7 @@ TEST_F(ResourceAssign, TheRootListsNothingAndFewerThanTwoTreeItemsRefuse)
     dialog->OnAddResource();
     EXPECT_EQ(dbtest::TakeBoxTexts(), std::vector<QString>{QStringLiteral("Please select equipment resources !")});
 
-    ProjectShell().deviceTreeItemCount = [] { return 1; };
+    shell.deviceTreeItemCount = [] { return 1; };
     CAddResouce empty;
     EXPECT_EQ(empty.DoModal(), QDialog::Rejected);
     EXPECT_FALSE(empty.isVisible());

@@ -10,7 +10,7 @@
 #include "platform/Dispatcher.h"
 #include "project/AddResouce.h"
 #include "project/FromViewList.h"
-#include "project/ProjectShellHooks.h"
+#include "support/FakeProjectShell.h"
 #include "project/ResourceListForm.h"
 
 #include <QFile>
@@ -67,10 +67,8 @@ protected:
         for (const char* id : {"B0M1A0", "B0M1A1", "B0M1A2"})
             ASSERT_TRUE(g_connection.Execute(QStringLiteral("INSERT INTO Tab_DALI_BALLAST (CtrId) VALUES (?)"), {id}));
 
-        savedShell_ = ProjectShell();
-        ProjectShell() = ProjectShellHooks{};
-        ProjectShell().deviceTreeItemCount = [] { return 6; };
-        ProjectShell().deviceTreeRootText = [] { return QStringLiteral("Devices"); };
+        shell.deviceTreeItemCount = [] { return 6; };
+        shell.rootText = QStringLiteral("Devices");
         CResourceListForm::namesDelayMs = 1;
         CResourceListForm::refreshTickMs = 1;
         CResourceListForm::refreshPauseMs = 0;
@@ -81,7 +79,6 @@ protected:
     {
         CResourceListForm::resourceNameSource = nullptr;
         CResourceListForm::refreshPassStarted = nullptr;
-        ProjectShell() = savedShell_;  // as the program's wiring left them, for the next test
         ClearDeviceModel();
         ClearItemTexts();
         ResetPanelSlots();
@@ -128,6 +125,5 @@ protected:
         return out;
     }
 
-private:
-    ProjectShellHooks savedShell_;
+    testshell::FakeProjectShell shell{testshell::FakeProjectShell::OverPlainShell{}};
 };

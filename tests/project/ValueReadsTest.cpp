@@ -2,9 +2,9 @@
 // driven tick by tick, their replies, time-outs and log lines, and the input list's own looks.
 #include "ResourceFixture.h"
 
-#include "common/frame/OpenWindows.h"
 #include "link/LinkHost.h"
 #include "link/LinkState.h"
+#include "link/LinkWindowsOpen.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModelEvents.h"
@@ -12,6 +12,7 @@
 #include "platform/Language.h"
 #include "project/InputViewList.h"
 #include "project/PorjectView.h"
+#include "project/ProjectWindowsOpen.h"
 #include "project/ResourceReads.h"
 #include "support/FakeLink.h"
 
@@ -45,9 +46,9 @@ protected:
         ResourceListTest::SetUp();
         CResourceListForm::timedTickMs = 3600 * 1000;  // the tests drive timer 5 themselves
         CResourceListForm::randomSource = [this] { return randomValue; };
-        ProjectShell().timedReadsEnabled = [this] { return enabled; };
-        ProjectShell().logTimedReads = [this] { return logTimed; };
-        ProjectShell().debugTrace = [this](const QString& t) { traces.push_back(t); };
+        shell.timedReadsEnabled = [this] { return enabled; };
+        shell.logTimedReads = [this] { return logTimed; };
+        shell.debugTrace = [this](const QString& t) { traces.push_back(t); };
         LinkHost host;
         host.logOutput = [this](int, int, int back, const QString& text) { Log(true, back, text); };
         host.addOutputLine = [this](int, int, int back, const QString& text) { Log(false, back, text); };
@@ -55,7 +56,7 @@ protected:
         g_outputReadPause = 0;
         g_inputReadPause = 0;
         g_comTimeout = 60000;
-        Windows().updateDialog = nullptr;
+        LinkWindowsOpen().updateDialog = nullptr;
         link = std::make_unique<testlink::FakeLink>();
         view = std::make_unique<CPorjectView>();
         view->OnInitialUpdate();
@@ -66,7 +67,7 @@ protected:
     {
         view.reset();
         link.reset();
-        Windows().updateDialog = nullptr;
+        LinkWindowsOpen().updateDialog = nullptr;
         ResetLinkHost();
         CResourceListForm::timedTickMs = 500;
         CResourceListForm::randomSource = nullptr;
@@ -363,11 +364,11 @@ TEST_F(ValueReads, NoDaliRowsRestAndGuardsSendNothing)
     EXPECT_EQ(SentCount(), 0u);
     enabled = 1;
     int dummy = 0;
-    Windows().updateDialog = reinterpret_cast<CDeviceUpdataDlg*>(&dummy);
+    LinkWindowsOpen().updateDialog = reinterpret_cast<CDeviceUpdataDlg*>(&dummy);
     Tick(out, 3);
     Tick(in, 3);
     EXPECT_EQ(SentCount(), 0u);
-    Windows().updateDialog = nullptr;
+    LinkWindowsOpen().updateDialog = nullptr;
     Tick(out);
     Tick(in);
     EXPECT_EQ(SentCount(), 2u);
@@ -583,9 +584,9 @@ TEST_F(ValueReads, TheListsRepliesReachThemOnlyThroughTheProjectView)
     EXPECT_TRUE(link->Registered(PURPOSE_OUTPUT_RESOURCES));
     EXPECT_TRUE(link->Registered(PURPOSE_INPUT_RESOURCES));
     CFromViewList loose;
-    Windows().projectView = nullptr;
+    ProjectWindowsOpen().projectView = nullptr;
     EXPECT_FALSE(link->Registered(PURPOSE_OUTPUT_RESOURCES));
-    Windows().projectView = view.get();
+    ProjectWindowsOpen().projectView = view.get();
 }
 
 } // namespace

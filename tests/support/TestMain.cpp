@@ -10,6 +10,7 @@
 
 #ifdef OVELTA_TEST_WIRING
 #include "app/Wiring.h"
+#include "devices/ClassView.h"
 #endif
 #ifdef OVELTA_TEST_COMMON
 #include "common/db/Database.h"
@@ -41,6 +42,11 @@ class EachTestStartsAfresh : public ::testing::EmptyTestEventListener {
 #ifdef OVELTA_TEST_COMMON
         // A provider error of an earlier test keeps no box of this one quiet.
         db::SetErrorBoxClock({});
+#endif
+#ifdef OVELTA_TEST_WIRING
+        // No controller or gear left as the one the tree's Edit or a scan's Add is about.
+        g_addMasterRequest = {};
+        g_addSlaveRequest = {};
 #endif
     }
 };

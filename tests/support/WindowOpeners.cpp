@@ -9,7 +9,6 @@
 #include "app/users/UserLogin.h"
 #include "common/controls/PropertySheet.h"
 #include "common/frame/CommandIds.h"
-#include "common/frame/OpenWindows.h"
 #include "common/db/Database.h"
 #include "common/print/PreParent.h"
 #include "common/print/PrintInfo.h"
@@ -30,12 +29,14 @@
 #include "project/LinkView.h"
 #include "project/FromViewList.h"
 #include "project/PorjectView.h"
-#include "project/ProjectShellHooks.h"
+#include "project/ProjectShell.h"
+#include "project/ProjectWindowsOpen.h"
 #include "timecontrol/AddTime.h"
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include "e2e/PaneWalk.h"
 
@@ -93,12 +94,28 @@ std::function<void(const Look&)> ByCommand(int id)
     };
 }
 
-// The dialog of `parent`'s call site open, `inside` then opens the dialog looked at.
+// Runs `inside` on the dialog when it is a D; any other is reported and closed.
+template <class D> void AsA(QDialog& d, const std::function<void(D&)>& inside)
+{
+    if (auto* own = qobject_cast<D*>(&d))
+        inside(*own);
+    else
+        platform::ReportWrongDialog(d, D::staticMetaObject.className());
+}
+
+// Queues the next dialog's answer for a D.
+template <class D> void AnswerNext(std::function<void(D&)> inside)
+{
+    AnswerNextDialog([inside = std::move(inside)](QDialog& d) { AsA<D>(d, inside); });
+}
+
+// The parent D opened through its call site; `inside` then opens the dialog looked at.
+template <class D>
 std::function<void(const Look&)> Within(std::function<void(const Look&)> openParent,
-                                        std::function<void(QDialog& parent, const Look& look)> inside)
+                                        std::function<void(D& parent, const Look& look)> inside)
 {
     return [openParent = std::move(openParent), inside = std::move(inside)](const Look& look) {
-        openParent([&](QDialog& parent) { inside(parent, look); });
+        openParent([&](QDialog& parent) { AsA<D>(parent, [&](D& own) { inside(own, look); }); });
     };
 }
 
@@ -134,14 +151,14 @@ std::function<void(const Look&)> ResourceSheet(const char* item, int column, con
 // The value dialog of the DT8 page's row for `selector` in the resource sheet.
 std::function<void(const Look&)> Dt8ValueDialog(const char* item, const char* resource, int selector)
 {
-    return Within(ResourceSheet(item, 0, resource), [selector](QDialog& d, const Look& look) {
-        auto& sheet = static_cast<CPropertySheet&>(d);
-        sheet.Tabs()->setCurrentIndex(1);
-        auto* page = qobject_cast<ProperSlaveDt8Ver*>(sheet.Page(1));
-        ASSERT_NE(page, nullptr);
-        AnswerNextDialog(look);
-        ChooseOnPageRow(page, RowOf(page->List(), 0, QString::number(selector)), dali::ID_VARIABLE_SETTING);
-    });
+    return Within<CPropertySheet>(
+        ResourceSheet(item, 0, resource), [selector](CPropertySheet& sheet, const Look& look) {
+            sheet.Tabs()->setCurrentIndex(1);
+            auto* page = qobject_cast<ProperSlaveDt8Ver*>(sheet.Page(1));
+            ASSERT_NE(page, nullptr);
+            AnswerNextDialog(look);
+            ChooseOnPageRow(page, RowOf(page->List(), 0, QString::number(selector)), dali::ID_VARIABLE_SETTING);
+        });
 }
 
 // The controller scan of bus B1, run until it ends; then `inside` with the first controller
@@ -150,8 +167,7 @@ std::function<void(const Look&)> ControllerScan(std::function<void(CScanMaster&,
 {
     return [inside = std::move(inside)](const Look& look) {
         ASSERT_NO_FATAL_FAILURE(Walk::Select(QStringLiteral("Gateway 2#B1")));
-        AnswerNextDialog([&](QDialog& d) {
-            auto& scan = static_cast<CScanMaster&>(d);
+        AnswerNext<CScanMaster>([&](CScanMaster& scan) {
             scan.scanButton->click();
             ASSERT_TRUE(e2e::WaitFor([&scan] { return !scan.Scanning(); }, SCAN_WAIT_MS));
             const int fresh = RowOf(scan.list, CScanMaster::COL_STATUS, QString());
@@ -169,8 +185,7 @@ std::function<void(const Look&)> GearScan(std::function<void(CScanSlave&, const 
 {
     return [inside = std::move(inside)](const Look& look) {
         ASSERT_NO_FATAL_FAILURE(Walk::Select(QStringLiteral("Controller 0-1#M1")));
-        AnswerNextDialog([&](QDialog& d) {
-            auto& scan = static_cast<CScanSlave&>(d);
+        AnswerNext<CScanSlave>([&](CScanSlave& scan) {
             scan.scanButton->click();
             ASSERT_TRUE(
                 e2e::WaitFor([&scan] { return scan.progress->format() == QLatin1String("Completed"); }, SCAN_WAIT_MS));
@@ -192,7 +207,7 @@ void ShowDemoLinks()
     ASSERT_GT(SelectProjectNode(QStringLiteral("Demo links")), 0);
     if (!theApp.projectView || theApp.activeViewKind != 1)
         theApp.OnProjectSelChanged();
-    CPorjectView* view = Windows().projectView;
+    CPorjectView* view = ProjectWindowsOpen().projectView;
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitForOutputRows(1, 30000));
     view->setCurrentWidget(view->outputList);
@@ -222,9 +237,10 @@ void LongPrintPreview(const Look& look)
     });
     for (int gear = FIRST_EXTRA_GEAR; gear < FIRST_EXTRA_GEAR + EXTRA_ROWS; ++gear) {
         const QString ctrId = QStringLiteral("B0M0A%1").arg(gear);
-        ASSERT_TRUE(g_connection.Execute(QStringLiteral("INSERT INTO OutResourceTab (BusId, MasterId, SlaveId, ResourceId, "
-                                                        "CtrId, ResId, NodeId, CtrlTree) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                         {0, 0, gear, 0, ctrId, ctrId + QStringLiteral("R0"), node, 3}));
+        ASSERT_TRUE(
+            g_connection.Execute(QStringLiteral("INSERT INTO OutResourceTab (BusId, MasterId, SlaveId, ResourceId, "
+                                                "CtrId, ResId, NodeId, CtrlTree) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 {0, 0, gear, 0, ctrId, ctrId + QStringLiteral("R0"), node, 3}));
     }
     theApp.OnProjectSelChanged();
     ASSERT_TRUE(WaitForOutputRows(PRINT_ROWS_PER_PAGE + 1, 20000));
@@ -243,12 +259,13 @@ std::function<void(const Look&)> BrivaneRow(std::function<void(CScanDlg&)> open)
 {
     return [open = std::move(open)](const Look& look) {
         BrivaneMain([&](QDialog& d) {
-            auto& main = static_cast<CScanDlg&>(d);
-            main.findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
-            ASSERT_TRUE(e2e::WaitFor([&main] { return main.RowCount() >= 1; }, 10000));
-            main.findChild<QTableWidget*>(QStringLiteral("deviceList"))->setCurrentCell(0, 0);
-            AnswerNextDialog(look);
-            open(main);
+            AsA<CScanDlg>(d, [&](CScanDlg& main) {
+                main.findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
+                ASSERT_TRUE(e2e::WaitFor([&main] { return main.RowCount() >= 1; }, 10000));
+                main.findChild<QTableWidget*>(QStringLiteral("deviceList"))->setCurrentCell(0, 0);
+                AnswerNextDialog(look);
+                open(main);
+            });
         });
     };
 }
@@ -272,7 +289,7 @@ bool WaitForOutputRows(int rows, int ms)
 {
     return e2e::WaitFor(
         [rows] {
-            CPorjectView* view = Windows().projectView;
+            CPorjectView* view = ProjectWindowsOpen().projectView;
             if (view && view->outputList->list->GetItemCount() >= rows)
                 return true;
             theApp.OnProjectSelChanged();
@@ -293,7 +310,7 @@ void AnswerNextDialog(std::function<void(QDialog&)> inside)
 
 int SelectProjectNode(const QString& name)
 {
-    CFileView* pane = ProjectShell().projectTree ? ProjectShell().projectTree() : nullptr;
+    CFileView* pane = ProjectShell().ProjectTree();
     if (!pane || !pane->rootItem)
         return 0;
     for (int i = 0; i < pane->rootItem->childCount(); ++i)
@@ -327,13 +344,12 @@ const std::vector<WindowOpener>& OveltaDialogs()
         {"About", "Ovelta", "CAboutDlg", When::Running, ByCommand(ID_APP_ABOUT)},
         {"Users", "Ovelta", "CSetUser", When::Running, ByCommand(ID_USER)},
         {"AddUser", "Ovelta", "CAddUser", When::Running,
-         Within(ByCommand(ID_USER), [](QDialog& d, const Look& look) {
+         Within<CSetUser>(ByCommand(ID_USER), [](CSetUser& d, const Look& look) {
              AnswerNextDialog(look);
-             static_cast<CSetUser&>(d).addButton->click();
+             d.addButton->click();
          })},
         {"ChangePassword", "Ovelta", "CUserChangePw", When::Running,
-         Within(ByCommand(ID_USER), [](QDialog& d, const Look& look) {
-             auto& users = static_cast<CSetUser&>(d);
+         Within<CSetUser>(ByCommand(ID_USER), [](CSetUser& users, const Look& look) {
              const auto own = users.userList->findItems(theApp.userName, Qt::MatchExactly);
              ASSERT_EQ(own.size(), 1);
              users.userList->setCurrentItem(own.first());
@@ -360,13 +376,13 @@ const std::vector<WindowOpener>& OveltaDialogs()
         {"Properties", "Ovelta", "CPropertySheet", When::Running, ByCommand(ID_PROPERTIES)},
         {"GatewayManager", "Ovelta", "CGatewayView", When::Running, ByCommand(ID_SETTING_MANAGER)},
         {"AddGateway", "Ovelta", "CGatewaySetting", When::Running,
-         Within(ByCommand(ID_SETTING_MANAGER), [](QDialog& d, const Look& look) {
+         Within<CGatewayView>(ByCommand(ID_SETTING_MANAGER), [](CGatewayView& d, const Look& look) {
              AnswerNextDialog(look);
-             static_cast<CGatewayView&>(d).addButton->click();
+             d.addButton->click();
          })},
         {"EditGateway", "Ovelta", "CGatewaySetting", When::Running,
-         Within(ByCommand(ID_SETTING_MANAGER), [](QDialog& d, const Look& look) {
-             CXListctrl* list = static_cast<CGatewayView&>(d).list;
+         Within<CGatewayView>(ByCommand(ID_SETTING_MANAGER), [](CGatewayView& d, const Look& look) {
+             CXListctrl* list = d.list;
              ASSERT_GT(list->GetItemCount(), 0);
              AnswerNextDialog(look);
              // A double-click on the first gateway as the user makes it: a click, and the second press.
@@ -386,25 +402,24 @@ const std::vector<WindowOpener>& OveltaDialogs()
              scan.changeIdButton->click();
          })},
         {"AccessCode", "Ovelta", "CSerialNumberPassword", When::Running,
-         Within(ByCommand(ID_SCAN_CONTROLLER), [](QDialog& d, const Look& look) {
+         Within<CScanMaster>(ByCommand(ID_SCAN_CONTROLLER), [](CScanMaster& d, const Look& look) {
              AnswerNextDialog(look);
-             QTest::mouseDClick(static_cast<CScanMaster&>(d).serialWriteEntry, Qt::LeftButton);
+             QTest::mouseDClick(d.serialWriteEntry, Qt::LeftButton);
          })},
         {"WriteSerialNumber", "Ovelta", "CSerialNumbarWrite", When::Running,
-         Within(ByCommand(ID_SCAN_CONTROLLER), [](QDialog& d, const Look& look) {
-             AnswerNextDialog([&look](QDialog& password) {
-                 auto& code = static_cast<CSerialNumberPassword&>(password);
+         Within<CScanMaster>(ByCommand(ID_SCAN_CONTROLLER), [](CScanMaster& d, const Look& look) {
+             AnswerNext<CSerialNumberPassword>([&look](CSerialNumberPassword& code) {
                  code.passwordEdit->setText(QStringLiteral("BRCTVELGM7305"));
                  AnswerNextDialog(look);
                  code.okButton->click();
              });
-             QTest::mouseDClick(static_cast<CScanMaster&>(d).serialWriteEntry, Qt::LeftButton);
+             QTest::mouseDClick(d.serialWriteEntry, Qt::LeftButton);
          })},
         {"ScanGear", "Ovelta", "CScanSlave", When::Running, ByCommand(ID_SCAN_SLAVE)},
         {"OwnPassword", "Ovelta", "CSerialNumberPassword", When::Running,
-         Within(ByCommand(ID_SCAN_SLAVE), [](QDialog& d, const Look& look) {
+         Within<CScanSlave>(ByCommand(ID_SCAN_SLAVE), [](CScanSlave& d, const Look& look) {
              AnswerNextDialog(look);
-             static_cast<CScanSlave&>(d).anewRadio->click();
+             d.anewRadio->click();
          })},
         {"AddGear", "Ovelta", "CAddSlave", When::Running,
          GearScan([](CScanSlave& scan, const Look& look) {
@@ -419,9 +434,9 @@ const std::vector<WindowOpener>& OveltaDialogs()
         {"SettingPort", "Ovelta", "CSetUdpPort", When::Running, ByCommand(ID_SETTING_PORT)},
         {"WifiManagement", "Ovelta", "CWifiMacControl", When::Running, ByCommand(ID_WIFI_MANAGEMENT)},
         {"AddMac", "Ovelta", "CAddWifiMac", When::Running,
-         Within(ByCommand(ID_WIFI_MANAGEMENT), [](QDialog& d, const Look& look) {
+         Within<CWifiMacControl>(ByCommand(ID_WIFI_MANAGEMENT), [](CWifiMacControl& d, const Look& look) {
              AnswerNextDialog(look);
-             static_cast<CWifiMacControl&>(d).addButton->click();
+             d.addButton->click();
          })},
         {"ControllerUpgrade", "Ovelta", "CDeviceUpdataDlg", When::Running, ByCommand(ID_CONTROLLER_UPDATE)},
         {"ExportProject", "Ovelta", "CImport", When::Running, ByCommand(ID_EXPORT_PROJECT_DATA)},
@@ -443,7 +458,7 @@ const std::vector<WindowOpener>& OveltaDialogs()
          }},
         {"PrintPreview", "Ovelta", "CPreParent", When::Running, PrintPreview},
         {"GoToPage", "Ovelta", "CPreGoto", When::Running,
-         Within(LongPrintPreview, [](QDialog& d, const Look& look) {
+         Within<CPreParent>(LongPrintPreview, [](CPreParent& d, const Look& look) {
              QAction* goTo = d.findChild<QAction*>(QStringLiteral("previewGoto"));
              ASSERT_NE(goTo, nullptr);
              AnswerNextDialog(look);
@@ -465,13 +480,13 @@ const std::vector<WindowOpener>& OveltaDialogs()
          [](const Look& look) {
              ASSERT_GT(SelectProjectNode(QStringLiteral("Demo links")), 0);
              AnswerNextDialog(look);
-             Windows().projectView->linkView->addButton->click();
+             ProjectWindowsOpen().projectView->linkView->addButton->click();
          }},
         {"AddOutputResources", "Ovelta", "CAddResouce", When::Running,
          [](const Look& look) {
              ASSERT_GT(SelectProjectNode(QStringLiteral("Demo links")), 0);
              AnswerNextDialog(look);
-             Windows().projectView->outputList->addButton->click();
+             ProjectWindowsOpen().projectView->outputList->addButton->click();
          }},
         {"TimeEntry", "Ovelta", "CAddTime", When::Running,
          [](const Look& look) {
@@ -495,15 +510,15 @@ const std::vector<WindowOpener>& OveltaDialogs()
         {"RgbwafControlType", "Ovelta", "CRGBWAF_ControlType", When::Running,
          [](const Look& look) {
              TimeEntryRgbwCall call;
-             AnswerNextDialog([&look](QDialog& d) {
+             AnswerNext<CColorPickerDlg>([&look](CColorPickerDlg& d) {
                  AnswerNextDialog(look);
-                 static_cast<CColorPickerDlg&>(d).ControlTypeButton()->click();
+                 d.ControlTypeButton()->click();
              });
              TimeShell().RunRgbwDialog(call);
          }},
         {"AddSequence", "Ovelta", "CSquCtrlSet", When::Running,
          [](const Look& look) {
-             CSquCtrlView* view = Windows().sequenceView;
+             CSquCtrlView* view = TimeWindowsOpen().sequenceView;
              ASSERT_NE(view, nullptr);
              AnswerNextDialog(look);
              QTest::mouseDClick(view->list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -522,15 +537,18 @@ const std::vector<WindowOpener>& OveltaDialogs()
              AnswerNextDialog(look);
              Walk::Choose(32845);
          }},
-        {"SensorSheet", "Ovelta", "CPropertySheet", When::Running, ResourceSheet("Sensor 0-1-12#A12", 4, "AI_DALI_SENSOR")},
+        {"SensorSheet", "Ovelta", "CPropertySheet", When::Running,
+         ResourceSheet("Sensor 0-1-12#A12", 4, "AI_DALI_SENSOR")},
         {"GearVariable", "Ovelta", "SettingComVariable", When::Running,
-         Within(ResourceSheet("Light 0-0-2#A2", 0, "B0M0A2R0"), [](QDialog& d, const Look& look) {
-             auto* page = qobject_cast<CSlaveVerDT8Sence*>(static_cast<CPropertySheet&>(d).Page(0));
+         Within<CPropertySheet>(ResourceSheet("Light 0-0-2#A2", 0, "B0M0A2R0"),
+                                [](CPropertySheet& d, const Look& look) {
+             auto* page = qobject_cast<CSlaveVerDT8Sence*>(d.Page(0));
              ASSERT_NE(page, nullptr);
              AnswerNextDialog(look);
              ChooseOnPageRow(page, 3, dali::ID_VARIABLE_SETTING);
          })},
-        {"KelvinToMirek", "Ovelta", "TcKelvinToMirek", When::Running, Dt8ValueDialog("Light 0-0-2#A2", "B0M0A2R0", 128)},
+        {"KelvinToMirek", "Ovelta", "TcKelvinToMirek", When::Running,
+         Dt8ValueDialog("Light 0-0-2#A2", "B0M0A2R0", 128)},
         {"AutoActive", "Ovelta", "CSetDt8AutoActive", When::Running, Dt8ValueDialog("Light 0-0-2#A2", "B0M0A2R0", 300)},
         {"ChannelColour", "Ovelta", "CSetRGBWColour", When::Running, Dt8ValueDialog("Light 0-0-3#A3", "B0M0A3R0", 303)},
         {"ControlPanel", "Ovelta", "CDaliSlaveSliderCon", When::Running,
@@ -555,8 +573,7 @@ const std::vector<WindowOpener>& BrivaneDialogs()
         {"BrivaneMain", "Brivane", "CScanDlg", When::Running, BrivaneMain},
         {"BrivaneSetting", "Brivane", "CNetParamDlg", When::Running,
          BrivaneRow([](CScanDlg& main) { main.findChild<QPushButton*>(QStringLiteral("settingButton"))->click(); })},
-        {"BrivaneSettingByDoubleClick", "Brivane", "CNetParamDlg", When::Running,
-         BrivaneRow([](CScanDlg& main) {
+        {"BrivaneSettingByDoubleClick", "Brivane", "CNetParamDlg", When::Running, BrivaneRow([](CScanDlg& main) {
              QTest::mouseDClick(main.findChild<QTableWidget*>(QStringLiteral("deviceList"))->viewport(), Qt::LeftButton,
                                 {}, QPoint(5, 5));
          })},

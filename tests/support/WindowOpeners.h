@@ -22,14 +22,14 @@ using Look = std::function<void(QDialog& dialog)>;
 
 // When an entry can be used.
 enum class When {
-    Running,    // on the running program
-    AtStartUp,  // its open() starts the program (the program folder made, nothing started yet)
+    Running,   // on the running program
+    AtStartUp, // its open() starts the program (the program folder made, nothing started yet)
 };
 
 struct WindowOpener {
-    const char* name;       // unique within the table
-    const char* program;    // "Ovelta" or "Brivane"
-    const char* className;  // the class that comes on screen
+    const char* name;      // unique within the table
+    const char* program;   // "Ovelta" or "Brivane"
+    const char* className; // the class that comes on screen
     When when;
     // Opens the dialog through its call site and hands it to `look`; without the dialog on
     // screen `look` is not called.

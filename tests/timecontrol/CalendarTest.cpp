@@ -7,7 +7,6 @@
 #include "common/frame/CommandIds.h"
 #include "common/frame/CommandRouting.h"
 #include "common/frame/MainFrameHooks.h"
-#include "common/frame/OpenWindows.h"
 #include "common/print/PrintRegistry.h"
 #include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
@@ -15,6 +14,7 @@
 #include "timecontrol/CalendarRules.h"
 #include "timecontrol/TimeControl.h"
 #include "platform/Language.h"
+#include "timecontrol/TimeWindowsOpen.h"
 
 #include <QFile>
 #include <QImage>
@@ -60,8 +60,8 @@ protected:
             if (command != ID_SCHEDULE_CALENDAR_SAVE)
                 return false;
             ++scheduled_;
-            if (Windows().timeControl)
-                Windows().timeControl->ScheduleSave();
+            if (TimeWindowsOpen().timeControl)
+                TimeWindowsOpen().timeControl->ScheduleSave();
             return true;
         };
         SetMainWindowRoute(route);
@@ -215,11 +215,11 @@ TEST_F(CalendarTest, FixedCellsInBothLanguages)
               (QStringList{"Double-click to edit", "0: Mean not use the timer function",
                            "1 ~ 7:Mean use of timer tables T1 ~ T7"}));
     EXPECT_FALSE(view->saveButton->isVisible() || view->saveButton->isEnabled());
-    EXPECT_EQ(Windows().timeControl, view.get());
+    EXPECT_EQ(TimeWindowsOpen().timeControl, view.get());
     // Month rows 1.7 times the height of the fixed row (both auto-sized to one line).
     EXPECT_GT(view->grid->rowHeight(1), view->grid->rowHeight(0));
     view.reset();
-    EXPECT_EQ(Windows().timeControl, nullptr);
+    EXPECT_EQ(TimeWindowsOpen().timeControl, nullptr);
 
     g_chineseUi = 1;
     ASSERT_TRUE(platform::SetChineseTranslator(true));

@@ -3,7 +3,6 @@
 // a chain.
 #include "SequenceFixture.h"
 
-#include "common/frame/OpenWindows.h"
 #include "link/core/Commands.h"
 #include "link/core/Levels.h"
 #include "platform/MessageBox.h"

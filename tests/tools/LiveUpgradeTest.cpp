@@ -10,9 +10,9 @@
 #include "link/model/ModelHooks.h"
 #include "link/testdlg/TestDialog.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
-#include "link/upgrade/LinkCalls.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/FileDialog.h"
+#include "support/FakeLinkShell.h"
 #include "tools/devsim/Simulator.h"
 
 #include <QLabel>
@@ -117,12 +117,11 @@ protected:
         ConnectDeviceModelToLink();
 
         // The dialogs' own log lines go where the link's go.
-        savedCalls_ = CurrentDialogLinkCalls();
-        CurrentDialogLinkCalls().logEvent = [this](const QString& line) {
+        shell_->logEvent = [this](const QString& line) {
             std::lock_guard<std::mutex> lock(mutex_);
             dialogLog_.push_back(line);
         };
-        CurrentDialogLinkCalls().logOutput = [](int newLine, int text, int back, const QString& line) {
+        shell_->addOutputLine = [](int newLine, int text, int back, const QString& line) {
             CurrentLinkHost()->addOutputLine(newLine, text, back, line);
         };
 
@@ -145,7 +144,6 @@ protected:
         LinkFolderTest::TearDown();
         if (sim_)
             sim_->Stop();
-        CurrentDialogLinkCalls() = savedCalls_;
         ResetDeviceModelHooks();
         ClearDeviceModel();
         ClearItemTexts();
@@ -270,7 +268,7 @@ protected:
     std::vector<QString> modelLog_;
     std::vector<QString> dialogLog_;
     std::vector<StoredVersion> stored_;
-    DialogLinkCalls savedCalls_;
+    testshell::FakeLinkShell shell_;
 };
 
 bool Contains(const std::vector<QString>& lines, const QString& line)

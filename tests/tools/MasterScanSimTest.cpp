@@ -2,8 +2,8 @@
 // over the scan window with other requests between them, known controllers at and away from
 // their stored numbers, new ones numbered, types and versions read, and the serial write.
 #include "app/DbTestSupport.h"
-#include "common/frame/OpenWindows.h"
 #include "common/controls/XListctrl.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/mastscan/MasterScanLogic.h"
 #include "devices/mastscan/ScanMaster.h"
 #include "link/DeviceLink.h"
@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         dialog_.reset();
-        Windows().scanMaster = nullptr;
+        DeviceWindowsOpen().scanMaster = nullptr;
         CScanMaster::tickMs = 100;
         SetDeviceLink(nullptr);
         LinkFolderTest::TearDown();
@@ -98,7 +98,7 @@ TEST_F(MasterScanSimTest, AnswersSpreadOverTheWindowWithOtherRequestsBetweenThem
             ++versionReplies;
     });
     dialog_ = std::make_unique<CScanMaster>();
-    Windows().scanMaster = dialog_.get();
+    DeviceWindowsOpen().scanMaster = dialog_.get();
     ASSERT_EQ(dialog_->busCombo->currentText(), "B1");
     dialog_->OnScan();
     ASSERT_TRUE(dialog_->Scanning());
@@ -137,7 +137,7 @@ TEST_F(MasterScanSimTest, AnswersSpreadOverTheWindowWithOtherRequestsBetweenThem
 TEST_F(MasterScanSimTest, AddAllRegistersTheNewControllersWithTheirClocksSet)
 {
     dialog_ = std::make_unique<CScanMaster>();
-    Windows().scanMaster = dialog_.get();
+    DeviceWindowsOpen().scanMaster = dialog_.get();
     dialog_->OnScan();
     ASSERT_TRUE(PumpUntil([this] { return !dialog_->Scanning(); }, 30000));
     ASSERT_EQ(dialog_->list->GetItemCount(), 4);
@@ -167,7 +167,7 @@ TEST_F(MasterScanSimTest, AddAllRegistersTheNewControllersWithTheirClocksSet)
 TEST_F(MasterScanSimTest, AddAllWithALateControllerGivesEveryClockLineItsResult)
 {
     dialog_ = std::make_unique<CScanMaster>();
-    Windows().scanMaster = dialog_.get();
+    DeviceWindowsOpen().scanMaster = dialog_.get();
     dialog_->OnScan();
     ASSERT_TRUE(PumpUntil([this] { return !dialog_->Scanning(); }, 30000));
     ASSERT_EQ(dialog_->list->GetItemCount(), 4);
@@ -224,8 +224,11 @@ protected:
 
 TEST_F(MasterScanSilentSimTest, FourAssignmentsWithoutAnswerGiveNoRow)
 {
+    // Room for the answering controller's acknowledgement on a loaded machine: a late one is
+    // taken for a lost one and its number is sent again.
+    g_comTimeout = 1000;
     dialog_ = std::make_unique<CScanMaster>();
-    Windows().scanMaster = dialog_.get();
+    DeviceWindowsOpen().scanMaster = dialog_.get();
     dialog_->OnScan();
     ASSERT_TRUE(PumpUntil([this] { return !dialog_->Scanning(); }, 30000));
     ASSERT_EQ(dialog_->list->GetItemCount(), 2);

@@ -8,8 +8,10 @@
 #include "link/DeviceLink.h"
 #include "link/core/Commands.h"
 #include "project/InputParameterPages.h"
+#include "project/ProjectWindowEvents.h"
 #include "project/PropertiesWnd.h"
 #include "project/ResourcePages.h"
+#include "support/FakeProjectShell.h"
 #include "tools/devsim/Simulator.h"
 
 #include <QLineEdit>
@@ -45,10 +47,10 @@ protected:
         g_comTimeout = T;
         Login().userRights = 0;
         platform::SetMessageBoxScripted(true);
-        PropertiesHooks() = PropertiesPaneHooks{};
-        PropertiesHooks().updateOutputValue = [this](std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, int v) {
-            pushed.push_back({v, static_cast<int>(host_.Output().size())});
-        };
+        pushes_ = QObject::connect(&ProjectEvents(), &ProjectWindowEvents::outputValueSent,
+                                   [this](int, int, int, int, int v) {
+                                       pushed.push_back({v, static_cast<int>(host_.Output().size())});
+                                   });
         ResetResourcePages();
         pane = std::make_unique<CPropertiesWnd>();
         pane->Create();
@@ -56,7 +58,7 @@ protected:
     void TearDown() override
     {
         pane.reset();
-        PropertiesHooks() = PropertiesPaneHooks{};
+        QObject::disconnect(pushes_);
         Login().userRights = 255;
         LiveSimTest::TearDown();
     }
@@ -96,8 +98,12 @@ protected:
         int value;
         int outputLinesThen;
     };
+    testshell::FakeProjectShell shell{testshell::FakeProjectShell::OverPlainShell{}};
     std::unique_ptr<CPropertiesWnd> pane;
     std::vector<Pushed> pushed;
+
+private:
+    QMetaObject::Connection pushes_;
 };
 
 TEST_F(PropertiesSimTest, OffOnAControllersOwnOutput)
@@ -137,7 +143,7 @@ TEST_F(PropertiesSimTest, GotoSceneRecallsTheGearsScene)
 {
     Row(0, 3, 2, QStringLiteral("B0M3A2R0"), 0, QStringLiteral("AO"), QStringLiteral("AO_DALI_LIGHTING"));
     QString answer;
-    PropertiesHooks().runScenePicker = [&](const QString&, int) { return answer; };
+    shell.scenePicker = [&](const QString&, int) { return answer; };
     pane->OnGotoScene();  // cancelled
     answer = QStringLiteral("10");
     pane->OnGotoScene();
@@ -170,7 +176,7 @@ TEST_F(PropertiesSimTest, InputPageReadsAndSavesTheRecord)
 {
     Row(0, 4, 255, QStringLiteral("B0M4R1"), 1, QStringLiteral("AI"), QStringLiteral("AI_0-10V"));
     bool ran = false;
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
         if (!page)
@@ -206,7 +212,7 @@ TEST_F(PropertiesSimTest, AShortReadReplyIsAFailure)
     f.length = 9;
     sim_->AddFault(f);
     Row(0, 4, 255, QStringLiteral("B0M4R0"), 0, QStringLiteral("AI"), QStringLiteral("AI_0-10V"));
-    PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+    shell.runSheet = [&](CPropertySheet& sheet) {
         sheet.show();
         auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
         if (!page)
@@ -264,7 +270,7 @@ TEST_F(PropertiesSimTest, RepliesFromAnotherSourceOrOfAWrongLengthEachEndTheirLi
             pane->OnOff();
         } else {
             Row(0, 4, 255, QStringLiteral("B0M4R1"), 1, QStringLiteral("AI"), QStringLiteral("AI_0-10V"));
-            PropertiesHooks().runSheet = [&](CPropertySheet& sheet) {
+            shell.runSheet = [&](CPropertySheet& sheet) {
                 sheet.show();
                 auto* page = qobject_cast<CInputParameterPage*>(sheet.Page(0));
                 if (!page)

@@ -6,8 +6,8 @@
 #include "app/MainFrameFixture.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "devices/ClassView.h"
+#include "devices/DeviceWindowsOpen.h"
 #include "devices/DriverListView.h"
 #include "devices/slavescan/AddSlave.h"
 #include "devices/DeviceModelAccess.h"
@@ -110,7 +110,7 @@ protected:
 
     void TearDown() override
     {
-        Windows().scanSlave = nullptr;
+        DeviceWindowsOpen().scanSlave = nullptr;
         ClosePort();
         g_linkStopping = 1;
         StopLinkThreads();
@@ -164,7 +164,7 @@ TEST_F(SlaveScanSimTest, SearchTestInstallAddressChangeAndAddAll)
     Start(DemoScenario());
     CScanSlave scan(frame_);
     scan.show();
-    Windows().scanSlave = &scan;
+    DeviceWindowsOpen().scanSlave = &scan;
     ASSERT_EQ(scan.controllerBox->currentText(), "B0M1");
     scan.OnScan();
     ASSERT_TRUE(PumpUntil([&] { return scan.progress->format() == "Completed"; }, 20000));
@@ -260,7 +260,7 @@ TEST_F(SlaveScanSimTest, AnOddStartAnswerEndsInCommandNotResponse)
     sim_->AddFault(fault);
     CScanSlave scan(frame_);
     scan.show();
-    Windows().scanSlave = &scan;
+    DeviceWindowsOpen().scanSlave = &scan;
     scan.OnScan();
     ASSERT_TRUE(PumpUntil([&] { return scan.progress->format() == "Completed"; }, 20000));
     const auto boxes = platform::TakeShownMessageBoxes();

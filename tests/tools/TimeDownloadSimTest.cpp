@@ -4,7 +4,6 @@
 #include "app/DbTestSupport.h"
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/LiveLinkFixture.h"
 #include "link/core/Levels.h"

@@ -1,25 +1,37 @@
-// Whether the links view's send follows the link's own pace: 192 links sent to twelve
-// controllers of the simulated installation on loopback, against a closed loop of the same
-// number of requests through the link (the next request sent as soon as the reply handler has
-// set its event, as link_roundtrip does) in the same run. The two alternate in pairs after a
-// warm-up of both; the ratio printed is the median over the pairs of the send's time per
-// request divided by the closed loop's (target at most 1.15).
+// Whether the downloads follow the link's own pace, against the simulated installation on
+// loopback: the links view's send of 192 links to twelve controllers, and the time download's
+// Send of a timing table (clear, check and write) to four bus controllers. Each is measured
+// against a closed loop of the same number of requests through the link (the next request
+// sent as soon as the reply handler has set its event, as link_roundtrip does) in the same
+// run; for the timing table the closed loop also sleeps the dialog's own 5 ms pauses (before
+// each device and before each entry row a frame looks at), so the two do the same waiting.
+// Each download alternates with its loop in pairs after a warm-up; the ratio printed is the
+// median over the pairs of the download's time per request divided by the loop's (target at
+// most 1.15).
 #include "common/AppSettings.h"
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/Schema.h"
-#include "common/frame/OpenWindows.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
 #include "link/LinkHost.h"
 #include "link/Purposes.h"
 #include "platform/Dispatcher.h"
 #include "platform/ProfileFile.h"
+#include "link/model/DeviceModel.h"
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
+#include "timecontrol/TimeControlView.h"
+#include "timecontrol/TimeDownload.h"
+#include "timecontrol/TimeDownloadFrames.h"
+#include "timecontrol/TimeListTab.h"
+#include "timecontrol/TimeShell.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/devsim/Simulator.h"
+
+#include <QIcon>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,11 +56,16 @@ namespace {
 
 constexpr int LINKS = 192;
 constexpr int CONTROLLERS = 12;
+constexpr int TIME_BUSES = 4;            // bus controllers of the timing table's download
+constexpr int ENTRIES_PER_BUS = 16;      // four frames each
+constexpr int TIMING_TABLE = 2;
+constexpr auto DOWNLOAD_PAUSE = std::chrono::milliseconds(5);
 const QByteArray KEY = QByteArrayLiteral("bench-key");
 
 std::unique_ptr<devsim::Simulator> g_sim;
 std::unique_ptr<CPorjectView> g_view;
 std::vector<double> g_walkMs, g_loopMs;  // per request, one of each per pair
+std::vector<double> g_timeMs, g_timeLoopMs;
 std::atomic<int> g_lines{0};
 
 std::string Scenario()
@@ -57,9 +74,34 @@ std::string Scenario()
     for (int c = 0; c < CONTROLLERS; ++c)
         controllers += (c ? "," : "") + std::string(R"({"address": )") + std::to_string(c) +
                        R"(, "deviceType": "0xA1", "linkStore": {"maximum": 255, "used": 0}})";
-    return R"({"paceMs": 1, "gateways": [{"address": "127.0.0.2", "bus": 0, "version": 12, "controllers": [)" +
-           controllers + "]}]}";
+    std::string tables = R"("tables": [)";
+    for (int t = 0; t < 7; ++t)
+        tables += std::string(t ? "," : "") + R"({"space": 64, "available": 64})";
+    tables += "]";
+    std::string gateways;
+    for (int b = 1; b < TIME_BUSES; ++b)
+        gateways += R"(, {"address": "127.0.0.)" + std::to_string(2 + b) + R"(", "bus": )" + std::to_string(b) + ", " +
+                    tables + "}";
+    return R"({"paceMs": 1, "gateways": [{"address": "127.0.0.2", "bus": 0, "version": 12, )" + tables +
+           R"(, "controllers": [)" + controllers + "]}" + gateways + "]}";
 }
+
+// The timing windows' shell of the run: the device tree has the buses, no dialog runs.
+class BenchTimeShell final : public ::TimeShell {
+public:
+    QString DeviceTreeRootText() override { return QStringLiteral("Devices"); }
+    QIcon DeviceTreeImage(int) override { return QIcon(); }
+    int DeviceTreeItemCount() override { return TIME_BUSES + 1; }
+    bool CheckAdministrator() override { return true; }
+    std::optional<QString> RunNameEdit(int, const QString&, const QString&) override { return std::nullopt; }
+    void RunTimeDownload(CTimeDownload*&) override {}
+    bool RunTcDialog(TimeEntryTcCall&) override { return false; }
+    bool RunRgbwDialog(TimeEntryRgbwCall&) override { return false; }
+};
+
+std::unique_ptr<CTimeControlView> g_timePane;
+std::unique_ptr<CTimeListTab> g_entries;
+std::unique_ptr<CTimeDownload> g_download;
 
 bool Populate(const QString& folder)
 {
@@ -69,6 +111,11 @@ bool Populate(const QString& folder)
         g_connection.Open(path, KEY) != db::OpenStatus::Ok)
         return false;
     db::Transaction tx;
+    for (int b = 0; b < TIME_BUSES; ++b)
+        if (!g_connection.Execute(QStringLiteral("INSERT INTO MachineTab (BusId, MasterId, SlaveId, CtrId, CtrlName, CtrlTree) "
+                                                 "VALUES (?, 126, 255, ?, 'Gate', 1)"),
+                                  {b, QStringLiteral("B%1").arg(b)}))
+            return false;
     for (int n = 1; n <= LINKS; ++n) {
         const int master = (n - 1) % CONTROLLERS;
         if (!g_connection.Execute(
@@ -133,6 +180,94 @@ double Loop()
     return ms;
 }
 
+// The time download's Send of the timing table to every bus controller: ms per request.
+int g_timeRequests = 0;
+double TimeDownload()
+{
+    const int before = g_lines.load();
+    QElapsedTimer t;
+    t.start();
+    g_download->sendButton->click();
+    PumpUntil([&] { return !g_download->Running(); });
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    if (g_lines.load() - before != g_timeRequests)
+        std::fprintf(stderr, "the time download logged %d lines of %d\n", g_lines.load() - before, g_timeRequests);
+    return ms / g_timeRequests;
+}
+
+// The closed loop of the time download's requests with the dialog's own pauses: per step
+// (clear, check, write) and device 5 ms, and in the write step 5 ms per entry row each frame
+// looks at. ms per request.
+double TimeLoop(const std::vector<timedownload::EntryValues>& entries)
+{
+    std::atomic<bool> done{false};
+    double ms = 0;
+    int requests = 0;
+    std::thread worker([&] {
+        CommandRecord record{0, MakeDeviceAddress(0, DEVICE_BUS_CONTROLLER), ADDRESS_PC, CMD_READ_VERSION, 0, nullptr};
+        auto request = [&] {
+            g_loopEvent.Reset();
+            SendCommand({CMD_READ_VERSION, PURPOSE_DEVICE_LIST, &record, 1000, ""});
+            if (!g_loopEvent.Wait(2000))
+                std::fprintf(stderr, "no reply in the closed loop\n");
+            ++requests;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0; step < 3; ++step)
+            for (int b = 0; b < TIME_BUSES; ++b) {
+                std::this_thread::sleep_for(DOWNLOAD_PAUSE);
+                if (step < 2) {
+                    request();
+                    continue;
+                }
+                for (int from = 0, sent = 0;;) {
+                    const auto frame = timedownload::BuildWriteFrame(entries, false, TIMING_TABLE, b, 0, from, sent, 64);
+                    std::this_thread::sleep_for(DOWNLOAD_PAUSE * std::max(frame.nextStart - from, 0));
+                    if (frame.count == 0)
+                        break;
+                    request();
+                    sent += frame.count;
+                    from = frame.nextStart;
+                }
+            }
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / requests;
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); });
+    worker.join();
+    g_timeRequests = requests;
+    return ms;
+}
+
+std::vector<timedownload::EntryValues> g_entryValues;
+
+void BM_TimingTablePerRequest(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double loop = TimeLoop(g_entryValues);
+        const double download = TimeDownload();
+        g_timeLoopMs.push_back(loop);
+        g_timeMs.push_back(download);
+        state.SetIterationTime(download / 1000.0);
+    }
+}
+BENCHMARK(BM_TimingTablePerRequest)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The entry list of the timing table: ENTRIES_PER_BUS dimmings per bus, the buses interleaved.
+void FillEntries()
+{
+    CXListctrl* list = g_entries->list;
+    for (int n = 0; n < TIME_BUSES * ENTRIES_PER_BUS; ++n) {
+        const int bus = n % TIME_BUSES, clockId = (7 << 16) | ((n / TIME_BUSES) << 8);
+        const int r = list->InsertItem(list->GetItemCount(), QString());
+        const QStringList cells = {"", "", "", "3", "Dimming", QString::number(clockId), QString::number(bus), "1", "5", "3",
+                                   "0", "40", "", "", "", "0", "0"};
+        for (int c = 1; c < cells.size(); ++c)
+            list->SetItemText(r, c, cells[c]);
+        g_entryValues.push_back(timedownload::EntryValuesOf(cells));
+    }
+}
+
 void BM_LinkSendPerRequest(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -182,7 +317,8 @@ int main(int argc, char** argv)
     });
 
     InitLinkState();
-    SetGateway(0, g_sim->Port(), "127.0.0.2");
+    for (int b = 0; b < TIME_BUSES; ++b)
+        SetGateway(b, g_sim->Port(), "127.0.0." + std::to_string(2 + b));
     PurposeRegistration reg = RegisterPurpose(PURPOSE_DEVICE_LIST, [](ReplyRecord*) { g_loopEvent.Set(); });
     if (!OpenPort(0)) {
         std::fprintf(stderr, "the port did not open\n");
@@ -194,8 +330,28 @@ int main(int argc, char** argv)
     g_view->OnInitialUpdate();
     g_view->linkView->SetNode(1);
 
+    // The time download's dialog on the timing table, over the bus controllers.
+    BenchTimeShell timeShell;
+    auto* shellBefore = SetTimeShell(&timeShell);
+    ClearDeviceModel();
+    for (int b = 0; b < TIME_BUSES; ++b) {
+        g_deviceModel.buses[b].flags = FLAG_PRESENT;
+        SetBusItemText(b, QStringLiteral("Gate %1#B%1").arg(b));
+    }
+    g_timePane = std::make_unique<CTimeControlView>();
+    g_timePane->Create();
+    g_entries = std::make_unique<CTimeListTab>();
+    g_entries->OnInitialUpdate();
+    FillEntries();
+    g_timePane->currentTableId = QStringLiteral("T%1").arg(TIMING_TABLE);
+    g_download = std::make_unique<CTimeDownload>();
+    g_download->show();
+    g_download->Attach();
+
     Loop();  // warm
     Walk();
+    TimeLoop(g_entryValues);
+    TimeDownload();
     benchmark::RunSpecifiedBenchmarks();
 
     std::vector<double> ratios;
@@ -204,6 +360,20 @@ int main(int argc, char** argv)
     std::printf("\nlinks view send: %.2f ms a request; closed loop: %.2f ms a request (medians of %zu pairs)\n",
                 bench::Median(g_walkMs), bench::Median(g_loopMs), ratios.size());
     std::printf("send / closed loop = %.3f, median of the pairs' ratios (target <= 1.15)\n", bench::Median(ratios));
+    std::vector<double> timeRatios;
+    for (std::size_t i = 0; i < g_timeMs.size(); ++i)
+        timeRatios.push_back(g_timeMs[i] / g_timeLoopMs[i]);
+    std::printf("timing-table download: %.2f ms a request; closed loop with the same pauses: %.2f ms a request "
+                "(%d requests, medians of %zu pairs)\n",
+                bench::Median(g_timeMs), bench::Median(g_timeLoopMs), g_timeRequests, timeRatios.size());
+    std::printf("timing-table download / closed loop = %.3f, median of the pairs' ratios (target <= 1.15)\n",
+                bench::Median(timeRatios));
+
+    g_download->Detach();
+    g_download.reset();
+    g_entries.reset();
+    g_timePane.reset();
+    SetTimeShell(shellBefore);
 
     g_view->linkView->StopWorkers();
     g_view.reset();

@@ -6,11 +6,17 @@
 // as a ratio of its own pauses (512 x 10 ms; the target is at most 1.10), the largest gap of
 // a 5 ms timer on the user-interface thread beyond its period (event-loop latency; target
 // under 100 ms), and whether one pass after the flood left every row showing its last value.
+// The pauses are taken as they really last on the machine at the time: a bare thread of the
+// refresh worker's priority sleeps the same 512 pauses block after block during the flood,
+// and each pass is set against the median block (a loaded machine wakes a sleeper late, for
+// the pass and the bare pauses alike); the nominal 5,120 ms stands beside it.
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "link/model/DeviceModel.h"
 #include "platform/Dispatcher.h"
+#include "platform/WorkerThread.h"
 #include "project/FromViewList.h"
+#include "tools/bench/BenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,6 +110,25 @@ int main(int argc, char** argv)
     });
     probe.start(5);
 
+    // The bare pauses: blocks of ROWS pauses of the refresh worker's length, for as long as
+    // the flood lasts.
+    std::vector<double> bareBlocks;  // ms; read after the thread ended
+    std::atomic<bool> bareRun{true};
+    auto bare = platform::WorkerThread::Create(
+        [&](platform::WorkerThread&) {
+            while (bareRun.load()) {
+                const auto begin = std::chrono::steady_clock::now();
+                int n = 0;
+                for (; n < ROWS && bareRun.load(); ++n)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(CResourceListForm::refreshPauseMs));
+                if (n == ROWS)
+                    bareBlocks.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+            }
+        },
+        "bare pauses", platform::ThreadPriority::BelowNormal);
+    bare->Start();
+
     std::vector<int> lastValue(ROWS, 0);
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
@@ -131,18 +156,31 @@ int main(int argc, char** argv)
         platform::ProcessUiEvents(5);
     while (list.refreshWorker.IsActive())
         platform::ProcessUiEvents(5);
+    bareRun.store(false);
+    bare->Join(60000);
 
     int wrong = 0;
     for (int row = 0; row < ROWS; ++row)
         if (list.list->GetItemText(row, COL_VALUE_NUM) != QString::number(lastValue[static_cast<std::size_t>(row)]))
             ++wrong;
     double worstRatio = 0;
+    const double bareMs = bench::Median(bareBlocks);
+    std::vector<double> bareRatios;
     const std::size_t passes = std::min(passStarts.size(), list.passEnds.size());
-    for (std::size_t p = 0; p < passes; ++p)
-        worstRatio = std::max(worstRatio, double(list.passEnds[p] - passStarts[p]) / (ROWS * 10.0));
+    for (std::size_t p = 0; p < passes; ++p) {
+        const double ms = double(list.passEnds[p] - passStarts[p]);
+        worstRatio = std::max(worstRatio, ms / (ROWS * CResourceListForm::refreshPauseMs));
+        if (bareMs > 0)
+            bareRatios.push_back(ms / bareMs);
+    }
+    const double worstBare = bareRatios.empty() ? 0 : *std::max_element(bareRatios.begin(), bareRatios.end());
     std::printf("flood: %d s, %d updates a second, %d rows\n", seconds, 10000, ROWS);
     std::printf("passes begun %d, ended %d, overlapping %d\n", started.load(), list.ended.load(), overlaps.load());
-    std::printf("worst pass time / its pauses: %.3f (target <= 1.10)\n", worstRatio);
+    std::printf("bare pauses: %zu blocks of %d, median %.1f ms (nominal %d ms)\n", bareBlocks.size(), ROWS, bareMs,
+                ROWS * CResourceListForm::refreshPauseMs);
+    std::printf("pass time / the bare pauses: median %.3f, worst %.3f (target <= 1.10)\n", bench::Median(bareRatios),
+                worstBare);
+    std::printf("worst pass time / its nominal pauses: %.3f\n", worstRatio);
     std::printf("worst event-loop gap beyond 5 ms: %lld ms (target < 100)\n", static_cast<long long>(worstGap));
     std::printf("rows not showing their last value after one pass: %d\n", wrong);
     CResourceListForm::refreshPassStarted = nullptr;

@@ -13,7 +13,6 @@
 #include "common/db/Database.h"
 #include "common/db/ProjectDatabase.h"
 #include "common/db/Schema.h"
-#include "common/frame/OpenWindows.h"
 #include "link/model/DeviceModel.h"
 #include "platform/Dispatcher.h"
 #include "project/FromViewList.h"

@@ -1,7 +1,0 @@
-#include "common/frame/OpenWindows.h"
-
-OpenWindows& Windows()
-{
-    static OpenWindows windows;
-    return windows;
-}

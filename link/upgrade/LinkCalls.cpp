@@ -1,7 +1,0 @@
-#include "link/upgrade/LinkCalls.h"
-
-DialogLinkCalls& CurrentDialogLinkCalls()
-{
-    static DialogLinkCalls calls;
-    return calls;
-}

@@ -1,0 +1,7 @@
+#include "project/ProjectWindowEvents.h"
+
+ProjectWindowEvents& ProjectEvents()
+{
+    static ProjectWindowEvents events;
+    return events;
+}
