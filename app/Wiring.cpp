@@ -30,15 +30,14 @@
 #include "dali/DaliGroupShow.h"
 #include "dali/DaliPropertyScene.h"
 #include "dali/DaliSensor.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/DaliKeyPage.h"
 #include "dali/DaliPirPage.h"
 #include "dali/AddGroupDlg.h"
 #include "devices/DriverListView.h"
-#include "dali/DT8Tc.h"
 #include "dali/SlaveSliderPanel.h"
 #include "project/ResourceListLogic.h"
-#include "dali/ColorPickerDlg.h"
+#include "dali/ColourDialogs.h"
 #include "dali/SettingComVariable.h"
 #include "link/Purposes.h"
 #include <QPointer>
@@ -323,12 +322,6 @@ dali::InputPageTarget InputPageTargetOf(CPropertiesWnd& pane)
     t.address = pane.sheetTarget.address;
     t.resource = pane.sheetTarget.resource;
     t.idText = pane.AnchorText(0);
-    t.selectedSlaveType = [] {
-        const DeviceTarget s = ProjectShell().DeviceSelection().target;
-        if (s.level != DEVICE_LEVEL_SLAVE || s.bus >= BUS_COUNT || s.master >= MASTER_COUNT || s.slave >= SLAVE_COUNT)
-            return -1;
-        return int(g_deviceModel.buses[s.bus].masters[s.master].slaves[s.slave].deviceType);
-    };
     QPointer<CPropertiesWnd> self(&pane);
     t.scenePage = [self]() -> CPropertyPage* { return self ? self->openPages.scenes415 : nullptr; };
     return t;
@@ -520,47 +513,79 @@ private:
 
 // ---------------------------------------------------------------- DALI panes
 
-// The DALI panes' reach into the project view's output list, the project tree, the scene
-// names dialog, the rights and the Output log.
-void FillDaliShellHooks(DaliShellHooks& h)
-{
-    h.outputListExists = [] { return OutputList() && OutputList()->list; };
-    h.outputRowCount = [] { return OutputList() && OutputList()->list ? OutputList()->list->GetItemCount() : 0; };
-    h.outputRowChecked = [](int row) {
-        return OutputList() && OutputList()->list && OutputList()->list->GetCheckbox(row, 0) != 0;
-    };
-    h.outputCellText = [](int row, int column) {
-        return OutputList() && OutputList()->list ? OutputList()->list->GetItemText(row, column) : QString();
-    };
-    h.outputCheckedCount = [] { return OutputList() ? OutputList()->GetCheckedCount() : 0; };
-    h.updateResourceValue = [](int bus, int master, int slave, int resource, int value) {
+// The DALI windows' reach into the project view's output list and its panels, the project
+// tree, the device tree's selection, the properties pane's device, the scene names dialog,
+// the rights, the Output log and the device list.
+class ProgramDaliShell final : public DaliShell {
+public:
+    bool OutputListExists() override { return OutputList() && OutputList()->list; }
+    int OutputRowCount() override { return OutputListExists() ? OutputList()->list->GetItemCount() : 0; }
+    bool OutputRowChecked(int row) override { return OutputListExists() && OutputList()->list->GetCheckbox(row, 0) != 0; }
+    QString OutputCellText(int row, int column) override
+    {
+        return OutputListExists() ? OutputList()->list->GetItemText(row, column) : QString();
+    }
+    int OutputCheckedCount() override { return OutputList() ? OutputList()->GetCheckedCount() : 0; }
+    void UpdateResourceValue(int bus, int master, int slave, int resource, int value) override
+    {
         if (CFromViewList* list = OutputList())
             list->UpdateResourceValue(bus, master, slave, resource, value);
-    };
-    h.openControlPanel = [](int bus, int master, int slave, int resource, int level) {
+    }
+    void OpenControlPanel(int bus, int master, int slave, int resource, int level) override
+    {
         if (CFromViewList* list = OutputList())
             list->OpenControlPanel(static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(master),
                                    static_cast<std::uint8_t>(slave), static_cast<std::uint8_t>(resource),
                                    static_cast<std::uint8_t>(level));
-    };
-    h.selectedNodeId = [] {
+    }
+    void FreePanelSlot(int slot) override
+    {
+        if (slot >= 0 && slot < PANEL_SLOT_COUNT)
+            g_panelSlots[slot].used = 0;
+    }
+    int SelectedNodeId() override
+    {
         return g_mainFrame && g_mainFrame->fileView ? g_mainFrame->fileView->GetSelectedNodeId() : -1;
-    };
-    h.editSceneNames = [] {
+    }
+    int SelectedSlaveType() override
+    {
+        const DeviceTarget s = ProjectShell().DeviceSelection().target;
+        if (s.level != DEVICE_LEVEL_SLAVE || s.bus >= BUS_COUNT || s.master >= MASTER_COUNT || s.slave >= SLAVE_COUNT)
+            return -1;
+        return int(g_deviceModel.buses[s.bus].masters[s.master].slaves[s.slave].deviceType);
+    }
+    dali::GearPageContext PropertiesDevice() override
+    {
+        dali::GearPageContext c;
+        CPropertiesWnd* pane = g_mainFrame ? g_mainFrame->propertiesWnd : nullptr;
+        if (!pane)
+            return c;
+        c.bus = pane->sheetTarget.bus;
+        c.master = pane->sheetTarget.master;
+        c.gear = pane->sheetTarget.address;
+        c.group = pane->sheetTarget.groupNumber;
+        c.resource = pane->sheetTarget.resource;
+        c.ctrId = pane->devicePath.toStdString();
+        return c;
+    }
+    void EditSceneNames() override
+    {
         CEditSenceName dialog(g_mainFrame);
         dialog.exec();
-    };
-    h.checkAdministrator = [] { return rights::CheckAdministrator(); };
-    h.isAdministrator = [] { return rights::IsAdministrator(); };
-    h.logOutput = [](int newLine, int text, int back, const QString& line) {
+    }
+    bool CheckAdministrator() override { return rights::CheckAdministrator(); }
+    bool IsAdministrator() override { return rights::IsAdministrator(); }
+    void LogOutput(int newLine, int text, int back, const QString& line) override
+    {
         if (g_mainFrame)
             g_mainFrame->LogOutput(newLine, static_cast<LogColour>(text), static_cast<LogColour>(back), line);
-    };
-    h.startDeviceRowRefresh = [] {
+    }
+    void StartDeviceRowRefresh() override
+    {
         if (theApp.deviceListView)
             theApp.deviceListView->StartRowRefresh();
-    };
-}
+    }
+};
 
 // The group page of the resource settings sheet (342), on the pane's target and group.
 void RegisterDaliGroupPage()
@@ -653,126 +678,23 @@ static void WireSharedLayer()
 // The link editor's colour dialogs, run modally without a parent (caller 408).
 bool ProgramProjectShell::RunLinkTemperature(LinkColourBlock& block)
 {
-    TcDialogParams& p = g_tcDialogParams;
-    p.bus = block.bus;
-    p.master = block.master;
-    p.gear = block.gear;
-    p.resourceName = block.resourceName;
-    p.resourceType = block.resourceType;
-    p.callerId = block.callerId;
-    p.arcLevel = block.level;
-    p.mirek = block.mirek;
-    CDT8Tc dialog;
-    dialog.exec();
-    // The level and mirek come back whatever the dialog ended with (unchanged when it
-    // handed nothing back).
-    block.level = p.arcLevel;
-    block.mirek = p.mirek;
-    return dialog.ValuesHandedBack();
+    return dali::RunTcDialog(block);
 }
 
 bool ProgramProjectShell::RunLinkRgbw(LinkColourBlock& block, std::uint32_t initialColour)
 {
-    RgbwDialogParams& p = g_rgbwDialogParams;
-    p.bus = block.bus;
-    p.master = block.master;
-    p.address = block.gear;
-    p.resourceName = block.resourceName;
-    p.resourceType = block.resourceType;
-    p.callerId = block.callerId;
-    p.level = block.level;
-    p.red = block.red;
-    p.green = block.green;
-    p.blue = block.blue;
-    p.white = block.white;
-    p.control = block.control;
-    CColorPickerDlg dialog(initialColour);
-    dialog.exec();
-    if (!dialog.ValuesHandedBack())
-        return false;
-    block.level = p.level;
-    block.red = p.red;
-    block.green = p.green;
-    block.blue = p.blue;
-    block.white = p.white;
-    block.control = p.control;
-    return true;
+    return dali::RunRgbwDialog(block, initialColour);
 }
 
 // The entry editor's colour dialogs, run modally.
 bool ProgramTimeShell::RunTcDialog(TimeEntryTcCall& call)
 {
-    TcDialogParams& p = g_tcDialogParams;
-    p.bus = call.bus;
-    p.master = call.master;
-    p.gear = call.gear;
-    p.resourceName = call.resourceName;
-    p.resourceType = call.resourceType;
-    p.callerId = call.callerId;
-    p.arcLevel = call.level;
-    p.mirek = call.mirek;
-    CDT8Tc dialog;
-    dialog.exec();
-    if (!dialog.ValuesHandedBack())
-        return false;
-    call.mirek = p.mirek;
-    call.level = p.arcLevel;
-    return true;
+    return dali::RunTcDialog(call);
 }
 
 bool ProgramTimeShell::RunRgbwDialog(TimeEntryRgbwCall& call)
 {
-    RgbwDialogParams& p = g_rgbwDialogParams;
-    p.bus = call.bus;
-    p.master = call.master;
-    p.address = call.gear;
-    p.resourceName = call.resourceName;
-    p.resourceType = call.resourceType;
-    p.callerId = call.callerId;
-    p.level = call.level;
-    p.red = call.red;
-    p.green = call.green;
-    p.blue = call.blue;
-    p.white = call.white;
-    p.control = call.control;
-    CColorPickerDlg dialog(call.initialColour);
-    dialog.exec();
-    if (!dialog.ValuesHandedBack())
-        return false;
-    call.level = p.level;
-    call.red = p.red;
-    call.green = p.green;
-    call.blue = p.blue;
-    call.white = p.white;
-    call.control = p.control;
-    return true;
-}
-
-// The output control panels' slots are freed when they close.
-static void WireOutputPanels()
-{
-    DaliShell().freePanelSlot = [](int slot) {
-        if (slot >= 0 && slot < PANEL_SLOT_COUNT)
-            g_panelSlots[slot].used = 0;
-    };
-}
-
-// The gear variable dialog edits for the device listed in the properties pane.
-static void WireVariableDialog()
-{
-    VariableDialogWindows().propertiesDevice = [] {
-        dali::GearPageContext c;
-        CPropertiesWnd* pane = g_mainFrame ? g_mainFrame->propertiesWnd : nullptr;
-        if (!pane)
-            return c;
-        c.bus = pane->sheetTarget.bus;
-        c.master = pane->sheetTarget.master;
-        c.gear = pane->sheetTarget.address;
-        c.group = pane->sheetTarget.groupNumber;
-        c.resource = pane->sheetTarget.resource;
-        c.ctrId = pane->devicePath.toStdString();
-        return c;
-    };
+    return dali::RunRgbwDialog(call, call.initialColour);
 }
 
 void WireProgram()
@@ -787,7 +709,8 @@ void WireProgram()
     static ProgramProjectShell projectShell;
     SetProjectShell(&projectShell);
     CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
-    FillDaliShellHooks(DaliShell());
+    static ProgramDaliShell daliShell;
+    SetDaliShell(&daliShell);
     static ProgramTimeShell timeShell;
     SetTimeShell(&timeShell);
     RegisterDevicePagesInRegistry();
@@ -795,8 +718,6 @@ void WireProgram()
     RegisterDaliInputPages();
     RegisterDaliPagesInRegistry();
     RegisterSensorAndScenePages();
-    WireOutputPanels();
-    WireVariableDialog();
 }
 
 void CLightingApp::ResetDeviceModel()

@@ -5,7 +5,7 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Address.h"
@@ -58,8 +58,7 @@ QString CatalogueText(const QByteArray& section, const QByteArray& key)
 void Log(const QString& text)
 {
     // Results go on the request's own line, black on white.
-    if (DaliShell().logOutput)
-        DaliShell().logOutput(0, 0, 1, text);
+    DaliShell().LogOutput(0, 0, 1, text);
 }
 
 QString MoveLogText(const QString& id, bool add, int group)
@@ -464,8 +463,7 @@ void CAddGroupDlg::MoveRow(const QString& id, bool toMembers)
     // The group number is ours (0..15); the gear's ID is bound.
     projectdb::ExecuteSql(QStringLiteral("UPDATE Tab_DALI_BALLAST SET SG%1Use=? WHERE CtrId=?").arg(g),
                           {toMembers ? 1 : 0, id});
-    if (DaliShell().startDeviceRowRefresh)
-        DaliShell().startDeviceRowRefresh();
+    DaliShell().StartDeviceRowRefresh();
 }
 
 void CAddGroupDlg::StopSaveThread()

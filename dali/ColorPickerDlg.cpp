@@ -1,8 +1,10 @@
 #include "dali/ColorPickerDlg.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
+#include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/RgbwafControlType.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
@@ -30,29 +32,12 @@
 RgbwDialogParams g_rgbwDialogParams;
 bool g_colourTyping = false;
 
-ColourPickerCalls& ColourPickerWindows()
-{
-    static ColourPickerCalls calls = [] {
-        ColourPickerCalls c;
-        c.chooseControlType = [](std::uint8_t& control, QWidget* parent) {
-            return RunRgbwafControlType(control, parent);
-        };
-        return c;
-    }();
-    return calls;
-}
-
 namespace {
 
 constexpr double PI = 3.14159265358;
 constexpr int WHEEL_WIDTH = 202;
 constexpr int WHEEL_HEIGHT = 201;
 constexpr int WHEEL_RADIUS = 100;
-
-QString Ui(const char* english, const char* chinese)
-{
-    return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
-}
 
 struct Preset {
     int red, green, blue, white;
@@ -72,15 +57,6 @@ QColor PresetColour(int i)
     if (i == 19)
         return QColor(254, 254, 254);
     return QColor(p.red, p.green, p.blue);
-}
-
-std::uint8_t DeviceTypeOf(std::uint8_t bus, std::uint8_t master)
-{
-    if (bus >= BUS_COUNT)
-        return 0;
-    if (master < MASTER_COUNT)
-        return g_deviceModel.buses[bus].masters[master].deviceType;
-    return g_deviceModel.buses[bus].deviceType;
 }
 
 }  // namespace
@@ -163,9 +139,9 @@ std::uint8_t LinearToArc(int linear)
 QString ControlTypeText(std::uint8_t control)
 {
     switch ((control >> 6) & 3) {
-    case 0: return Ui("Channel ...", "通道 ...");
-    case 1: return Ui("Colour ...", "颜色 ...");
-    case 2: return Ui("Normalised ...", "标准 ...");
+    case 0: return ui::ChineseTwin("Channel ...", "通道 ...");
+    case 1: return ui::ChineseTwin("Colour ...", "颜色 ...");
+    case 2: return ui::ChineseTwin("Normalised ...", "标准 ...");
     default: return QStringLiteral("(Reserve) ...");
     }
 }
@@ -182,7 +158,7 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
     saturation_ = hsv.saturation;
     value_ = hsv.value;
 
-    setWindowTitle(Ui("RGBW colour control", "RGBW颜色控制"));
+    setWindowTitle(ui::ChineseTwin("RGBW colour control", "RGBW颜色控制"));
     // Places are pixels of the design font; the wheel itself keeps its pixels.
     const auto at = [this](int left, int top, int width, int height) {
         return platform::ScaledRect(QRect(left, top, width, height), font());
@@ -222,10 +198,10 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
         l->setGeometry(r);
         return l;
     };
-    label(Ui("RGB Space", "RGB颜色"), "label1413", QRect(80, 218, 90, 18));
-    label(Ui("RGB Brightness", "RGB亮度"), "label1412", QRect(196, 240, 90, 16));
-    label(Ui("W Brightness", "白光亮度"), "label1411", QRect(280, 220, 90, 16));
-    label(Ui("Log curve", "对数曲线"), "label1441", QRect(300, 4, 90, 16));
+    label(ui::ChineseTwin("RGB Space", "RGB颜色"), "label1413", QRect(80, 218, 90, 18));
+    label(ui::ChineseTwin("RGB Brightness", "RGB亮度"), "label1412", QRect(196, 240, 90, 16));
+    label(ui::ChineseTwin("W Brightness", "白光亮度"), "label1411", QRect(280, 220, 90, 16));
+    label(ui::ChineseTwin("Log curve", "对数曲线"), "label1441", QRect(300, 4, 90, 16));
 
     static constexpr const char* ARC_NAMES[] = {"edit1421", "edit1423", "edit1425", "edit1439"};
     static constexpr const char* ARC_LABELS[] = {"R", "G", "B", "W"};
@@ -239,13 +215,13 @@ CColorPickerDlg::CColorPickerDlg(std::uint32_t initial, QWidget* parent) : Panel
         arcFields_[static_cast<std::size_t>(i)] = s;
     }
 
-    auto* arcLabel = label(Ui("ArcValue", "功率值"), "label1435", QRect(290, 150, 90, 16));
+    auto* arcLabel = label(ui::ChineseTwin("ArcValue", "功率值"), "label1435", QRect(290, 150, 90, 16));
     arcValueList_ = new QComboBox(this);
     arcValueList_->setObjectName(QStringLiteral("combo1003"));
     arcValueList_->setGeometry(at(290, 168, 96, 22));
-    arcValueList_->addItem(Ui("OFF", "关闭"));
+    arcValueList_->addItem(ui::ChineseTwin("OFF", "关闭"));
     for (int n = 1; n <= 100; ++n)
-        arcValueList_->addItem(Ui("ON %1", "开启%1").arg(n) + QLatin1Char('%'));
+        arcValueList_->addItem(ui::ChineseTwin("ON %1", "开启%1").arg(n) + QLatin1Char('%'));
     arcValueList_->setCurrentIndex(levelPercent_);
     connect(arcValueList_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (index >= 0)
@@ -448,10 +424,8 @@ void CColorPickerDlg::OnArcValueSpin(int delta)
 
 void CColorPickerDlg::OnControlType()
 {
-    if (!ColourPickerWindows().chooseControlType)
-        return;
     std::uint8_t control = control_;
-    if (!ColourPickerWindows().chooseControlType(control, this))
+    if (!RunRgbwafControlType(control, this))
         return;
     control_ = control;
     controlButton_->setText(dali::ControlTypeText(control_));
@@ -515,12 +489,12 @@ void CColorPickerDlg::SendColour()
 {
     if (callerId_ != RGBW_CALLER_PANEL)
         return;
-    const dali::Target target = dali::TargetByMasterType(address_, resource_, DeviceTypeOf(bus_, master_));
+    const dali::Target target = dali::TargetByMasterType(address_, resource_, dali::ControllerDeviceType(bus_, master_));
     if (!target)
         return;
     const auto b = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
     const dali::Bytes data = dali::Dt8RgbwBlock(*target, control_, b(redArc_), b(greenArc_), b(blueArc_), b(whiteArc_));
-    const QString line = resourceName_ + Ui(" Dimming colour to %1,%2,%3,%4,Control %5 ...  ",
+    const QString line = resourceName_ + ui::ChineseTwin(" Dimming colour to %1,%2,%3,%4,Control %5 ...  ",
                                             " 调节颜色到%1,%2,%3,%4,方式%5 ...  ")
                                              .arg(redArc_)
                                              .arg(greenArc_)
@@ -528,7 +502,7 @@ void CColorPickerDlg::SendColour()
                                              .arg(whiteArc_)
                                              .arg(control_);
     const dali::SendShape shape = dali::BusWideShape(master_, g_comTimeout.load(), line.toStdString(),
-                                                     Ui(" Send OK.", " 已发送.").toStdString());
+                                                     ui::ChineseTwin(" Send OK.", " 已发送.").toStdString());
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_WRITE_GEAR_REGISTERS, data,
                                       PURPOSE_COLOUR_PICKER, shape.timeoutMs, shape.logText);
     if (Link().Send(request) == 0)
@@ -557,8 +531,8 @@ void CColorPickerDlg::StoreColour()
             r->level.store(254);
         level = r->level.load() & 0xFF;
     }
-    if (DaliShell().outputListExists && DaliShell().outputListExists() && DaliShell().updateResourceValue)
-        DaliShell().updateResourceValue(bus_, master_, address_, resource_, level);
+    if (DaliShell().OutputListExists())
+        DaliShell().UpdateResourceValue(bus_, master_, address_, resource_, level);
 }
 
 void CColorPickerDlg::paintEvent(QPaintEvent*)

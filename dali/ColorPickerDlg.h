@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -60,14 +59,6 @@ Hsv RgbToHsv(int red, int green, int blue);
 std::uint8_t LinearToArc(int linear);
 QString ControlTypeText(std::uint8_t control);
 }  // namespace dali
-
-// What the picker opens of the other dialogs; by default the control type dialog
-// (CRGBWAF_ControlType) run modally over the picker.
-struct ColourPickerCalls {
-    // The control type dialog on a control byte: true on OK, with the byte changed.
-    std::function<bool(std::uint8_t& control, QWidget* parent)> chooseControlType;
-};
-ColourPickerCalls& ColourPickerWindows();
 
 class CColorPickerDlg : public PanelDialog {
     Q_OBJECT

@@ -1,9 +1,11 @@
 #include "dali/DT8Tc.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/db/QueryHelpers.h"
+#include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Address.h"
@@ -23,11 +25,6 @@ TcDialogParams g_tcDialogParams;
 
 namespace {
 
-QString Ui(const char* english, const char* chinese)
-{
-    return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
-}
-
 // Template 1400 is laid out in dialog units of its 8-point font.
 
 std::uint32_t ParseLimit(const QString& text, std::uint32_t fallback)
@@ -45,15 +42,6 @@ QString ColourCss(std::uint32_t bgr)
     const int r = static_cast<int>(bgr & 0xFF), g = static_cast<int>((bgr >> 8) & 0xFF),
               b = static_cast<int>((bgr >> 16) & 0xFF);
     return QStringLiteral("QPushButton { background-color: rgb(%1,%2,%3); color: black; }").arg(r).arg(g).arg(b);
-}
-
-std::uint8_t DeviceTypeOf(std::uint8_t bus, std::uint8_t master)
-{
-    if (bus >= BUS_COUNT)
-        return 0;
-    if (master < MASTER_COUNT)
-        return g_deviceModel.buses[bus].masters[master].deviceType;
-    return g_deviceModel.buses[bus].deviceType;
 }
 
 }  // namespace
@@ -109,7 +97,7 @@ QString TcLevelText(std::uint8_t percent)
 CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
 {
     const platform::DialogUnits u = platform::DialogUnitsOf(font());
-    setWindowTitle(Ui("DT8 colour temperature control", "DT8色温控制"));
+    setWindowTitle(ui::ChineseTwin("DT8 colour temperature control", "DT8色温控制"));
     setFixedSize(u.X(164), u.Y(192));
 
     // The parameter block.
@@ -154,11 +142,11 @@ CDT8Tc::CDT8Tc(QWidget* parent) : PanelDialog(parent)
     levelSlider_->setValue(100 - percent_);
     mirek_ = limits_.warmest + limits_.coolest - static_cast<std::uint32_t>(tcSlider_->value());
 
-    auto* tcLabel = new QLabel(Ui("Tc", "色温"), this);
+    auto* tcLabel = new QLabel(ui::ChineseTwin("Tc", "色温"), this);
     tcLabel->setObjectName(QStringLiteral("label1406"));
     tcLabel->setAlignment(Qt::AlignCenter);
     tcLabel->setGeometry(u.Rect(59, 178, 40, 8));
-    auto* levelLabel = new QLabel(Ui("Brightness", "亮度"), this);
+    auto* levelLabel = new QLabel(ui::ChineseTwin("Brightness", "亮度"), this);
     levelLabel->setObjectName(QStringLiteral("label1405"));
     levelLabel->setAlignment(Qt::AlignCenter);
     levelLabel->setGeometry(u.Rect(114, 177, 44, 8));
@@ -240,14 +228,15 @@ bool CDT8Tc::SendTc(std::uint32_t mirek)
 {
     if (callerId_ != TC_CALLER_PANEL)
         return false;
-    const dali::Target target = dali::TargetByMasterType(gear_, resource_, DeviceTypeOf(bus_, master_));
+    const dali::Target target = dali::TargetByMasterType(gear_, resource_, dali::ControllerDeviceType(bus_, master_));
     if (!target)
         return false;
     const dali::Bytes data = dali::Dt8TcBlock(*target, static_cast<std::uint16_t>(mirek));
-    const QString line = resourceName_ +
-                         Ui(" Dimming colour temperature Tc to %1K ...  ", " 调节色温到%1K ...  ").arg(MirekToKelvin(mirek));
+    const QString line =
+        resourceName_ +
+        ui::ChineseTwin(" Dimming colour temperature Tc to %1K ...  ", " 调节色温到%1K ...  ").arg(MirekToKelvin(mirek));
     const dali::SendShape shape = dali::BusWideShape(master_, g_comTimeout.load(), line.toStdString(),
-                                                     Ui(" Send OK.", " 已发送.").toStdString());
+                                                     ui::ChineseTwin(" Send OK.", " 已发送.").toStdString());
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), CMD_WRITE_GEAR_REGISTERS, data,
                                       PURPOSE_DT8_TC, shape.timeoutMs, shape.logText);
     if (Link().Send(request) == 0)
@@ -273,8 +262,8 @@ void CDT8Tc::StoreTc(std::uint32_t mirek)
         r->colourTemperature.store(static_cast<std::int32_t>(mirek));
         level = r->level.load() & 0xFF;
     }
-    if (DaliShell().outputListExists && DaliShell().outputListExists() && DaliShell().updateResourceValue)
-        DaliShell().updateResourceValue(bus_, master_, gear_, resource_, level);
+    if (DaliShell().OutputListExists())
+        DaliShell().UpdateResourceValue(bus_, master_, gear_, resource_, level);
 }
 
 void CDT8Tc::HandBack()

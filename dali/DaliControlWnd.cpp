@@ -2,11 +2,12 @@
 
 #include "common/AppSettings.h"
 #include "common/controls/CommandMenu.h"
+#include "common/ChineseTwin.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
 #include "common/output/LogPalette.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/SceneControl.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -47,11 +48,6 @@ constexpr std::array<int, 16> SCENE_IDS = {1049, 1050, 1052, 1053, 1054, 1056, 1
                                            1060, 1065, 1066, 1068, 1051, 1059, 1067, 1055};
 
 
-QString UiText(const char* english, const char* chinese)
-{
-    return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
-}
-
 // The decimal value of a cell, kept as one byte.
 std::uint8_t CellByte(const QString& text)
 {
@@ -70,15 +66,15 @@ struct RowRead {
 RowRead ReadRow(int row)
 {
     RowRead r;
-    DaliShellHooks& h = DaliShell();
-    if (!h.outputListExists || !h.outputListExists() || !h.outputRowCount)
+    class DaliShell& shell = DaliShell();
+    if (!shell.OutputListExists())
         return r;
     r.ok = true;
-    r.count = h.outputRowCount();
+    r.count = shell.OutputRowCount();
     if (row >= r.count)
         return r;
-    r.checked = h.outputRowChecked && h.outputRowChecked(row);
-    auto cell = [&](int col) { return h.outputCellText ? h.outputCellText(row, col) : QString(); };
+    r.checked = shell.OutputRowChecked(row);
+    auto cell = [&](int col) { return shell.OutputCellText(row, col); };
     r.id = cell(COL_ID);
     r.name = cell(COL_NAME);
     r.io = cell(COL_IO);
@@ -96,12 +92,6 @@ OutputControlTiming& ControlTiming()
 {
     static OutputControlTiming timing = dali::DefaultForwardTiming();
     return timing;
-}
-
-DaliShellHooks& DaliShell()
-{
-    static DaliShellHooks hooks;
-    return hooks;
 }
 
 // ---------------------------------------------------------------- the form
@@ -228,17 +218,17 @@ QString CDaliOutCtrl::SceneCaption(int scene)
 void CDaliOutCtrl::OnInitialUpdate()
 {
     ShowRunning(false);
-    sceneBox->setTitle(UiText("Scene", "开启场景"));
-    controlBox->setTitle(UiText("Control", "输出控制"));
-    enableMenu->setText(UiText("Enable menu setting", "允许右键菜单设置"));
-    stopButton->setText(UiText("Stop", "停止"));
-    findChild<QPushButton*>(QStringLiteral("daliUp"))->setText(UiText("Up", "上调"));
-    findChild<QPushButton*>(QStringLiteral("daliOff"))->setText(UiText("Off", "关闭"));
-    findChild<QPushButton*>(QStringLiteral("daliDown"))->setText(UiText("Down", "下调"));
-    findChild<QPushButton*>(QStringLiteral("daliMin"))->setText(UiText("Min.", "最暗"));
-    findChild<QPushButton*>(QStringLiteral("daliMax"))->setText(UiText("Max.", "最亮"));
+    sceneBox->setTitle(ui::ChineseTwin("Scene", "开启场景"));
+    controlBox->setTitle(ui::ChineseTwin("Control", "输出控制"));
+    enableMenu->setText(ui::ChineseTwin("Enable menu setting", "允许右键菜单设置"));
+    stopButton->setText(ui::ChineseTwin("Stop", "停止"));
+    findChild<QPushButton*>(QStringLiteral("daliUp"))->setText(ui::ChineseTwin("Up", "上调"));
+    findChild<QPushButton*>(QStringLiteral("daliOff"))->setText(ui::ChineseTwin("Off", "关闭"));
+    findChild<QPushButton*>(QStringLiteral("daliDown"))->setText(ui::ChineseTwin("Down", "下调"));
+    findChild<QPushButton*>(QStringLiteral("daliMin"))->setText(ui::ChineseTwin("Min.", "最暗"));
+    findChild<QPushButton*>(QStringLiteral("daliMax"))->setText(ui::ChineseTwin("Max.", "最亮"));
 
-    const QString tip = UiText("Please select the resources id to control\nin the output resources window.",
+    const QString tip = ui::ChineseTwin("Please select the resources id to control\nin the output resources window.",
                                "请在输出资源窗口ID中\n勾选要控制的资源.");
     for (QPushButton* b : sceneButtons)
         b->setToolTip(tip);
@@ -257,14 +247,14 @@ void CDaliOutCtrl::OnInitialUpdate()
     levelCombo->setUpdatesEnabled(true);
     connect(levelCombo, &QComboBox::activated, this, [this](int index) { OnComboSelected(index); });
 
-    enableMenu->setEnabled(DaliShell().isAdministrator && DaliShell().isAdministrator());
+    enableMenu->setEnabled(DaliShell().IsAdministrator());
     initialised_ = true;
 }
 
 void CDaliOutCtrl::showEvent(QShowEvent* event)
 {
     // The rights may have changed with a new login since the form was made.
-    enableMenu->setEnabled(DaliShell().isAdministrator && DaliShell().isAdministrator());
+    enableMenu->setEnabled(DaliShell().IsAdministrator());
     if (!enableMenu->isEnabled())
         enableMenu->setChecked(false);
     QWidget::showEvent(event);
@@ -284,13 +274,13 @@ void CDaliOutCtrl::ShowRunning(bool shown)
 void CDaliOutCtrl::UpdateTitle(const QString& nodeName)
 {
     if (auto* pane = qobject_cast<CDaliControlWnd*>(parentWidget()))
-        pane->SetCaption(UiText("Control -", "控制 -") + nodeName);
+        pane->SetCaption(ui::ChineseTwin("Control -", "控制 -") + nodeName);
     LoadSceneNames();
 }
 
 void CDaliOutCtrl::LoadSceneNames()
 {
-    const int id = DaliShell().selectedNodeId ? DaliShell().selectedNodeId() : -1;
+    const int id = DaliShell().SelectedNodeId();
     if (id == -1)
         return;
     db::Recordset rs;
@@ -311,11 +301,11 @@ void CDaliOutCtrl::SetLevelUi(int level)
     slider->setValue(ArcLevelToPercent(static_cast<std::uint8_t>(level)));
 }
 
-static QString LevelLog() { return UiText("> Setting output %d ... ", "> 设置输出%d ... "); }
+static QString LevelLog() { return ui::ChineseTwin("> Setting output %d ... ", "> 设置输出%d ... "); }
 
 void CDaliOutCtrl::OnScene(int scene)
 {
-    StartOutputCommand(OUTPUT_ACTION_SCENE, scene, UiText("> Goto sence %d ... ", "> 开启场景%d ... "));
+    StartOutputCommand(OUTPUT_ACTION_SCENE, scene, ui::ChineseTwin("> Goto sence %d ... ", "> 开启场景%d ... "));
 }
 
 void CDaliOutCtrl::OnLevel(int level)
@@ -361,7 +351,7 @@ void CDaliOutCtrl::OnDaliCommand(int command)
     case dali::DALI_RECALL_MAX: en = "> Max. ... "; zh = "> 最亮  ... "; break;
     default: return;
     }
-    StartDaliCommand(dali::REG_COMMAND, command, UiText(en, zh));
+    StartDaliCommand(dali::REG_COMMAND, command, ui::ChineseTwin(en, zh));
 }
 
 QMenu* CDaliOutCtrl::BuildContextMenu()
@@ -369,7 +359,7 @@ QMenu* CDaliOutCtrl::BuildContextMenu()
     if (!enableMenu->isChecked() || !enableMenu->isEnabled())
         return nullptr;
     auto command = [this](int id, const char* en, const char* zh) {
-        return menus::Command{id, UiText(en, zh), {}, [this, id] { OnMenuCommand(id); }};
+        return menus::Command{id, ui::ChineseTwin(en, zh), {}, [this, id] { OnMenuCommand(id); }};
     };
     QMenu* menu =
         menus::BuildMenu(this, QStringLiteral("menuDaliCtrl"),
@@ -394,11 +384,10 @@ void CDaliOutCtrl::contextMenuEvent(QContextMenuEvent* event)
 
 void CDaliOutCtrl::OnMenuCommand(int id)
 {
-    if (!DaliShell().checkAdministrator || !DaliShell().checkAdministrator())
+    if (!DaliShell().CheckAdministrator())
         return;
     if (id == ID_EDIT_SCENE_NAME) {
-        if (DaliShell().editSceneNames)
-            DaliShell().editSceneNames();
+        DaliShell().EditSceneNames();
         return;
     }
     if (id == ID_STORE_SCENE || id == ID_DELETE_SCENE)
@@ -408,8 +397,8 @@ void CDaliOutCtrl::OnMenuCommand(int id)
 void CDaliOutCtrl::RunPicker(int id)
 {
     const bool store = id == ID_STORE_SCENE;
-    const QString answer = RunScenePicker(store ? UiText("Store the actual level as sence", "当前亮度值设置为场景")
-                                                : UiText("Delete sence.", "删除场景."),
+    const QString answer = RunScenePicker(store ? ui::ChineseTwin("Store the actual level as sence", "当前亮度值设置为场景")
+                                                : ui::ChineseTwin("Delete sence.", "删除场景."),
                                           store ? SCENE_PURPOSE_STORE : SCENE_PURPOSE_DELETE, this);
     if (answer.isEmpty())
         return;
@@ -419,10 +408,10 @@ void CDaliOutCtrl::RunPicker(int id)
         return;
     if (store)
         StartDaliCommand(dali::REG_STORE_SCENE, n,
-                         UiText("> Store the actual level as sence %d ... ", "> 当前亮度值设置为场景%d ... "));
+                         ui::ChineseTwin("> Store the actual level as sence %d ... ", "> 当前亮度值设置为场景%d ... "));
     else
         StartDaliCommand(dali::SceneRegister(static_cast<unsigned>(n)), dali::SCENE_REMOVE_VALUE,
-                         UiText("> Delete sence %d ... ", "> 删除场景 %d ... ").replace(QStringLiteral("%d"),
+                         ui::ChineseTwin("> Delete sence %d ... ", "> 删除场景 %d ... ").replace(QStringLiteral("%d"),
                                                                                       QString::number(n)));
 }
 
@@ -446,14 +435,12 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
     g_controlValue = value;
     g_controlLogText = logText;
 
-    const int checked = DaliShell().outputListExists && DaliShell().outputListExists() && DaliShell().outputCheckedCount
-                            ? DaliShell().outputCheckedCount()
-                            : 0;
+    const int checked = DaliShell().OutputListExists() ? DaliShell().OutputCheckedCount() : 0;
     if (checked == 0) {
         platform::ShowMessageBox(
-            daliCommand ? UiText("Please select the resources to control the resources in the output window.",
+            daliCommand ? ui::ChineseTwin("Please select the resources to control the resources in the output window.",
                                  "请在输出资源窗口中勾选要控制的资源.")
-                        : UiText("Please check the resources to control the resources in the output window.",
+                        : ui::ChineseTwin("Please check the resources to control the resources in the output window.",
                                  "请在输出资源窗口中勾选要控制的资源."));
         return;
     }
@@ -467,7 +454,7 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
     const std::string runLog = g_controlLogText.contains(QStringLiteral("%d"))
                                    ? QString(g_controlLogText).replace(QStringLiteral("%d"), QString::number(runValue)).toStdString()
                                    : g_controlLogText.toStdString();
-    const std::string sendOk = UiText(" Send OK.", " 已发送.").toStdString();
+    const std::string sendOk = ui::ChineseTwin(" Send OK.", " 已发送.").toStdString();
     const int timeout = settings::ReplyTimeout();
     QPointer<CDaliOutCtrl> self(this);
     const std::shared_ptr<std::atomic<std::uint32_t>> inFlight = inFlight_;
@@ -531,9 +518,8 @@ void CDaliOutCtrl::Start(bool daliCommand, std::uint8_t action, int value, const
                 const int bus = row.bus, master = row.master, slave = row.slave, rid = row.rid;
                 run.Deliver([bus, master, slave, rid, runValue, request] {
                     Link().Send(request);
-                    if (DaliShell().outputListExists && DaliShell().outputListExists() &&
-                        DaliShell().updateResourceValue)
-                        DaliShell().updateResourceValue(bus, master, slave, rid, runValue);
+                    if (DaliShell().OutputListExists())
+                        DaliShell().UpdateResourceValue(bus, master, slave, rid, runValue);
                 });
             } else {
                 Link().Send(request);
@@ -582,12 +568,10 @@ void CDaliOutCtrl::OnDeviceReply(ReplyRecord* reply)
     }
     const bool ok = (reply->command == CMD_OUTPUT_CONTROL || reply->command == CMD_DALI_COMMAND) && reply->Accepted();
     worker_.Token().Set();
-    if (DaliShell().logOutput) {
-        if (ok)
-            DaliShell().logOutput(0, LOG_BLACK, LOG_WHITE, UiText("OK.", "成功."));
-        else
-            DaliShell().logOutput(0, LOG_BLACK, LOG_YELLOW, UiText("Falise.", "失败."));
-    }
+    if (ok)
+        DaliShell().LogOutput(0, LOG_BLACK, LOG_WHITE, ui::ChineseTwin("OK.", "成功."));
+    else
+        DaliShell().LogOutput(0, LOG_BLACK, LOG_YELLOW, ui::ChineseTwin("Falise.", "失败."));
 }
 
 // ---------------------------------------------------------------- the pane

@@ -7,7 +7,7 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "common/frame/CommandIds.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Address.h"
@@ -91,15 +91,13 @@ void StopOne(platform::WindowWorker& worker, std::atomic<int>& run, int ms)
 
 void UpdateValue(const GroupRowAddress& a, int value)
 {
-    DaliShellHooks& h = DaliShell();
-    if (h.outputListExists && h.outputListExists() && h.updateResourceValue)
-        h.updateResourceValue(a.bus, a.master, a.slave, a.resource, value);
+    if (DaliShell().OutputListExists())
+        DaliShell().UpdateResourceValue(a.bus, a.master, a.slave, a.resource, value);
 }
 
 void Log(int back, const QString& text)
 {
-    if (DaliShell().logOutput)
-        DaliShell().logOutput(0, 0, back, text);
+    DaliShell().LogOutput(0, 0, back, text);
 }
 
 } // namespace
@@ -587,9 +585,8 @@ void CDaliGroupShow::OpenControl()
         return;
     ReadRowAddress(row);
     const GroupRowAddress a = Current();
-    DaliShellHooks& h = DaliShell();
-    if (h.outputListExists && h.outputListExists() && h.openControlPanel)
-        h.openControlPanel(a.bus, a.master, a.slave, a.resource, a.level);
+    if (DaliShell().OutputListExists())
+        DaliShell().OpenControlPanel(a.bus, a.master, a.slave, a.resource, a.level);
 }
 
 void CDaliGroupShow::OnSelectAll()

@@ -1,6 +1,7 @@
 #include "dali/DaliKeyPage.h"
 
 #include "common/AppSettings.h"
+#include "dali/DaliShell.h"
 #include "dali/DialogValue.h"
 #include "dali/TcKelvinToMirek.h"
 #include "link/Purposes.h"
@@ -209,7 +210,7 @@ CDALIKey::~CDALIKey() = default;
 
 bool CDALIKey::IsTcKey() const
 {
-    return target_.SelectedSlaveType() == KEY_TC_DEVICE_TYPE;
+    return DaliShell().SelectedSlaveType() == KEY_TC_DEVICE_TYPE;
 }
 
 void CDALIKey::OnInitDialog()

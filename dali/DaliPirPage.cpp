@@ -2,7 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
@@ -233,8 +233,7 @@ void CDaliPir::OnDeviceReply(ReplyRecord* reply)
             break;
         case 0xA0:
             cdsValueText = QString::number(r.answer);
-            if (DaliShell().logOutput)
-                DaliShell().logOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral(" Value=") + cdsValueText);
+            DaliShell().LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral(" Value=") + cdsValueText);
             cdsValueEdit->setText(cdsValueText);
             break;
         default:

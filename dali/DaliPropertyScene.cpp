@@ -3,7 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Address.h"
@@ -27,8 +27,7 @@ QString Tr(const char* text)
 
 void Log(const QString& text, int back)
 {
-    if (DaliShell().logOutput)
-        DaliShell().logOutput(0, LOG_BLACK, back, text);
+    DaliShell().LogOutput(0, LOG_BLACK, back, text);
 }
 
 } // namespace

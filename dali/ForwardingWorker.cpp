@@ -2,7 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/core/Address.h"
 #include "link/core/Commands.h"
@@ -139,14 +139,12 @@ ForwardReply ReadForwardReply(const ReplyRecord* reply, std::uint8_t bus, std::u
 
 void AppendForwardOk()
 {
-    if (DaliShell().logOutput)
-        DaliShell().logOutput(0, LOG_BLACK, LOG_WHITE, QCoreApplication::translate("ForwardingPage", "OK."));
+    DaliShell().LogOutput(0, LOG_BLACK, LOG_WHITE, QCoreApplication::translate("ForwardingPage", "OK."));
 }
 
 void AppendForwardFailure()
 {
-    if (DaliShell().logOutput)
-        DaliShell().logOutput(0, LOG_BLACK, LOG_YELLOW, QCoreApplication::translate("ForwardingPage", "Failure."));
+    DaliShell().LogOutput(0, LOG_BLACK, LOG_YELLOW, QCoreApplication::translate("ForwardingPage", "Failure."));
 }
 
 } // namespace dali

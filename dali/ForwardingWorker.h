@@ -35,14 +35,10 @@ struct InputPageTarget {
     std::uint8_t address = 0;   // the input device's short address
     std::uint8_t resource = 0;  // the resource number (a key's key number)
     QString idText;             // the ID text (column 0) of the pane's anchor row
-    // The DeviceType of the device selected in the device tree when it is a slave (level 3),
-    // else -1. Empty: -1.
-    std::function<int()> selectedSlaveType;
     // The scene levels page of the same sheet, or null (for its tab caption). Empty: null.
     std::function<CPropertyPage*()> scenePage;
 
     std::uint32_t Destination() const { return (static_cast<std::uint32_t>(bus) << 8) | master; }
-    int SelectedSlaveType() const { return selectedSlaveType ? selectedSlaveType() : -1; }
     CPropertyPage* ScenePage() const { return scenePage ? scenePage() : nullptr; }
 };
 

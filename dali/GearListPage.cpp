@@ -3,7 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/controls/CommandMenu.h"
 #include "common/controls/XListctrl.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/GearVariablesRow.h"
 #include "link/core/Address.h"
 #include "link/core/Levels.h"
@@ -222,14 +222,12 @@ void CGearListPage::OnClosing()
 
 void CGearListPage::AppendOk(const QString& text)
 {
-    if (DaliShell().logOutput)
-        DaliShell().logOutput(0, 0, 1, text + Tr(" ...OK."));
+    DaliShell().LogOutput(0, 0, 1, text + Tr(" ...OK."));
 }
 
 void CGearListPage::AppendFailure()
 {
-    if (DaliShell().logOutput)
-        DaliShell().logOutput(0, 0, 12, Tr("Failure."));
+    DaliShell().LogOutput(0, 0, 12, Tr("Failure."));
 }
 
 std::uint8_t CGearListPage::MasterDeviceType() const

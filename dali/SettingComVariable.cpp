@@ -1,7 +1,7 @@
 #include "dali/SettingComVariable.h"
 
-#include "dali/ColorPickerDlg.h"
-#include "dali/DT8Tc.h"
+#include "dali/ColourDialogs.h"
+#include "dali/DaliShell.h"
 #include "link/core/Levels.h"
 
 #include <QCheckBox>
@@ -52,11 +52,6 @@ QString VariableTcText(std::uint32_t mirek)
 
 }  // namespace dali
 
-VariableDialogCalls& VariableDialogWindows()
-{
-    static VariableDialogCalls calls;
-    return calls;
-}
 
 namespace {
 constexpr int MASK_IDS[5] = {1456, 1458, 1460, 1462, 1475};
@@ -114,9 +109,7 @@ SettingComVariable::SettingComVariable(dali::GearVariableRow* entry, int row, QW
 
 bool SettingComVariable::OnInitDialog()
 {
-    dali::GearPageContext device;
-    if (VariableDialogWindows().propertiesDevice)
-        device = VariableDialogWindows().propertiesDevice();
+    const dali::GearPageContext device = DaliShell().PropertiesDevice();
     bus_ = device.bus;
     master_ = device.master;
     gear_ = device.gear;
@@ -262,57 +255,39 @@ void SettingComVariable::ShowTexts()
 
 void SettingComVariable::OnGetColourValue()
 {
+    dali::ColourDialogBlock block;
+    block.bus = bus_;
+    block.master = master_;
+    block.gear = gear_;
+    block.resourceName = ctrId_;
     switch (Mode()) {
     case ModeTc: {
-        TcDialogParams& p = g_tcDialogParams;
-        p.callerId = TC_CALLER_GEAR_VARIABLE;
-        p.bus = bus_;
-        p.master = master_;
-        p.gear = gear_;
-        p.resourceName = ctrId_;
-        p.resourceType.clear();
-        p.arcLevel = static_cast<std::uint8_t>(valueList_->currentIndex() & 0xFF);
-        p.mirek = mirek_;
-        {
-            CDT8Tc dialog(this);
-            dialog.exec();
-        }
+        block.callerId = TC_CALLER_GEAR_VARIABLE;
+        block.level = static_cast<std::uint8_t>(valueList_->currentIndex() & 0xFF);
+        block.mirek = mirek_;
         // However the dialog ended: Esc leaves the block as it was handed over.
-        valueList_->setCurrentIndex(p.arcLevel < valueList_->count() ? p.arcLevel : -1);
-        level_ = p.arcLevel;
-        mirek_ = p.mirek;
+        dali::RunTcDialog(block, this);
+        valueList_->setCurrentIndex(block.level < valueList_->count() ? block.level : -1);
+        level_ = block.level;
+        mirek_ = block.mirek;
         break;
     }
     case ModeRgbwaf: {
-        RgbwDialogParams& p = g_rgbwDialogParams;
-        p.callerId = RGBW_CALLER_GEAR_VARIABLE;
-        p.bus = bus_;
-        p.master = master_;
-        p.address = gear_;
-        p.resourceName = ctrId_;
-        p.resourceType.clear();
+        block.callerId = RGBW_CALLER_GEAR_VARIABLE;
         auto linear = [](std::uint8_t arc) { return ArcLevelToLinear(arc == 255 ? 254 : arc); };
-        p.red = linear(red_);
-        p.green = linear(green_);
-        p.blue = linear(blue_);
-        p.white = linear(white_);
-        p.control = control_;
-        const std::uint32_t initial = p.red | static_cast<std::uint32_t>(p.green) << 8 |
-                                      static_cast<std::uint32_t>(p.blue) << 16;
-        bool handedBack = false;
-        {
-            CColorPickerDlg dialog(initial, this);
-            dialog.exec();
-            handedBack = dialog.ValuesHandedBack();
-        }
+        block.red = linear(red_);
+        block.green = linear(green_);
+        block.blue = linear(blue_);
+        block.white = linear(white_);
+        block.control = control_;
         // Only the close box writes arc levels back; after Enter or Esc the block still holds
         // the linear values handed over, which are not arc levels.
-        if (handedBack) {
-            red_ = p.red;
-            green_ = p.green;
-            blue_ = p.blue;
-            white_ = p.white;
-            control_ = p.control;
+        if (dali::RunRgbwDialog(block, dali::ChannelColour(block), this)) {
+            red_ = block.red;
+            green_ = block.green;
+            blue_ = block.blue;
+            white_ = block.white;
+            control_ = block.control;
         }
         break;
     }

@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -34,13 +33,6 @@ constexpr bool VariableRowHasColour(int row) { return row >= 0 && row <= 17; }
 // The text of edit 1415 in TC mode: "%d" of mirek, "(%dK)" appended unless it is 65535 or 0.
 QString VariableTcText(std::uint32_t mirek);
 }  // namespace dali
-
-// The device listed in the properties pane (bus, master, gear address and CtrId), which the
-// dialog edits for; the shell fills it. Empty: bus 0, master 0, gear 255, no CtrId.
-struct VariableDialogCalls {
-    std::function<dali::GearPageContext()> propertiesDevice;
-};
-VariableDialogCalls& VariableDialogWindows();
 
 class SettingComVariable : public platform::Dialog {
     Q_OBJECT

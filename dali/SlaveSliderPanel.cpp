@@ -3,11 +3,11 @@
 
 #include "common/AppSettings.h"
 #include "common/controls/CommandMenu.h"
+#include "common/ChineseTwin.h"
 #include "common/db/QueryHelpers.h"
-#include "dali/ColorPickerDlg.h"
-#include "dali/DT8Tc.h"
+#include "dali/ColourDialogs.h"
 #include "dali/DaliConventions.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/SceneControl.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
@@ -41,25 +41,11 @@ std::function<QString(const QString&, int)>& PanelScenePicker()
 
 namespace {
 
-QString Ui(const char* english, const char* chinese)
-{
-    return g_chineseUi.load() ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
-}
-
 constexpr int ID_EDIT_SCENE_NAME_PANEL = 33083;
 constexpr int ID_STORE_SCENE_PANEL = 33120;
 constexpr int ID_DELETE_SCENE_PANEL = 33121;
 constexpr int SCENE_IDS[16] = {1000, 1001, 1004, 1005, 1006, 1007, 1008, 1009,
                                1010, 1012, 1013, 1014, 1015, 1016, 1017, 1018};
-
-std::uint8_t DeviceTypeOf(std::uint8_t bus, std::uint8_t master)
-{
-    if (bus >= BUS_COUNT)
-        return 0;
-    if (master < MASTER_COUNT)
-        return g_deviceModel.buses[bus].masters[master].deviceType;
-    return g_deviceModel.buses[bus].deviceType;
-}
 
 }  // namespace
 
@@ -182,7 +168,7 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
         int x, y, w, h;
     };
     auto button = [this, &u](const Btn& b) {
-        auto* p = new QPushButton(Ui(b.en, b.zh), this);
+        auto* p = new QPushButton(ui::ChineseTwin(b.en, b.zh), this);
         p->setObjectName(QStringLiteral("button%1").arg(b.id));
         p->setGeometry(u.Rect(b.x, b.y, b.w, b.h));
         p->setAutoDefault(false);
@@ -209,13 +195,13 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
     connect(button({1070, "RGB/W", "RGB/W", 55, 132, 37, 21}), &QPushButton::clicked, this,
             &CDaliSlaveSliderCon::OnRgbwButton);
 
-    auto* group = new QGroupBox(Ui("Go to scene", "开启场景"), this);
+    auto* group = new QGroupBox(ui::ChineseTwin("Go to scene", "开启场景"), this);
     group->setObjectName(QStringLiteral("group1356"));
     group->setGeometry(u.Rect(2, 154, 93, 90));
-    menuCheck_ = new QCheckBox(Ui("Enable menu setting", "允许菜单设置"), this);
+    menuCheck_ = new QCheckBox(ui::ChineseTwin("Enable menu setting", "允许菜单设置"), this);
     menuCheck_->setObjectName(QStringLiteral("check1038"));
     menuCheck_->setGeometry(u.Rect(5, 162, 88, 11));
-    menuCheck_->setEnabled(DaliShell().isAdministrator ? DaliShell().isAdministrator() : true);
+    menuCheck_->setEnabled(DaliShell().IsAdministrator());
     static constexpr int XS[4] = {5, 29, 53, 76};
     static constexpr int YS[4] = {173, 191, 209, 227};
     for (int n = 0; n < 16; ++n) {
@@ -243,36 +229,35 @@ void CDaliSlaveSliderCon::Send(std::uint8_t command, const std::vector<std::uint
     SendRequest request = MakeRequest(bus_, MakeDeviceAddress(bus_, master_), command, data, PURPOSE_OUTPUT_PANEL,
                                       timeout, line.toStdString(), OUTPUT_PANEL_KIND);
     const int sent = Link().Send(request);
-    if (updateList && sent != 0 && DaliShell().outputListExists && DaliShell().outputListExists() &&
-        DaliShell().updateResourceValue)
-        DaliShell().updateResourceValue(bus_, master_, gear_, resource_, level);
+    if (updateList && sent != 0 && DaliShell().OutputListExists())
+        DaliShell().UpdateResourceValue(bus_, master_, gear_, resource_, level);
 }
 
 void CDaliSlaveSliderCon::SendLevel(std::uint8_t level)
 {
-    const QString text = master_ > 31 ? Ui("> Set output %1 ... Sent.", "> 设置输出%1 ... 已发送.")
-                                      : Ui("> Set output %1 ...", "> 设置输出%1 ...");
+    const QString text = master_ > 31 ? ui::ChineseTwin("> Set output %1 ... Sent.", "> 设置输出%1 ... 已发送.")
+                                      : ui::ChineseTwin("> Set output %1 ...", "> 设置输出%1 ...");
     Send(CMD_OUTPUT_CONTROL, {gear_, resource_, 255, 0, level, 0},
          windowTitle() + QStringLiteral(" ") + name_ + text.arg(level), true, level);
 }
 
 void CDaliSlaveSliderCon::SendScene(std::uint8_t scene)
 {
-    const QString text = master_ > 31 ? Ui("> Go to scene %1 ... Sent.", "> 开启场景%1 ... 已发送.")
-                                      : Ui("> Go to scene %1 ...", "> 开启场景%1 ...");
+    const QString text = master_ > 31 ? ui::ChineseTwin("> Go to scene %1 ... Sent.", "> 开启场景%1 ... 已发送.")
+                                      : ui::ChineseTwin("> Go to scene %1 ...", "> 开启场景%1 ...");
     Send(CMD_OUTPUT_CONTROL, {gear_, resource_, 1, 0, scene, 0},
          windowTitle() + QStringLiteral(" ") + name_ + text.arg(scene), false, 0);
 }
 
 int CDaliSlaveSliderCon::SendDaliCommand()
 {
-    const dali::Target target = dali::TargetByMasterType(gear_, resource_, DeviceTypeOf(bus_, master_));
+    const dali::Target target = dali::TargetByMasterType(gear_, resource_, dali::ControllerDeviceType(bus_, master_));
     if (!target)
         return 0;
     const PanelDaliCommandRecord& c = PanelDaliCommand;
     QString line = windowTitle() + QStringLiteral(" ") + name_ + c.logText;
     if (master_ > 31)
-        line += Ui(" Send OK.", " 已发送.");
+        line += ui::ChineseTwin(" Send OK.", " 已发送.");
     const int timeout = master_ > 31 ? 0 : g_comTimeout.load();
     const std::vector<std::uint8_t> data = {*target, c.reg, static_cast<std::uint8_t>(c.value >> 8),
                                             static_cast<std::uint8_t>(c.value & 0xFF)};
@@ -341,38 +326,53 @@ void CDaliSlaveSliderCon::OnDaliButton(int id)
     for (const Cmd& c : commands) {
         if (c.id != id)
             continue;
-        PanelDaliCommand = {dali::REG_COMMAND, static_cast<std::uint16_t>(c.value), Ui(c.en, c.zh)};
+        PanelDaliCommand = {dali::REG_COMMAND, static_cast<std::uint16_t>(c.value), ui::ChineseTwin(c.en, c.zh)};
         SendDaliCommand();
     }
 }
 
 void CDaliSlaveSliderCon::OnStoreScene()
 {
-    if (DaliShell().checkAdministrator && !DaliShell().checkAdministrator())
+    if (!DaliShell().CheckAdministrator())
         return;
     const QString answer =
-        PanelScenePicker()(Ui("Store the actual level as sence", "当前亮度值设置为场景"), SCENE_PURPOSE_STORE);
+        PanelScenePicker()(ui::ChineseTwin("Store the actual level as sence", "当前亮度值设置为场景"), SCENE_PURPOSE_STORE);
     bool ok = false;
     const int n = answer.toInt(&ok);
     if (answer.isEmpty() || !ok || n < 0 || n > 15)
         return;
     PanelDaliCommand = {dali::REG_STORE_SCENE, static_cast<std::uint16_t>(n),
-                        Ui("> Store the actual level as sence %1 ... ", "> 当前亮度值设置为场景%1 ... ").arg(n)};
+                        ui::ChineseTwin("> Store the actual level as sence %1 ... ", "> 当前亮度值设置为场景%1 ... ").arg(n)};
     SendDaliCommand();
 }
 
 void CDaliSlaveSliderCon::OnDeleteScene()
 {
-    if (DaliShell().checkAdministrator && !DaliShell().checkAdministrator())
+    if (!DaliShell().CheckAdministrator())
         return;
-    const QString answer = PanelScenePicker()(Ui("Delete sence.", "删除场景."), SCENE_PURPOSE_DELETE);
+    const QString answer = PanelScenePicker()(ui::ChineseTwin("Delete sence.", "删除场景."), SCENE_PURPOSE_DELETE);
     bool ok = false;
     const int n = answer.toInt(&ok);
     if (answer.isEmpty() || !ok || n < 0 || n > 15)
         return;
     PanelDaliCommand = {dali::SceneRegister(static_cast<unsigned>(n)), static_cast<std::uint16_t>(dali::SCENE_REMOVE_VALUE),
-                        Ui("> Delete sence %1 ... ", "> 删除场景 %1 ... ").arg(n)};
+                        ui::ChineseTwin("> Delete sence %1 ... ", "> 删除场景 %1 ... ").arg(n)};
     SendDaliCommand();
+}
+
+dali::ColourDialogBlock CDaliSlaveSliderCon::ColourBlock(int callerId) const
+{
+    ResourceState* r = State();
+    dali::ColourDialogBlock block;
+    block.callerId = callerId;
+    block.resource = resource_;
+    block.bus = bus_;
+    block.master = master_;
+    block.gear = gear_;
+    block.resourceName = resId_;
+    block.resourceType = name_;
+    block.level = r ? static_cast<std::uint8_t>(r->level.load() & 0xFF) : 0;
+    return block;
 }
 
 void CDaliSlaveSliderCon::OnTcButton()
@@ -380,16 +380,9 @@ void CDaliSlaveSliderCon::OnTcButton()
     if (tcDialog_ || (level_ != 2 && level_ != 3))
         return;
     ResourceState* r = State();
-    TcDialogParams& p = g_tcDialogParams;
-    p.resource = resource_;
-    p.bus = bus_;
-    p.master = master_;
-    p.gear = gear_;
-    p.resourceName = resId_;
-    p.resourceType = name_;
-    p.callerId = TC_CALLER_PANEL;
-    p.arcLevel = r ? static_cast<std::uint8_t>(r->level.load() & 0xFF) : 0;
-    p.mirek = r ? static_cast<std::uint32_t>(r->colourTemperature.load()) : 0;
+    dali::ColourDialogBlock block = ColourBlock(TC_CALLER_PANEL);
+    block.mirek = r ? static_cast<std::uint32_t>(r->colourTemperature.load()) : 0;
+    dali::HandToTcDialog(block);
     auto* d = new CDT8Tc;
     tcDialog_ = d;
     d->onBrightnessMoved = [this](std::uint8_t arc, std::uint8_t percent) {
@@ -407,22 +400,13 @@ void CDaliSlaveSliderCon::OnRgbwButton()
     if (colourDialog_ || (level_ != 2 && level_ != 3))
         return;
     ResourceState* r = State();
-    RgbwDialogParams& p = g_rgbwDialogParams;
-    p.callerId = RGBW_CALLER_PANEL;
-    p.resource = resource_;
-    p.bus = bus_;
-    p.master = master_;
-    p.address = gear_;
-    p.resourceName = resId_;
-    p.resourceType = name_;
-    p.level = r ? static_cast<std::uint8_t>(r->level.load() & 0xFF) : 0;
-    p.control = 0x40;
-    p.red = r ? ArcLevelToLinear(r->red.load()) : 0;
-    p.green = r ? ArcLevelToLinear(r->green.load()) : 0;
-    p.blue = r ? ArcLevelToLinear(r->blue.load()) : 0;
-    p.white = r ? ArcLevelToLinear(r->white.load()) : 0;
-    auto* d = new CColorPickerDlg(static_cast<std::uint32_t>(p.red) | static_cast<std::uint32_t>(p.green) << 8 |
-                                  static_cast<std::uint32_t>(p.blue) << 16);
+    dali::ColourDialogBlock block = ColourBlock(RGBW_CALLER_PANEL);
+    block.red = r ? ArcLevelToLinear(r->red.load()) : 0;
+    block.green = r ? ArcLevelToLinear(r->green.load()) : 0;
+    block.blue = r ? ArcLevelToLinear(r->blue.load()) : 0;
+    block.white = r ? ArcLevelToLinear(r->white.load()) : 0;
+    dali::HandToRgbwDialog(block);
+    auto* d = new CColorPickerDlg(dali::ChannelColour(block));
     colourDialog_ = d;
     d->onEnded = [this] { colourDialog_ = nullptr; };
     d->setWindowTitle(resId_ + QStringLiteral("-DT8 RGBW colour control type -") + name_);
@@ -456,11 +440,11 @@ QMenu* CDaliSlaveSliderCon::BuildContextMenu()
         return nullptr;
     return menus::BuildMenu(
         this, QStringLiteral("DALICTRL"),
-        {{ID_EDIT_SCENE_NAME_PANEL, Ui("Edit Scene Name...", "编辑场景名称..."), [] { return false; }, {}},
+        {{ID_EDIT_SCENE_NAME_PANEL, ui::ChineseTwin("Edit Scene Name...", "编辑场景名称..."), [] { return false; }, {}},
          menus::Separator(),
-         {ID_STORE_SCENE_PANEL, Ui("The Current  Value Save As Scene...", "当前亮度值设置为场景..."), {},
+         {ID_STORE_SCENE_PANEL, ui::ChineseTwin("The Current  Value Save As Scene...", "当前亮度值设置为场景..."), {},
           [this] { OnStoreScene(); }},
-         {ID_DELETE_SCENE_PANEL, Ui("Delete Scene...", "删除场景..."), {}, [this] { OnDeleteScene(); }}},
+         {ID_DELETE_SCENE_PANEL, ui::ChineseTwin("Delete Scene...", "删除场景..."), {}, [this] { OnDeleteScene(); }}},
         QString());
 }
 
@@ -484,8 +468,8 @@ void CDaliSlaveSliderCon::reject()
     if (ResourceState* r = State())
         if (r->controlWindow == this)
             r->controlWindow = nullptr;
-    if (DaliShell().freePanelSlot && (gear_ < SLAVE_COUNT || master_ <= 31 || bus_ < BUS_COUNT))
-        DaliShell().freePanelSlot(panelSlot);
+    if (gear_ < SLAVE_COUNT || master_ <= 31 || bus_ < BUS_COUNT)
+        DaliShell().FreePanelSlot(panelSlot);
     if (tcDialog_)
         tcDialog_->DestroyWithoutHandBack();
     if (colourDialog_)

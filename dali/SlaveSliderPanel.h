@@ -4,8 +4,7 @@
 // scene, and for colour gear the colour-temperature and RGBW dialogs. It sends on the
 // user-interface thread and never waits; the live link answers its purpose itself.
 #include "common/controls/SlaveSliderCon.h"
-#include "dali/ColorPickerDlg.h"
-#include "dali/DT8Tc.h"
+#include "dali/ColourDialogs.h"
 
 #include <QPointer>
 #include <QString>
@@ -88,6 +87,8 @@ protected:
 
 private:
     ResourceState* State() const;
+    // The colour dialogs' block for this panel's resource at its level now.
+    dali::ColourDialogBlock ColourBlock(int callerId) const;
     void Send(std::uint8_t command, const std::vector<std::uint8_t>& data, const QString& line, bool updateList,
               std::uint8_t level);
 

@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/CfgData.h"
+#include "common/ChineseTwin.h"
 #include "common/controls/ColorRef.h"
 #include "common/controls/TreeStrip175.h"
 #include "common/controls/XListctrl.h"
@@ -44,7 +45,7 @@ int CAddTime::timer12Ms = 100;
 
 namespace {
 
-bool Chinese() { return g_chineseUi.load() != 0; }
+using ui::Chinese;
 
 // Columns of the resource list 1112.
 enum ResourceColumn {

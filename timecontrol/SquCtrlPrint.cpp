@@ -1,6 +1,7 @@
 // The printout of the sequence view: 34 rows a page, the selected time tree item's text as
 // the title, the columns ID, Name and the four slots' tables, the date and page below.
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/print/ListPrintPage.h"
@@ -26,7 +27,7 @@ QVector<listprint::Column> Columns()
     QVector<listprint::Column> columns;
     for (int c = 0; c < PRINT_COLUMNS; ++c)
         columns.push_back({c < PRINT_COLUMNS - 1 ? WIDTHS[c] : 0.0,
-                           QString::fromUtf8(g_chineseUi.load() ? CHINESE[c] : ENGLISH[c])});
+                           ui::ChineseTwin(ENGLISH[c], CHINESE[c])});
     return columns;
 }
 

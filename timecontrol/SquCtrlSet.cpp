@@ -1,6 +1,7 @@
 #include "timecontrol/SquCtrlSet.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "link/model/DeviceModel.h"
@@ -33,14 +34,11 @@ struct ModelEntry {
 };
 const ModelEntry MODELS[4] = {{"PQ-DA2", 0xB1}, {"PQ-RL6", 0xB2}, {"PQ-RL3", 0xB3}, {"PQ-AV7", 0xB4}};
 
-bool Chinese()
-{
-    return g_chineseUi.load() != 0;
-}
+using ui::Chinese;
 
 QString Text(const char* english, const char* chinese)
 {
-    return Chinese() ? QString::fromUtf8(chinese) : CSquCtrlSet::tr(english);
+    return ui::ChineseTwin(CSquCtrlSet::tr(english), chinese);
 }
 
 void Warn(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/controls/CommandMenu.h"
+#include "common/ChineseTwin.h"
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
@@ -46,14 +47,11 @@ constexpr std::uint8_t CMD_RUN_SEQUENCE = CMD_OUTPUT_CONTROL;
 constexpr int BACK_WHITE = 1;
 constexpr int BACK_YELLOW = 12;
 
-bool Chinese()
-{
-    return g_chineseUi.load() != 0;
-}
+using ui::Chinese;
 
 QString Text(const char* english, const char* chinese)
 {
-    return Chinese() ? QString::fromUtf8(chinese) : CSquCtrlView::tr(english);
+    return ui::ChineseTwin(CSquCtrlView::tr(english), chinese);
 }
 
 struct ColumnSpec {

@@ -1,6 +1,7 @@
 #include "timecontrol/TimeControl.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/Login.h"
 #include "common/db/Database.h"
 #include "common/frame/CommandIds.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int GRID_ROWS = calendar::MONTHS + 1;
 constexpr int GRID_COLUMNS = calendar::DAYS + 1;
 
-bool Chinese() { return g_chineseUi.load() != 0; }
+using ui::Chinese;
 
 QDateTime Now()
 {

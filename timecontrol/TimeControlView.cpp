@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/controls/CommandMenu.h"
+#include "common/ChineseTwin.h"
 #include "common/Login.h"
 #include "common/controls/TreeStrip175.h"
 #include "common/controls/ViewTree.h"
@@ -23,7 +24,7 @@ namespace {
 
 QPointer<CTimeControlView> g_currentPane;
 
-bool Chinese() { return g_chineseUi.load() != 0; }
+using ui::Chinese;
 
 using rights::CheckAdministrator;
 using rights::IsAdministrator;

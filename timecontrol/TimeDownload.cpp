@@ -1,6 +1,7 @@
 #include "timecontrol/TimeDownload.h"
 
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "link/LinkHost.h"
@@ -56,14 +57,11 @@ constexpr int BACK_FAILURE = 12;
 constexpr COLORREF BLACK = 0;
 constexpr auto PAUSE = std::chrono::milliseconds(5);
 
-bool Chinese()
-{
-    return g_chineseUi.load() != 0;
-}
+using ui::Chinese;
 
 QString Text(const char* english, const char* chinese)
 {
-    return Chinese() ? QString::fromUtf8(chinese) : CTimeDownload::tr(english);
+    return ui::ChineseTwin(CTimeDownload::tr(english), chinese);
 }
 
 struct ColumnSpec {

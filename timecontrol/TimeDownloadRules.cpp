@@ -1,5 +1,6 @@
 #include "timecontrol/TimeDownloadRules.h"
 
+#include "common/ChineseTwin.h"
 #include "link/core/Commands.h"
 #include "link/core/Records.h"
 #include "timecontrol/TimeDownloadFrames.h"
@@ -9,11 +10,6 @@ namespace timedownload {
 namespace {
 constexpr int COLUMN_ACTIVE = 8;
 constexpr int COLUMN_DATA = 9;
-
-QString Tr(bool chinese, const char* english, const char* twin)
-{
-    return chinese ? QString::fromUtf8(twin) : QString::fromUtf8(english);
-}
 } // namespace
 
 TableChoice ChoiceOfTableId(const QString& tableId)
@@ -67,7 +63,7 @@ ReplyOutcome OutcomeOfReply(std::uint8_t command, const std::uint8_t* d, int len
         // The device's own answer that the step cannot take (refused, or of another length)
         // still ends its log line; the step waits on as for no answer (a month or a frame is
         // sent again).
-        o.logText = Tr(chinese, "Falise.", "失败.");
+        o.logText = ui::ChineseTwin(chinese, "Falise.", "失败.");
         o.failure = true;
         break;
     default:
@@ -76,7 +72,7 @@ ReplyOutcome OutcomeOfReply(std::uint8_t command, const std::uint8_t* d, int len
     if (!d || length <= 0)
         return o;
     const bool yes = d[0] == REPLY_OK;
-    const QString ok = Tr(chinese, "OK.", "成功.");
+    const QString ok = ui::ChineseTwin(chinese, "OK.", "成功.");
     switch (command) {
     case CMD_QUERY_TABLE:
         if (length != 4 || !yes)
@@ -86,7 +82,8 @@ ReplyOutcome OutcomeOfReply(std::uint8_t command, const std::uint8_t* d, int len
         o.logText = ok + QString::asprintf(chinese ? " 最大信息数量=%d，剩余信息数量=%d" : " The maximum =%d，available =%d",
                                            d[1], d[2]);
         if (sequenceMode)
-            o.logText += d[3] ? Tr(chinese, ",State = ON.", ",状态=开启.") : Tr(chinese, ",State = OFF.", ",状态=停止.");
+            o.logText += d[3] ? ui::ChineseTwin(chinese, ",State = ON.", ",状态=开启.")
+                              : ui::ChineseTwin(chinese, ",State = OFF.", ",状态=停止.");
         break;
     case CMD_CLEAR_TABLE:
         if (length != 2 || !yes)
@@ -102,10 +99,10 @@ ReplyOutcome OutcomeOfReply(std::uint8_t command, const std::uint8_t* d, int len
     case CMD_TIMING_CONTROL_STATE: {
         if (length != 2 || !yes)
             return o;
-        const QString word = d[1] ? Tr(chinese, "ON", "开启") : Tr(chinese, "OFF", "停止");
+        const QString word = d[1] ? ui::ChineseTwin(chinese, "ON", "开启") : ui::ChineseTwin(chinese, "OFF", "停止");
         o.column = COLUMN_ACTIVE;
         o.cell = word;
-        o.logText = Tr(chinese, "OK.State=", "成功.状态=") + word;
+        o.logText = ui::ChineseTwin(chinese, "OK.State=", "成功.状态=") + word;
         break;
     }
     case CMD_READ_CLOCK:
@@ -113,12 +110,12 @@ ReplyOutcome OutcomeOfReply(std::uint8_t command, const std::uint8_t* d, int len
             return o;
         o.column = COLUMN_DATA;
         o.cell = ReadClockText(d, length, chinese);
-        o.logText = Tr(chinese, "OK.Time =", "成功.时间=") + o.cell;
+        o.logText = ui::ChineseTwin(chinese, "OK.Time =", "成功.时间=") + o.cell;
         break;
     case CMD_WRITE_TABLE_ENTRIES:
         if (length != 3)
             return o;
-        o.logText = (yes ? ok : Tr(chinese, "Falise.", "失败.")) +
+        o.logText = (yes ? ok : ui::ChineseTwin(chinese, "Falise.", "失败.")) +
                     QString::asprintf(chinese ? " 本次成功写入信息=%d,剩余信息数量=%d." : " Write =%d,available =%d.",
                                       d[1], d[2]);
         break;

@@ -1,6 +1,7 @@
 // The printout of the entry list: 34 rows a page, the path of the selected tree item as the
 // title, the columns ID, Name, Time, Action and Value, the date and the page number below.
 #include "common/AppSettings.h"
+#include "common/ChineseTwin.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
 #include "common/print/ListPrintPage.h"
@@ -38,7 +39,7 @@ QVector<listprint::Column> Columns()
     static const char* const CHINESE[5] = {"ID", "名称", "时间", "动作", "值"};
     QVector<listprint::Column> columns;
     for (int c = 0; c < 5; ++c)
-        columns.push_back({c < 4 ? WIDTHS[c] : 0.0, QString::fromUtf8(g_chineseUi.load() ? CHINESE[c] : ENGLISH[c])});
+        columns.push_back({c < 4 ? WIDTHS[c] : 0.0, ui::ChineseTwin(ENGLISH[c], CHINESE[c])});
     return columns;
 }
 

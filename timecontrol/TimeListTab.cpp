@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/controls/CommandMenu.h"
+#include "common/ChineseTwin.h"
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
@@ -31,7 +32,7 @@ int CTimeListTab::reloadStopWaitMs = platform::WAIT_WITHOUT_LIMIT_MS;
 
 namespace {
 
-bool Chinese() { return g_chineseUi.load() != 0; }
+using ui::Chinese;
 using rights::IsAdministrator;
 
 struct Column {

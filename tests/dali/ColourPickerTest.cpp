@@ -2,7 +2,8 @@
 // the callers that never send, the panel's sends and stores, and what each way of closing
 // hands back.
 #include "dali/ColorPickerDlg.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/RgbwafControlType.h"
+#include "support/FakeDaliShell.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/core/Levels.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPointer>
@@ -73,11 +75,8 @@ class ColourPickerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedHooks_ = DaliShell();
-        savedCalls_ = ColourPickerWindows();
-        DaliShell() = DaliShellHooks{};
-        DaliShell().outputListExists = [] { return true; };
-        DaliShell().updateResourceValue = [this](int b, int m, int s, int r, int v) {
+        daliShell_.outputListExists = [] { return true; };
+        daliShell_.updateResourceValue = [this](int b, int m, int s, int r, int v) {
             updates_.push_back({b, m, s, r, v});
         };
         ResetDeviceModelState();
@@ -86,8 +85,6 @@ protected:
     }
     void TearDown() override
     {
-        DaliShell() = savedHooks_;
-        ColourPickerWindows() = savedCalls_;
         ResetDeviceModelState();
         g_rgbwDialogParams = RgbwDialogParams{};
         g_colourTyping = false;
@@ -118,8 +115,7 @@ protected:
 
     using Update = std::array<int, 5>;
     std::vector<Update> updates_;
-    DaliShellHooks savedHooks_;
-    ColourPickerCalls savedCalls_;
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(ColourPickerTest, OpensWithTheHandedColourAsArcLevels)
@@ -322,17 +318,19 @@ TEST_F(ColourPickerTest, TheControlTypeDialogChangesTheByteAndSends)
     testlink::FakeLink link;
     g_deviceModel.buses[0].masters[1].deviceType = 0xA1;
     CColorPickerDlg d(Fill(RGBW_CALLER_PANEL, 1, 7, 0, {0, 0, 0, 0}));
-    ColourPickerWindows().chooseControlType = [](std::uint8_t& control, QWidget*) {
-        control = 0x00;
-        return true;
-    };
+    platform::QueueDialogAnswer<CRGBWAF_ControlType>([](CRGBWAF_ControlType& dialog) {
+        for (int channel = 0; channel < 6; ++channel)
+            dialog.ChannelBox(channel)->setChecked(false);
+        dialog.TypeList()->setCurrentIndex(0);
+        dialog.OkButton()->click();
+    });
     d.ControlTypeButton()->click();
     EXPECT_EQ(d.ControlTypeButton()->text(), QStringLiteral("Channel ..."));
     ASSERT_EQ(link.Sent().size(), 1u);
-    ColourPickerWindows().chooseControlType = [](std::uint8_t& control, QWidget*) {
-        control = 0x80;
-        return false;
-    };
+    platform::QueueDialogAnswer<CRGBWAF_ControlType>([](CRGBWAF_ControlType& dialog) {
+        dialog.TypeList()->setCurrentIndex(2);
+        dialog.reject();
+    });
     d.ControlTypeButton()->click();
     EXPECT_EQ(d.Control(), 0x00) << "a cancelled choice changes nothing";
     EXPECT_EQ(link.Sent().size(), 1u);

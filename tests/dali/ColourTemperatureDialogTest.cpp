@@ -2,7 +2,7 @@
 // callers that never send, the panel's sends and what each way of closing hands back.
 #include "app/DbTestSupport.h"
 #include "dali/DT8Tc.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "dali/GearVariablesRow.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
@@ -60,10 +60,8 @@ protected:
     void SetUp() override
     {
         dbtest::DbTest::SetUp();
-        savedHooks_ = DaliShell();
-        DaliShell() = DaliShellHooks{};
-        DaliShell().outputListExists = [] { return true; };
-        DaliShell().updateResourceValue = [this](int b, int m, int s, int r, int v) {
+        daliShell_.outputListExists = [] { return true; };
+        daliShell_.updateResourceValue = [this](int b, int m, int s, int r, int v) {
             updates_.push_back({b, m, s, r, v});
         };
         ResetDeviceModelState();
@@ -71,7 +69,6 @@ protected:
     }
     void TearDown() override
     {
-        DaliShell() = savedHooks_;
         ResetDeviceModelState();
         g_tcDialogParams = TcDialogParams{};
         dbtest::DbTest::TearDown();
@@ -103,7 +100,7 @@ protected:
 
     using Update = std::array<int, 5>;  // bus, master, slave, resource, value
     std::vector<Update> updates_;
-    DaliShellHooks savedHooks_;
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(TcDialogTest, OpensWithTheStoredLimitsAndClampsPresets)

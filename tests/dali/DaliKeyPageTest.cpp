@@ -75,7 +75,7 @@ protected:
         t.address = 5;
         t.resource = keyNumber;
         t.idText = QStringLiteral("B0M1A5R%1").arg(keyNumber);
-        t.selectedSlaveType = [selectedType] { return selectedType; };
+        daliShell_.selectedSlaveType = [selectedType] { return selectedType; };
         page = std::make_unique<CDALIKey>(t);
         page->show();
         QPointer<CDALIKey> p(page.get());
@@ -415,7 +415,7 @@ TEST_F(DaliKeyPageTest, ChineseTabLogLinesAndResults)
     t.master = 1;
     t.address = 5;
     t.idText = QStringLiteral("B0M1A5R0");
-    t.selectedSlaveType = [] { return 0xE4; };
+    daliShell_.selectedSlaveType = [] { return 0xE4; };
     auto* keyPage = new CDALIKey(t);
     sheet.AddPage(keyPage);
     sheet.show();

@@ -9,7 +9,7 @@
 //    held reply can be delivered later by the test.
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "dali/ForwardingWorker.h"
 #include "link/model/DeviceModel.h"
 #include "platform/Dispatcher.h"
@@ -87,8 +87,7 @@ protected:
     {
         savedTimeout_ = g_comTimeout.load();
         g_comTimeout = 20000;
-        savedHooks_ = DaliShell();
-        DaliShell().logOutput = [this](int, int, int back, const QString& text) { log.Append(text, back); };
+        daliShell_.logOutput = [this](int, int, int back, const QString& text) { log.Append(text, back); };
         savedTiming_ = dali::ForwardTiming();
         dali::ForwardTiming() = {
             [this](const platform::RunToken& token, int ms) {
@@ -114,7 +113,6 @@ protected:
     void TearDown() override
     {
         dali::ForwardTiming() = savedTiming_;
-        DaliShell() = savedHooks_;
         g_comTimeout = savedTimeout_;
         for (auto& [slot, type] : savedTypes_)
             *slot = type;
@@ -207,9 +205,11 @@ private:
     Reply::Mode lastMode_ = Reply::Mode::Deliver;
     std::optional<Held> held_;
     int savedTimeout_ = 0;
-    DaliShellHooks savedHooks_;
     dali::ForwardingTiming savedTiming_;
     std::vector<std::pair<std::uint8_t*, std::uint8_t>> savedTypes_;
+
+protected:
+    testshell::FakeDaliShell daliShell_;
 };
 
 } // namespace fwdtest

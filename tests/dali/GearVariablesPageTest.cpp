@@ -7,7 +7,7 @@
 
 #include "app/Wiring.h"
 #include "common/controls/XListctrl.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "dali/DialogValue.h"
 #include "dali/GearVariablesRow.h"
 #include "dali/ProperSlaveDt8Ver.h"
@@ -71,8 +71,7 @@ protected:
     {
         dbtest::DbTest::SetUp();
         g_comTimeout = 500;
-        saved_ = DaliShell();
-        DaliShell().logOutput = [this](int n, int t, int b, const QString& s) { log.push_back({n, t, b, s}); };
+        daliShell_.logOutput = [this](int n, int t, int b, const QString& s) { log.push_back({n, t, b, s}); };
         ResetDeviceModelState();
         g_deviceModel.buses[0].masters[0].deviceType = 0xA1;
         g_deviceModel.buses[0].masters[1].deviceType = 0xB3;
@@ -85,7 +84,6 @@ protected:
         registration_.reset();
         page105.reset();
         page106.reset();
-        DaliShell() = saved_;
         CSlaveVerDT8Sence::variableDialog = nullptr;
         ProperSlaveDt8Ver::valueDialog = nullptr;
         ResetDeviceModelState();
@@ -144,7 +142,7 @@ protected:
     std::unique_ptr<CSlaveVerDT8Sence> page105;
     std::unique_ptr<ProperSlaveDt8Ver> page106;
     LinkRegistration registration_;
-    DaliShellHooks saved_;
+    testshell::FakeDaliShell daliShell_;
     int savedDialogValue_ = 0;
 };
 
@@ -705,15 +703,13 @@ protected:
     {
         PaneTest::SetUp();
         RegisterDeviceResourcePages();
-        saved_ = DaliShell();
-        DaliShell().logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
+        daliShell_.logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
     }
     void TearDown() override
     {
-        DaliShell() = saved_;
         PaneTest::TearDown();
     }
-    DaliShellHooks saved_;
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(VariablePagesInSheet, ThePagesTakeThePanesResourceAndNothingReachesThemAfterTheSheet)

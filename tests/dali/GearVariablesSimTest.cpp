@@ -6,7 +6,7 @@
 
 #include "app/DbTestSupport.h"
 #include "common/controls/XListctrl.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "dali/DialogValue.h"
 #include "dali/GearVariablesRow.h"
 #include "dali/ProperSlaveDt8Ver.h"
@@ -86,8 +86,7 @@ protected:
         // What the pages send is recorded on its way to the live link.
         fake_ = std::make_unique<testlink::FakeLink>();
         fake_->forwardTo = &LiveDeviceLink();
-        saved_ = DaliShell();
-        DaliShell().logOutput = [](int n, int t, int b, const QString& s) {
+        daliShell_.logOutput = [](int n, int t, int b, const QString& s) {
             if (auto host = CurrentLinkHost(); host && host->logOutput)
                 host->logOutput(n, t, b, s);
         };
@@ -103,7 +102,6 @@ protected:
         page106.reset();
         registration_.reset();
         fake_.reset();
-        DaliShell() = saved_;
         CSlaveVerDT8Sence::variableDialog = nullptr;
         ProperSlaveDt8Ver::valueDialog = nullptr;
         ResetDeviceModelState();
@@ -171,7 +169,7 @@ protected:
     std::unique_ptr<CSlaveVerDT8Sence> page105;
     std::unique_ptr<ProperSlaveDt8Ver> page106;
     LinkRegistration registration_;
-    DaliShellHooks saved_;
+    testshell::FakeDaliShell daliShell_;
 };
 
 using Col = std::pair<const char*, std::optional<long long>>;

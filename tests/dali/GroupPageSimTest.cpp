@@ -7,7 +7,7 @@
 #include "common/controls/XListctrl.h"
 #include "dali/AddGroupDlg.h"
 #include "dali/DaliGroupShow.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
@@ -91,21 +91,19 @@ protected:
         SetDeviceLink(&LiveDeviceLink());
         g_comTimeout = T;
 
-        DaliShell() = DaliShellHooks{};
-        DaliShell().logOutput = [](int n, int t, int b, const QString& s) {
+        daliShell_.logOutput = [](int n, int t, int b, const QString& s) {
             if (auto host = CurrentLinkHost(); host && host->logOutput)
                 host->logOutput(n, t, b, s);
         };
-        DaliShell().outputListExists = [] { return true; };
-        DaliShell().updateResourceValue = [this](int, int, int slave, int, int value) { shown[slave] = value; };
-        DaliShell().startDeviceRowRefresh = [this] { ++rowRefreshes; };
+        daliShell_.outputListExists = [] { return true; };
+        daliShell_.updateResourceValue = [this](int, int, int slave, int, int value) { shown[slave] = value; };
+        daliShell_.startDeviceRowRefresh = [this] { ++rowRefreshes; };
     }
     void TearDown() override
     {
         page.reset();
         groupPane.reset();
         registration.reset();
-        DaliShell() = DaliShellHooks{};
         SetDeviceLink(nullptr);
         LinkFolderTest::TearDown();
         sim_->Stop();
@@ -170,6 +168,7 @@ protected:
     LinkRegistration registration;
     std::map<int, int> shown;
     int rowRefreshes = 0;
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(GroupPageSimTest, SingleMovesChangeTheGearsGroupBits)

@@ -7,7 +7,7 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/QueryHelpers.h"
 #include "dali/AddGroupDlg.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
@@ -53,11 +53,10 @@ protected:
         WriteCatalogue();
         ClearDeviceModel();
         g_comTimeout.store(40);
-        DaliShell() = DaliShellHooks{};
-        DaliShell().logOutput = [this](int newLine, int text, int back, const QString& line) {
+        daliShell_.logOutput = [this](int newLine, int text, int back, const QString& line) {
             log << QStringLiteral("%1:%2:%3:%4").arg(newLine).arg(text).arg(back).arg(line);
         };
-        DaliShell().startDeviceRowRefresh = [this] { ++rowRefreshes; };
+        daliShell_.startDeviceRowRefresh = [this] { ++rowRefreshes; };
         // Controller B0M1 (0xA1) with its row and the name of group 2.
         Controller(1, 0xA1);
         ASSERT_TRUE(g_connection.Execute(QStringLiteral("UPDATE Tab_A1 SET R5Name='Hall' WHERE CtrId='B0M1'")));
@@ -74,7 +73,6 @@ protected:
     void TearDown() override
     {
         page.reset();
-        DaliShell() = DaliShellHooks{};
         ClearDeviceModel();
         platform::SetMessageBoxScripted(false);
         dbtest::DbTest::TearDown();
@@ -168,6 +166,7 @@ protected:
         registration = link.RegisterPurpose(
             PURPOSE_ADD_GROUP, [p](ReplyRecord* r) { p->OnDeviceReply(r); }, [p] { p->OnDeviceTimeout(); }, PurposePath{});
     }
+    testshell::FakeDaliShell daliShell_;
 };
 
 // ---------------------------------------------------------------- combo and lists

@@ -5,7 +5,7 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "dali/DaliGroupShow.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "link/Purposes.h"
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
@@ -70,13 +70,12 @@ protected:
         CDaliGroupShow::resourceNameSource = [](std::uint8_t, std::uint8_t, std::uint8_t s, std::uint8_t) {
             return QStringLiteral("Name %1").arg(s);
         };
-        DaliShell() = DaliShellHooks{};
-        DaliShell().outputListExists = [] { return true; };
-        DaliShell().updateResourceValue = [this](int b, int m2, int s, int r, int v) {
+        daliShell_.outputListExists = [] { return true; };
+        daliShell_.updateResourceValue = [this](int b, int m2, int s, int r, int v) {
             pushed.push_back({b, m2, s, r, v});
         };
-        DaliShell().logOutput = [this](int, int, int back, const QString& text) { log << QStringLiteral("%1:%2").arg(back).arg(text); };
-        DaliShell().openControlPanel = [this](int b, int m2, int s, int r, int level) {
+        daliShell_.logOutput = [this](int, int, int back, const QString& text) { log << QStringLiteral("%1:%2").arg(back).arg(text); };
+        daliShell_.openControlPanel = [this](int b, int m2, int s, int r, int level) {
             opened.push_back({b, m2, s, r, level});
         };
         pane = std::make_unique<CDaliGroupShow>();
@@ -86,7 +85,6 @@ protected:
     {
         pane.reset();
         CDaliGroupShow::resourceNameSource = nullptr;
-        DaliShell() = DaliShellHooks{};
         ClearDeviceModel();
         ClearItemTexts();
         dbtest::DbTest::TearDown();
@@ -125,6 +123,7 @@ protected:
     std::vector<Push> pushed;
     std::vector<Push> opened;
     QStringList log;
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(GroupShowTest, FillPerGroup)

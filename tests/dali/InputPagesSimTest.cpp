@@ -5,7 +5,7 @@
 
 #include "dali/DaliKeyPage.h"
 #include "dali/DaliPirPage.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
@@ -54,8 +54,7 @@ protected:
         StartSenderThread();
         ASSERT_EQ(OpenPort(0), 1);
         SetDeviceLink(&LiveDeviceLink());
-        saved_ = DaliShell();
-        DaliShell().logOutput = [](int n, int t, int b, const QString& s) {
+        daliShell_.logOutput = [](int n, int t, int b, const QString& s) {
             if (auto host = CurrentLinkHost(); host && host->logOutput)
                 host->logOutput(n, t, b, s);
         };
@@ -70,7 +69,6 @@ protected:
         key.reset();
         pir.reset();
         registrations_.clear();
-        DaliShell() = saved_;
         for (auto [slot, type] : savedTypes_)
             *slot = type;
         SetDeviceLink(nullptr);
@@ -85,7 +83,7 @@ protected:
         t.address = address;
         t.resource = resource;
         t.idText = QStringLiteral("B0M1A%1R%2").arg(address).arg(resource);
-        t.selectedSlaveType = [] { return 0xE4; };
+        daliShell_.selectedSlaveType = [] { return 0xE4; };
         return t;
     }
     void OpenKey()
@@ -138,9 +136,11 @@ protected:
     std::unique_ptr<CDaliPir> pir;
 
 private:
-    DaliShellHooks saved_;
     std::vector<LinkRegistration> registrations_;
     std::vector<std::pair<std::uint8_t*, std::uint8_t>> savedTypes_;
+
+protected:
+    testshell::FakeDaliShell daliShell_;
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "app/DbTestSupport.h"
 #include "common/AppSettings.h"
 #include "dali/DaliControlWnd.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "dali/SceneControl.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
@@ -58,9 +58,8 @@ protected:
         dbtest::DbTest::SetUp();
         g_chineseUi = 0;
         g_comTimeout = 5000;
-        savedHooks_ = DaliShell();
         savedTiming_ = ControlTiming();
-        DaliShellHooks& h = DaliShell();
+        testshell::FakeDaliShell& h = daliShell_;
         h.outputListExists = [this] { return listExists; };
         h.outputRowCount = [this] { return static_cast<int>(rows.size()); };
         h.outputRowChecked = [this](int row) { return row < static_cast<int>(rows.size()) && rows[row].checked; };
@@ -131,7 +130,6 @@ protected:
     void TearDown() override
     {
         pane.reset();
-        DaliShell() = savedHooks_;
         ControlTiming() = savedTiming_;
         g_comTimeout = 500;
         dbtest::DbTest::TearDown();
@@ -207,8 +205,10 @@ protected:
     std::unique_ptr<CDaliOutCtrl> pane;
 
 private:
-    DaliShellHooks savedHooks_;
     OutputControlTiming savedTiming_;
+
+protected:
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(OutputControlPaneTest, NoCheckedRowsShowTheTwoTexts)

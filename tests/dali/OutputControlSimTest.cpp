@@ -3,7 +3,7 @@
 #include "link/LiveLinkFixture.h"
 
 #include "dali/DaliControlWnd.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "dali/SceneControl.h"
 #include "link/DeviceLink.h"
 #include "link/core/Commands.h"
@@ -56,8 +56,7 @@ protected:
         ASSERT_EQ(OpenPort(0), 1);
         SetDeviceLink(&LiveDeviceLink());
 
-        saved_ = DaliShell();
-        DaliShellHooks& h = DaliShell();
+        testshell::FakeDaliShell& h = daliShell_;
         h.outputListExists = [] { return true; };
         h.outputRowCount = [this] { return static_cast<int>(rows.size()); };
         h.outputRowChecked = [this](int r) { return rows[static_cast<size_t>(r)].checked; };
@@ -98,7 +97,6 @@ protected:
     void TearDown() override
     {
         pane.reset();
-        DaliShell() = saved_;
         SetDeviceLink(nullptr);
         sim_->Stop();
         LinkFolderTest::TearDown();
@@ -132,7 +130,7 @@ protected:
     std::unique_ptr<CDaliOutCtrl> pane;
     std::vector<SimRow> rows;
     std::map<int, int> shown;
-    DaliShellHooks saved_;
+    testshell::FakeDaliShell daliShell_;
 };
 
 } // namespace

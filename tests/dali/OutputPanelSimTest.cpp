@@ -6,7 +6,7 @@
 
 #include "dali/ColorPickerDlg.h"
 #include "dali/DT8Tc.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "dali/SlaveSliderPanel.h"
 #include "link/DeviceLink.h"
 #include "link/core/Commands.h"
@@ -66,8 +66,7 @@ protected:
         g_deviceModel.buses[0].masters[0].deviceType = 0xA1;
         g_deviceModel.buses[0].masters[1].deviceType = 0xB1;
 
-        saved_ = DaliShell();
-        DaliShellHooks& h = DaliShell();
+        testshell::FakeDaliShell& h = daliShell_;
         h.outputListExists = [] { return true; };
         h.updateResourceValue = [this](int, int, int slave, int, int value) { shown_[slave] = value; };
         h.isAdministrator = [] { return true; };
@@ -80,7 +79,6 @@ protected:
         CloseAllOutputPanels();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PanelScenePicker() = savedPicker_;
-        DaliShell() = saved_;
         ResetDeviceModelState();
         SetDeviceLink(nullptr);
         sim_->Stop();
@@ -145,7 +143,7 @@ protected:
 
     std::unique_ptr<devsim::Simulator> sim_;
     std::map<int, int> shown_;
-    DaliShellHooks saved_;
+    testshell::FakeDaliShell daliShell_;
     std::function<QString(const QString&, int)> savedPicker_;
 };
 

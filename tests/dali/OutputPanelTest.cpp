@@ -1,7 +1,7 @@
 // The output control panel against a recording link: the level paths, the DALI commands and
 // their targets, scenes, the rights of the scene menu, bus-controller resources, closing
 // (one panel and all of them) and the colour dialogs it owns.
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "dali/SceneControl.h"
 #include "dali/SlaveSliderPanel.h"
 #include "link/Purposes.h"
@@ -31,15 +31,13 @@ class OutputPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedHooks_ = DaliShell();
-        DaliShell() = DaliShellHooks{};
-        DaliShell().outputListExists = [] { return true; };
-        DaliShell().updateResourceValue = [this](int b, int m, int s, int r, int v) {
+        daliShell_.outputListExists = [] { return true; };
+        daliShell_.updateResourceValue = [this](int b, int m, int s, int r, int v) {
             updates_.push_back({b, m, s, r, v});
         };
-        DaliShell().isAdministrator = [this] { return admin_; };
-        DaliShell().checkAdministrator = [this] { return admin_; };
-        DaliShell().freePanelSlot = [this](int slot) { freed_.push_back(slot); };
+        daliShell_.isAdministrator = [this] { return admin_; };
+        daliShell_.checkAdministrator = [this] { return admin_; };
+        daliShell_.freePanelSlot = [this](int slot) { freed_.push_back(slot); };
         savedPicker_ = PanelScenePicker();
         PanelScenePicker() = [this](const QString&, int purpose) {
             purposes_.push_back(purpose);
@@ -51,7 +49,6 @@ protected:
     {
         CloseAllOutputPanels();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DaliShell() = savedHooks_;
         PanelScenePicker() = savedPicker_;
         ResetDeviceModelState();
     }
@@ -77,7 +74,7 @@ protected:
     std::vector<int> purposes_;
     QString answer_;
     bool admin_ = true;
-    DaliShellHooks savedHooks_;
+    testshell::FakeDaliShell daliShell_;
     std::function<QString(const QString&, int)> savedPicker_;
 };
 

@@ -2,7 +2,7 @@
 // ones it does not, and the page as the properties pane's sheet makes it.
 #include "common/AppSettings.h"
 #include "dali/DaliPropertyScene.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "platform/Language.h"
@@ -25,15 +25,13 @@ protected:
     void SetUp() override
     {
         g_comTimeout.store(40);
-        DaliShell() = DaliShellHooks{};
-        DaliShell().logOutput = [this](int newLine, int text, int back, const QString& line) {
+        daliShell_.logOutput = [this](int newLine, int text, int back, const QString& line) {
             log << QStringLiteral("%1:%2:%3:%4").arg(newLine).arg(text).arg(back).arg(line);
         };
     }
     void TearDown() override
     {
         page.reset();
-        DaliShell() = DaliShellHooks{};
     }
     void Open(std::uint8_t gear = 9, std::uint8_t group = 16, std::uint8_t master = 1)
     {
@@ -77,6 +75,7 @@ protected:
     testlink::FakeLink link;
     std::unique_ptr<CDaliPropertyScene> page;
     QStringList log;
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(ScenePageTest, ListsAreFilledAtMaskAndTheButtonsWaitForThem)

@@ -3,7 +3,7 @@
 // not, and the page closing while its worker waits.
 #include "common/AppSettings.h"
 #include "dali/DaliSensor.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
@@ -83,8 +83,7 @@ protected:
             },
             [](int) {},
         };
-        DaliShell() = DaliShellHooks{};
-        DaliShell().logOutput = [this](int newLine, int text, int back, const QString& line) {
+        daliShell_.logOutput = [this](int newLine, int text, int back, const QString& line) {
             log << QStringLiteral("%1:%2:%3:%4").arg(newLine).arg(text).arg(back).arg(line);
         };
         platform::SetMessageBoxScripted(true);
@@ -122,7 +121,6 @@ protected:
         PumpUntil([this] { return delivered_.load() >= posted_.load(); }, 5000);
         platform::TakeShownMessageBoxes();
         platform::SetMessageBoxScripted(false);
-        DaliShell() = DaliShellHooks{};
         ForwardTiming() = savedTiming_;
         g_deviceModel.buses[0].masters[1].slaves[GEAR].deviceType = 0;
         g_comTimeout = savedTimeout_;
@@ -196,6 +194,9 @@ private:
     std::atomic<int> delivered_{0};
     int savedTimeout_ = 0;
     ForwardingTiming savedTiming_;
+
+protected:
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(SensorPageTest, DefaultsAndTheModeTableOnTheControls)

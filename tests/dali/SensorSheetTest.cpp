@@ -6,7 +6,7 @@
 #include "app/Wiring.h"
 #include "dali/DaliPropertyScene.h"
 #include "dali/DaliSensor.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "platform/Dispatcher.h"
@@ -25,7 +25,7 @@ protected:
     {
         PaneTest::SetUp();
         RegisterDeviceResourcePages();
-        DaliShell().logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
+        daliShell_.logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
         g_deviceModel.buses[0].masters[1].slaves[7].deviceType = 0xE8;
         selection.target = SlaveTarget(0, 1, 7);
         selection.path = QStringLiteral("B0M1A7");
@@ -33,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        DaliShell() = DaliShellHooks{};
         g_deviceModel.buses[0].masters[1].slaves[7].deviceType = 0;
         PaneTest::TearDown();
     }
@@ -42,6 +41,7 @@ protected:
         const auto sent = link.Sent();
         return std::count_if(sent.begin(), sent.end(), [](const auto& s) { return s.command == CMD_FORWARD_DALI_FRAME; });
     }
+    testshell::FakeDaliShell daliShell_;
 };
 
 TEST_F(SensorSheetTest, ThePagesOfASensorWhileTheSheetIsOpenAndNothingAfter)

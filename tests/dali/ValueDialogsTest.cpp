@@ -11,6 +11,7 @@
 #include "dali/SettingComVariable.h"
 #include "link/core/Levels.h"
 #include "platform/Language.h"
+#include "support/FakeDaliShell.h"
 #include "support/FakeLink.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +78,7 @@ class ValueDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = VariableDialogWindows().propertiesDevice;
-        VariableDialogWindows().propertiesDevice = [] {
+        daliShell_.propertiesDevice = [] {
             dali::GearPageContext c;
             c.bus = 0;
             c.master = 1;
@@ -91,9 +91,8 @@ protected:
         g_rgbwDialogParams = RgbwDialogParams{};
         g_dialogValue = 0;
     }
-    void TearDown() override { VariableDialogWindows().propertiesDevice = saved_; }
 
-    std::function<dali::GearPageContext()> saved_;
+    testshell::FakeDaliShell daliShell_;
     testlink::FakeLink link_;
 };
 
@@ -508,8 +507,8 @@ TEST(ValueDialogChinese, TwinsAndTheTextsWithout)
 {
     ASSERT_TRUE(platform::SetChineseTranslator(true));
     g_chineseUi = 1;
-    const auto saved = VariableDialogWindows().propertiesDevice;
-    VariableDialogWindows().propertiesDevice = [] {
+    testshell::FakeDaliShell daliShell;
+    daliShell.propertiesDevice = [] {
         dali::GearPageContext c;
         c.ctrId = "B0M0A3";
         return c;
@@ -541,7 +540,6 @@ TEST(ValueDialogChinese, TwinsAndTheTextsWithout)
         EXPECT_EQ(c.findChild<QLabel*>(QStringLiteral("text1452"))->text(), QStringLiteral("请选择颜色:"));
         EXPECT_EQ(c.List()->currentText(), QStringLiteral("1 (Red)"));
     }
-    VariableDialogWindows().propertiesDevice = saved;
     platform::SetChineseTranslator(false);
     g_chineseUi = 0;
 }

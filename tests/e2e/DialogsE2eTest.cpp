@@ -34,7 +34,7 @@
 #include "common/db/Database.h"
 #include "dali/DT8Tc.h"
 #include "dali/DaliControlWnd.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/DaliSensor.h"
 #include "link/Link.h"
 #include "link/model/DeviceModel.h"
@@ -547,10 +547,9 @@ protected:
             break;
         case OpenWindow::ControlPanels: {
             // Two of B0M0's lamps: one panel shown, one minimised (its second toggle).
-            ASSERT_TRUE(DaliShell().openControlPanel);
-            DaliShell().openControlPanel(0, 0, 1, 0, 3);
-            DaliShell().openControlPanel(0, 0, 0, 0, 3);
-            DaliShell().openControlPanel(0, 0, 0, 0, 3);
+            DaliShell().OpenControlPanel(0, 0, 1, 0, 3);
+            DaliShell().OpenControlPanel(0, 0, 0, 0, 3);
+            DaliShell().OpenControlPanel(0, 0, 0, 0, 3);
             ResourceState& shown = g_deviceModel.buses[0].masters[0].slaves[1].resources[0];
             ResourceState& hidden = g_deviceModel.buses[0].masters[0].slaves[0].resources[0];
             ASSERT_TRUE(shown.controlWindow && hidden.controlWindow);

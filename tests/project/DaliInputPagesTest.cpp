@@ -7,10 +7,10 @@
 #include "app/Wiring.h"
 #include "dali/DaliKeyPage.h"
 #include "dali/DaliPirPage.h"
-#include "dali/DaliShellHooks.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
 #include "platform/Dispatcher.h"
+#include "support/FakeDaliShell.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,16 +25,15 @@ TEST_F(PaneTest, KeyAndPirPagesAreRegisteredAndTakeRepliesOnlyWhileTheirSheetIsO
 {
     RegisterDeviceResourcePages();
     struct Guard {
-        DaliShellHooks saved = DaliShell();
         std::uint8_t type = g_deviceModel.buses[0].masters[1].slaves[10].deviceType;
         ~Guard()
         {
-            DaliShell() = saved;
             g_deviceModel.buses[0].masters[1].slaves[10].deviceType = type;
         }
     } guard;
     std::vector<QString> lines;
-    DaliShell().logOutput = [&lines](int, int, int, const QString& s) { lines.push_back(s); };
+    testshell::FakeDaliShell daliShell;
+    daliShell.logOutput = [&lines](int, int, int, const QString& s) { lines.push_back(s); };
     g_deviceModel.buses[0].masters[1].slaves[10].deviceType = 0xE4;
     shell.deviceSelection = [] {
         SelectedDevice s;

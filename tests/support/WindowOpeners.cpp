@@ -16,7 +16,7 @@
 #include "companion/ScanDlg.h"
 #include "dali/ColorPickerDlg.h"
 #include "dali/DaliControlWnd.h"
-#include "dali/DaliShellHooks.h"
+#include "dali/DaliShell.h"
 #include "dali/GearListPage.h"
 #include "dali/ProperSlaveDt8Ver.h"
 #include "dali/SlaveVerDT8Sence.h"
@@ -553,13 +553,12 @@ const std::vector<WindowOpener>& OveltaDialogs()
         {"ChannelColour", "Ovelta", "CSetRGBWColour", When::Running, Dt8ValueDialog("Light 0-0-3#A3", "B0M0A3R0", 303)},
         {"ControlPanel", "Ovelta", "CDaliSlaveSliderCon", When::Running,
          [](const Look& look) {
-             ASSERT_TRUE(DaliShell().openControlPanel);
              bool looked = false;
              AnswerNextDialog([&](QDialog& d) {
                  look(d);
                  looked = true;
              });
-             DaliShell().openControlPanel(0, 0, 0, 0, 3);
+             DaliShell().OpenControlPanel(0, 0, 0, 0, 3);
              // A floating window: it is looked at once it is on screen.
              EXPECT_TRUE(e2e::WaitFor([&looked] { return looked; }, 10000));
          }},

@@ -5,7 +5,7 @@
 
 #include "dali/DaliPropertyScene.h"
 #include "dali/DaliSensor.h"
-#include "dali/DaliShellHooks.h"
+#include "support/FakeDaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
@@ -54,15 +54,13 @@ protected:
         for (int a : {9, 10})
             g_deviceModel.buses[0].masters[1].slaves[a].deviceType = 0xE8;
         g_deviceModel.buses[0].masters[2].slaves[9].deviceType = 0xE8;
-        DaliShell() = DaliShellHooks{};
-        DaliShell().logOutput = [this](int, int, int, const QString& s) { results << s; };
+        daliShell_.logOutput = [this](int, int, int, const QString& s) { results << s; };
     }
     void TearDown() override
     {
         sensor.reset();
         scenes.reset();
         registrations_.clear();
-        DaliShell() = DaliShellHooks{};
         for (int a : {9, 10})
             g_deviceModel.buses[0].masters[1].slaves[a].deviceType = 0;
         g_deviceModel.buses[0].masters[2].slaves[9].deviceType = 0;
@@ -108,6 +106,7 @@ protected:
     std::unique_ptr<CDaliPropertyScene> scenes;
     QStringList results;
     std::vector<LinkRegistration> registrations_;
+    testshell::FakeDaliShell daliShell_;
 };
 
 } // namespace

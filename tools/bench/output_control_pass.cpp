@@ -4,7 +4,7 @@
 // at most the baseline plus the pane's 10 ms pause per row, plus 5 %.
 #include "app/LightingApp.h"
 #include "dali/DaliControlWnd.h"
-#include "dali/DaliShellHooks.h"
+#include "tests/support/FakeDaliShell.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
 #include "link/core/Commands.h"
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     const double baseSeconds = Seconds(Clock::now() - baseStart);
 
     // The pane's pass.
-    DaliShellHooks& h = DaliShell();
+    testshell::FakeDaliShell h;
     h.outputListExists = [] { return true; };
     h.outputRowCount = [&] { return static_cast<int>(rows.size()); };
     h.outputRowChecked = [](int) { return true; };
