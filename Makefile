@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 RUN_DIR    ?= run
 JOBS       ?= $(shell nproc)
 
-.PHONY: setup build run test asan-test clean
+.PHONY: setup build run test gallery asan-test clean
 
 setup:
 	@bash scripts/setup.sh
@@ -21,6 +21,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# A picture of every window and an index of them: $(BUILD)/gallery/index.html.
+gallery: build
+	cmake --build $(BUILD) --target gallery
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOVELTA_SANITIZE=ON

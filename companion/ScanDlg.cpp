@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -143,6 +144,12 @@ bool CScanDlg::OnInitDialog()
         list_->setColumnWidth(c, std::max(platform::ScaledWidth(COLUMNS[c].width, list_->font()), titleWidth));
     }
     list_->setColumnHidden(8, true);
+    // Every column in view side by side, the last ones too.
+    int columnsWidth = 2 * list_->frameWidth() + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    for (int c = 0; c < COLUMN_COUNT; ++c)
+        if (!list_->isColumnHidden(c))
+            columnsWidth += list_->columnWidth(c);
+    list_->setMinimumWidth(columnsWidth);
     list_->viewport()->installEventFilter(this);
 
     // Icons above the texts.

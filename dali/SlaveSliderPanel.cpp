@@ -181,7 +181,9 @@ CDaliSlaveSliderCon::CDaliSlaveSliderCon(const OutputPanelTarget& t, QWidget* pa
         connect(button(b), &QPushButton::clicked, this, [this, id = b.id] { OnPercentButton(id); });
     expandButton_ = button({1355, "+", "+", 39, 59, 16, 11});
     connect(expandButton_, &QPushButton::clicked, this, &CDaliSlaveSliderCon::ToggleExpanded);
-    guideCollapsed_ = QRect(u.X(90), u.Y(67), u.X(9), u.Y(8));
+    // The collapsed panel ends at its guide, and not above the 25/50/75 % row that reaches
+    // past the guide's bottom.
+    guideCollapsed_ = QRect(u.X(90), u.Y(67), u.X(9), u.Y(8)).united(u.Rect(13, 74, 23, 9));
     guideExpanded_ = QRect(u.X(90), u.Y(241), u.X(9), u.Y(8));
 
     const Btn dali[] = {{1067, "Min.", "最暗", 5, 84, 26, 21},  {1065, "Max.", "最亮", 5, 107, 26, 21},

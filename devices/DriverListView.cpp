@@ -380,6 +380,7 @@ void CDriverListView::FillList(bool force)
             listCtrl->SetItemText(row, 7, rs.GetString("CtrlLocation"));
         }
     }
+    listCtrl->WidenColumnsToTexts();  // a long model (the colour gears' types) stays whole
     if (level == 3)
         timer3_->start(groupColumnDelayMs);
 }

@@ -18,6 +18,7 @@
 #include "project/ProjectWindowsOpen.h"
 #include "project/ResourceListForm.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -73,7 +74,8 @@ void SetupList(CXListctrl* list, const QList<QPair<const char*, int>>& columns)
     list->SetFullRowSelect(true);
     list->SetShowSelectionAlways(true);
     for (int i = 0; i < columns.size(); ++i)
-        list->InsertColumn(i, QString::fromLatin1(columns[i].first), CXListctrl::LVCFMT_CENTER, columns[i].second);
+        list->InsertColumn(i, QCoreApplication::translate("CListLinkDlg", columns[i].first), CXListctrl::LVCFMT_CENTER,
+                           columns[i].second);
 }
 
 // The entry shown by a drop-down list, split into its id and text; nullopt without a selection.
@@ -263,12 +265,21 @@ bool CListLinkDlg::OnInitDialog()
     }
     setWindowTitle(tr("Add Resource Management Information -%1-%2").arg(nodeName).arg(nodeId));
 
-    SetupList(inputList, {{"ID", 100}, {"Name", 100}, {"Input Value", 0}, {"I/O", 30}, {"type", 100},
-                          {"Controller ID", 70}, {"Resource ID", 50}, {"Controller", 100}, {"No.", 0},
+    // The headers in sight with their Chinese twins (those of the project view's lists the rows
+    // come from); the columns of width 0 keep their English names.
+    SetupList(inputList, {{QT_TRANSLATE_NOOP("CListLinkDlg", "ID"), 100}, {QT_TRANSLATE_NOOP("CListLinkDlg", "Name"), 100},
+                          {"Input Value", 0}, {QT_TRANSLATE_NOOP("CListLinkDlg", "I/O"), 30},
+                          {QT_TRANSLATE_NOOP("CListLinkDlg", "type"), 100},
+                          {QT_TRANSLATE_NOOP("CListLinkDlg", "Controller ID"), 70},
+                          {QT_TRANSLATE_NOOP("CListLinkDlg", "Resource ID"), 50}, {"Controller", 100}, {"No.", 0},
                           {"BID", 0}, {"MID", 0}, {"SID", 0}, {"RID", 0}});
-    SetupList(outputList, {{"ID", 100}, {"ResID", 0}, {"Name", 110}, {"I/O", 30}, {"Type", 100},
-                           {"Resource", 100}, {"ICON", 0}, {"BID", 0}, {"MID", 0}, {"SID", 0}, {"RID", 0},
-                           {"TreeID", 0}});
+    inputList->WidenColumnsToTexts();                      // whole headings
+    inputList->setMinimumWidth(inputList->ColumnsWidth());  // and every column in view
+    SetupList(outputList, {{QT_TRANSLATE_NOOP("CListLinkDlg", "ID"), 100}, {"ResID", 0},
+                           {QT_TRANSLATE_NOOP("CListLinkDlg", "Name"), 110}, {QT_TRANSLATE_NOOP("CListLinkDlg", "I/O"), 30},
+                           {QT_TRANSLATE_NOOP("CListLinkDlg", "Type"), 100},
+                           {QT_TRANSLATE_NOOP("CListLinkDlg", "Resource"), 100}, {"ICON", 0}, {"BID", 0}, {"MID", 0},
+                           {"SID", 0}, {"RID", 0}, {"TreeID", 0}});
 
     actionValue1Edit->setToolTip(tr("Value Range 0-254"));
     actionValue2Edit->setToolTip(tr("Value Range 0-254"));

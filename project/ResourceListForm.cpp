@@ -194,6 +194,7 @@ void CResourceListForm::SetupColumns()
                                            : QCoreApplication::translate("CFromViewList", columns[c].heading);
         list->InsertColumn(c, heading, CXListctrl::LVCFMT_CENTER, columns[c].width);
     }
+    list->WidenColumnsToTexts();  // each heading whole
     if (config_.checkBoxes)
         list->SetHeaderCheckbox(COL_RES_ID, true);
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -212,6 +213,10 @@ void CSquCtrlSet::FillControllerTree()
         }
     }
     rootItem->setExpanded(true);
+    // As wide as the names in sight, so that none is cut.
+    tree->resizeColumnToContents(0);
+    tree->setMinimumWidth(tree->columnWidth(0) + 2 * tree->frameWidth() +
+                          tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree));
     tree->setCurrentItem(rootItem);
     tree->setUpdatesEnabled(true);
     OnSelectController();

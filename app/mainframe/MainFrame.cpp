@@ -532,8 +532,12 @@ void CMainFrame::SetPaneTextColour(int pane, const QColor& colour)
         QLabel* l = StatusPane(pane);
         if (!l)
             return;
+        if (!colour.isValid()) {
+            l->setPalette(QPalette());  // the normal colour: the status bar's, on whichever look follows
+            return;
+        }
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, colour.isValid() ? colour : palette().color(QPalette::WindowText));
+        p.setColor(QPalette::WindowText, colour);
         l->setPalette(p);
     });
 }

@@ -57,6 +57,7 @@ CGatewayView::CGatewayView(QWidget* parent)
         list->InsertColumn(list->GetColumnCount(), tr(c.text), 0, c.width);
     if (g_chineseUi.load())
         list->InsertColumn(list->GetColumnCount(), tr("Remark"), 0, 120);
+    list->setMinimumWidth(list->ColumnsWidth());  // every column in view, the location too
     top->addWidget(list);
     auto* buttons = new QHBoxLayout;
     top->addLayout(buttons);

@@ -131,6 +131,7 @@ CScanSlave::CScanSlave(QWidget* parent)
         list->InsertColumn(list->GetColumnCount(), c.title, CXListctrl::LVCFMT_CENTER, c.width);
     for (int c = COL_TD; c <= COL_ADDRESS; ++c)
         list->setColumnHidden(c, true);
+    list->setMinimumWidth(list->ColumnsWidth());  // every column in view, the status too
     top->addWidget(list, 1);
 
     auto* testGroup = new QGroupBox(tr("Test install"), this);

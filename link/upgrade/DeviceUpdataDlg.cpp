@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -177,12 +178,17 @@ bool CDeviceUpdataDlg::OnInitDialog()
     for (const auto& column : columns)
         list_->InsertColumn(c++, tr(column.text), CXListctrl::LVCFMT_LEFT, column.width);
     list_->SetHeaderCheckbox(COL_ID, true);
+    list_->setMinimumWidth(list_->ColumnsWidth());  // every column in view
 
     auto* root = new QTreeWidgetItem(QStringList{LinkShell()->DeviceTreeRootText()});
     busTree_->addTopLevelItem(root);
     for (const UpgradeBusItem& bus : buses)
         root->addChild(new QTreeWidgetItem(QStringList{bus.text}));
     root->setExpanded(true);
+    // As wide as its names, beside the list that keeps all its columns in view.
+    busTree_->resizeColumnToContents(0);
+    busTree_->setMinimumWidth(busTree_->columnWidth(0) + 2 * busTree_->frameWidth() +
+                              busTree_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, busTree_));
     busTree_->setCurrentItem(root);
     modelCombo_->setCurrentIndex(0);
     progress_->setRange(0, 100);

@@ -527,3 +527,25 @@ TEST(MainFrame, TheOutputControlFormIsReadableOnEveryLook)
     }
     f->OnApplicationLook(216);
 }
+
+// Set back to its normal colour (as when the port opens), the port pane follows the look as the
+// other panes of the bar do: dark text on the light bar of a light look, not the colour of the
+// look it was set on; a colour of its own stays.
+TEST(MainFrame, TheStatusPaneInItsNormalColourFollowsTheLook)
+{
+    FrameEnv env;
+    CMainFrame* f = env.MakeFrame();
+    ASSERT_TRUE(f);
+    f->SetPaneTextColour(2, QColor());
+    for (int look : {ID_VIEW_APPLOOK_OFF_2007_BLACK, ID_VIEW_APPLOOK_OFF_2007_SILVER, ID_VIEW_APPLOOK_OFF_2007_BLACK}) {
+        SCOPED_TRACE(look);
+        f->OnApplicationLook(look);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->StatusPane(2)->palette().color(QPalette::WindowText),
+                  f->StatusPane(0)->palette().color(QPalette::WindowText));
+    }
+    f->SetPaneTextColour(2, QColor(255, 0, 0));
+    f->OnApplicationLook(ID_VIEW_APPLOOK_OFF_2007_SILVER);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->StatusPane(2)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}

@@ -296,3 +296,22 @@ TEST_F(OutputPanelTest, CloseControlDialogsClosesEveryPanel)
 }
 
 }  // namespace
+
+// Given the collapsed size its opener takes from the guide, the panel shows its level buttons
+// whole, the 25/50/75 % row below the guide too; expanded, the scene group as well.
+TEST_F(OutputPanelTest, TheCollapsedPanelShowsEveryLevelButtonWhole)
+{
+    CDaliSlaveSliderCon* p = Open(0, 1, 7, 0, 3);
+    const QRect guide = p->GuideRect();
+    p->resize(guide.x() + guide.width(), guide.y() + guide.height());
+    for (int id : {1002, 1020, 1021, 1022, 1053, 1355}) {
+        SCOPED_TRACE(id);
+        const auto* b = p->findChild<QPushButton*>(QStringLiteral("button%1").arg(id));
+        ASSERT_TRUE(b);
+        EXPECT_TRUE(p->rect().contains(b->geometry()));
+    }
+    Click(p, 1355);
+    const QWidget* scenes = p->findChild<QWidget*>(QStringLiteral("group1356"));
+    ASSERT_TRUE(scenes);
+    EXPECT_TRUE(p->rect().contains(scenes->geometry()));
+}

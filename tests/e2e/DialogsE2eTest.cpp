@@ -74,6 +74,7 @@
 #include "tools/devsim/SetupPortSim.h"
 
 #include "PaneWalk.h"
+#include "support/BrivaneBeside.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,13 +124,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartDemo([](devsim::Scenario& s) { s.reports.clear(); }));
         if (chinese)
             WriteSetting("LANGUAGE", "1");
-        ASSERT_TRUE(QDir::setCurrent(folder_));
-        qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
-        ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
-        ASSERT_NE(g_mainFrame, nullptr);
-        ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
-        ASSERT_TRUE(WaitFor([] { return ProjectShell().DeviceTreeItemCount() >= 2; },
-                            30000));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
     }
 
     static int SelectNode(const QString& name) { return openers::SelectProjectNode(name); }
@@ -402,30 +397,6 @@ void OpenAndCheck(const openers::WindowOpener& entry, bool chinese)
     platform::ClearDialogAnswers();
     platform::TakeShownMessageBoxes();
 }
-
-// Brivane beside the demo installation: the set-up port played for the demo's gateways.
-class BrivaneBeside {
-public:
-    explicit BrivaneBeside(devsim::Simulator& simulator) : setup_(0)
-    {
-        std::string error;
-        const std::optional<devsim::Scenario> scenario = devsim::LoadScenarioFile(kDemoScenario.toStdString(), &error);
-        EXPECT_TRUE(scenario) << error;
-        if (scenario)
-            EXPECT_TRUE(devsim::PlaySetupPort(setup_, simulator, *scenario, &error)) << error;
-        saved_ = brivane::Config();
-        brivane::Config().setupPort = setup_.Port();
-    }
-    ~BrivaneBeside()
-    {
-        brivane::Config() = saved_;
-        setup_.Stop();
-    }
-
-private:
-    devsim::SetupPortSim setup_;
-    brivane::SetupConfig saved_;
-};
 
 // Every dialog of both programs opened where the program opens it (the openers' table), on the
 // English screens of the demo.

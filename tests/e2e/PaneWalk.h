@@ -8,6 +8,8 @@
 #include "common/controls/XListctrl.h"
 #include "common/output/XListBox.h"
 #include "devices/ClassView.h"
+#include "link/Link.h"
+#include "project/ProjectShell.h"
 #include "project/PropertiesWnd.h"
 
 #include "DemoFixture.h"
@@ -25,6 +27,19 @@ namespace e2e {
 
 class PaneWalkFixture : public DemoFixture {
 protected:
+    // After StartDemo: Ovelta started in the demo's folder with an administrator logged in,
+    // the link up and the device tree filled.
+    void LogIn()
+    {
+        ASSERT_TRUE(QDir::setCurrent(folder_));
+        qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
+        ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
+        ASSERT_NE(g_mainFrame, nullptr);
+        ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
+        ASSERT_TRUE(WaitFor([] { return ProjectShell().DeviceTreeItemCount() >= 2; },
+                            30000));
+    }
+
     static CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
     static CPropertiesWnd* Pane() { return g_mainFrame ? g_mainFrame->propertiesWnd : nullptr; }
 

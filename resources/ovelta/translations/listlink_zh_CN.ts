@@ -20,6 +20,12 @@
     <message><source>InputResource</source><translation>输入资源</translation></message>
     <message><source>Get Colour Value</source><translation>获取颜色值</translation></message>
     <message><source>Name</source><translation>名称</translation></message>
+    <message><source>I/O</source><translation>I/O</translation></message>
+    <message><source>type</source><translation>类型</translation></message>
+    <message><source>Type</source><translation>类型</translation></message>
+    <message><source>Controller ID</source><translation>控制器ID</translation></message>
+    <message><source>Resource ID</source><translation>资源ID</translation></message>
+    <message><source>Resource</source><translation>资源</translation></message>
     <message><source>Delay1(S)</source><translation>延时1(秒)</translation></message>
     <message><source>Action1</source><translation>动作1</translation></message>
     <message><source>Value1</source><translation>值1</translation></message>
