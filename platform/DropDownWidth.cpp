@@ -17,7 +17,7 @@ namespace {
 // Lives as a child of its box: follows the box's model and font.
 class DropDownWidener : public QObject {
 public:
-    explicit DropDownWidener(QComboBox* box) : QObject(box), box_(box)
+    explicit DropDownWidener(QComboBox* box) : QObject(box)
     {
         setObjectName(QStringLiteral("dropDownWidener"));
         box->installEventFilter(this);
@@ -27,7 +27,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == box_) {
+        // The box is the parent; compared as a plain object, since the box also sends events
+        // while it is being destroyed and is no combo box any more then.
+        if (watched == parent()) {
             switch (event->type()) {
             case QEvent::FontChange:
             case QEvent::StyleChange:
@@ -37,8 +39,8 @@ public:
             case QEvent::MouseButtonPress:
             case QEvent::KeyPress:
                 // A model set since the last look is followed before the list opens.
-                if (box_->model() != model_)
-                    Follow(box_->model());
+                if (QComboBox* box = Box(); box && box->model() != model_)
+                    Follow(box->model());
                 Update();
                 break;
             default:
@@ -65,11 +67,12 @@ private:
 
     void Update()
     {
-        if (box_ && box_->view())
-            box_->view()->setMinimumWidth(DropDownWidth(*box_));
+        if (QComboBox* box = Box(); box && box->view())
+            box->view()->setMinimumWidth(DropDownWidth(*box));
     }
 
-    QPointer<QComboBox> box_;
+    QComboBox* Box() const { return qobject_cast<QComboBox*>(parent()); }
+
     QPointer<QAbstractItemModel> model_;
 };
 
