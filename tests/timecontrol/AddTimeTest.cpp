@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,9 @@ protected:
     {
         TimeTest::SetUp();
         AddTable(QStringLiteral("S1"), 1, QStringLiteral("Run"));
-        g_deviceTypePath = QString::fromStdString(::testing::TempDir()) + QStringLiteral("AddTimeDeviceType.ini");
+        // A folder of this process's own: the suite runs many copies of this program side by side.
+        ASSERT_TRUE(typeDir.isValid());
+        g_deviceTypePath = typeDir.filePath(QStringLiteral("DeviceType.ini"));
         QFile f(g_deviceTypePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[DEV-A0]\nR0=AO|AO_RELAY|RELAY|r|1||LINEAR|\n"
@@ -68,6 +71,8 @@ protected:
         MakePane();
         MakeList();
     }
+    QTemporaryDir typeDir;
+
     void TearDown() override
     {
         editor.reset();
