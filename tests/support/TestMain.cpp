@@ -11,6 +11,7 @@
 #ifdef OVELTA_TEST_WIRING
 #include "app/Wiring.h"
 #include "devices/ClassView.h"
+#include "link/DeviceLink.h"
 #endif
 #ifdef OVELTA_TEST_COMMON
 #include "common/db/Database.h"
@@ -47,6 +48,9 @@ class EachTestStartsAfresh : public ::testing::EmptyTestEventListener {
         // No controller or gear left as the one the tree's Edit or a scan's Add is about.
         g_addMasterRequest = {};
         g_addSlaveRequest = {};
+        // The live link in force, as the wiring leaves it (a fixture may have put back the one
+        // that does nothing, or left a fake of its own).
+        SetDeviceLink(&LiveDeviceLink());
 #endif
     }
 };
