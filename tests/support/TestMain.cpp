@@ -34,6 +34,8 @@ class EachTestStartsAfresh : public ::testing::EmptyTestEventListener {
         // switched the boxes to the screen, or a dialog answer that no dialog took).
         platform::SetMessageBoxScripted(true);
         platform::ClearDialogAnswers();
+        // File dialogs likewise: no answer and no record of a shown dialog left by another test.
+        platform::SetFileDialogScripted(true);
         // A key click with a modifier leaves that modifier as the application's keyboard
         // state (the synthesized release carries it); a selection made later would extend.
         if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
