@@ -123,6 +123,7 @@ protected:
         if (sim_)
             sim_->Stop();
         g_connection.Close();
+        ClearDeviceModel();  // the installation's buses and controllers are this test's alone
         g_comTimeout = 1500;
         platform::TakeShownMessageBoxes();
     }
