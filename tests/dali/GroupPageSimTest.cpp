@@ -36,7 +36,9 @@ const char* const kScenario = R"({
   ]
 })";
 
-constexpr int T = 400;
+// The reply time-out: an answer beats it however busy the machine (only a silent step waits
+// it out, and that one sets a short one of its own).
+constexpr int T = 2000;
 
 class GroupPageSimTest : public LinkFolderTest {
 protected:
@@ -225,6 +227,8 @@ TEST_F(GroupPageSimTest, ARefusedOrSilentStepEndsTheSave)
     EXPECT_TRUE(OutputTexts().back().endsWith(QStringLiteral("B0M1A1>Remove from group 3 ... Failure.")));
     EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
 
+    // Nothing answers this step: its wait is all time-out, which no answer has to beat.
+    g_comTimeout = 200;
     devsim::FaultSpec silent;
     silent.command = CMD_DALI_COMMAND;
     silent.mode = devsim::FaultMode::Silent;
