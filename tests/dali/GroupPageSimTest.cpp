@@ -36,9 +36,9 @@ const char* const kScenario = R"({
   ]
 })";
 
-// The reply time-out: an answer beats it however busy the machine (only a silent step waits
-// it out, and that one sets a short one of its own).
-constexpr int T = 2000;
+// The reply time-out: long enough that an answer of the simulator is never late on a loaded
+// machine (the silent step, which nothing answers, sets a short one of its own).
+constexpr int T = 1500;
 
 class GroupPageSimTest : public LinkFolderTest {
 protected:
