@@ -67,7 +67,8 @@ QString LookStyleName(LookScheme scheme)
 
 // On every look each text stands out from what is behind it (a contrast ratio of 4.5 at least):
 // the button text on the button colour as the style shades its faces (lighter than the colour
-// itself), the highlighted text on the highlight.
+// itself), the highlighted text on the highlight as the style shades it (lighter at the top in a
+// view with the focus).
 QPalette LookPalette(LookScheme scheme)
 {
     switch (scheme) {
@@ -78,7 +79,7 @@ QPalette LookPalette(LookScheme scheme)
     case LookScheme::Studio2005:
         return Light(QColor(236, 233, 216), QColor(240, 238, 225), QColor(49, 106, 197));
     case LookScheme::Studio2008:
-        return Light(QColor(233, 236, 240), QColor(240, 242, 245), QColor(28, 110, 210));
+        return Light(QColor(233, 236, 240), QColor(240, 242, 245), QColor(20, 100, 200));
     case LookScheme::Office2007Blue:
         return Light(QColor(191, 219, 255), QColor(214, 232, 255), QColor(45, 110, 195));
     case LookScheme::Office2007Silver:

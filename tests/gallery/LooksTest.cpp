@@ -1,7 +1,8 @@
 // Every look of the View menu's Application Style, applied where its commands apply it, draws the
 // texts of a small dialog readably: its label, buttons (the default one too), combo box, check
-// box, group-box title and line edit on the look's own colours, and a tree with a selected row,
-// whose expand arrows stand out from the selection as from the white ground.
+// box, group-box title and line edit on the look's own colours, and a tree with a selected row
+// (the tree with the focus), whose expand arrows stand out from the selection as from the white
+// ground.
 #include "gallery/TextChecks.h"
 
 #include "app/mainframe/AppLook.h"
@@ -82,6 +83,7 @@ std::unique_ptr<QDialog> SampleDialog()
     new QTreeWidgetItem(open, {QStringLiteral("Controller 1-0#M0")});
     open->setExpanded(true);
     tree->setCurrentItem(selected);
+    tree->setObjectName(QStringLiteral("tree"));
     return d;
 }
 
@@ -90,6 +92,10 @@ TEST_P(Looks, EveryTextOfADialogIsReadable)
     ApplyApplicationLook(GetParam().id);
     std::unique_ptr<QDialog> dialog = SampleDialog();
     dialog->show();
+    // The tree has the focus: the style shades its selection (lighter at the top) as it does
+    // for the tree the user works in.
+    dialog->activateWindow();
+    dialog->findChild<QTreeWidget*>(QStringLiteral("tree"))->setFocus();
     QCoreApplication::processEvents();
     const auto failures = gallery::CheckWindow(dialog.get(), QString::fromLatin1(GetParam().name), {});
     std::string lines;
