@@ -10,6 +10,7 @@
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
+#include "platform/LookColours.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
 #include "project/LinkRows.h"
@@ -65,7 +66,7 @@ CLinkView::CLinkView(QWidget* parent)
     f.setPointSize(13);
     f.setBold(true);
     titleLabel->setFont(f);
-    titleLabel->setStyleSheet(QStringLiteral("color: #8080FF;"));  // 0xFF8080 as COLORREF
+    platform::UseReadableTextColour(titleLabel, QColor(0x80, 0x80, 0xFF));
     addButton = new QPushButton(tr("Add"), this);
     addButton->setObjectName(QStringLiteral("linkAdd"));
     strip->addWidget(titleLabel);
