@@ -197,6 +197,7 @@ void CResourceListForm::SetupColumns()
     list->WidenColumnsToTexts();  // each heading whole
     if (config_.checkBoxes)
         list->SetHeaderCheckbox(COL_RES_ID, true);
+    list->FitColumnsToView();  // every column in view, the resource's numbers too
 }
 
 void CResourceListForm::SetNode(int node)
