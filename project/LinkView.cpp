@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -143,17 +144,31 @@ void CLinkView::LoadLinks()
     int count = 0;
     if (rs->Open(QStringLiteral("SELECT * FROM LinkTab WHERE NodeId=? ORDER BY LId"), {nodeId}))
         count = rs->RecordCount();
+    // Each column's field looked up once for all the rows.
+    struct Fields {
+        int lid = -1, colourId1 = -1, colourId2 = -1;
+        std::array<int, LINK_COLUMN_COUNT> of{};
+    };
+    auto fields = std::make_shared<Fields>();
+    if (count > 0) {
+        const auto& columns = LinkColumns();
+        fields->lid = rs->FieldIndex("LId");
+        fields->colourId1 = rs->FieldIndex("DesActId1");
+        fields->colourId2 = rs->FieldIndex("DesActId2");
+        for (int c = 0; c < LINK_COLUMN_COUNT; ++c)
+            fields->of[static_cast<std::size_t>(c)] = columns[c].field ? rs->FieldIndex(columns[c].field) : -1;
+    }
     fill_->Start(
         count,
-        [this, rs](int) {
+        [this, rs, fields](int) {
             const auto& columns = LinkColumns();
-            const int row = list->InsertItem(list->GetItemCount(), rs->GetString("LId"));
+            const int row = list->InsertItem(list->GetItemCount(), rs->GetString(fields->lid));
             for (int c = 1; c < LINK_COLUMN_COUNT; ++c) {
                 if (!columns[c].field)
                     continue;
-                const QString text = rs->GetString(columns[c].field);
+                const QString text = rs->GetString(fields->of[static_cast<std::size_t>(c)]);
                 if (c == LC_COLOUR1 || c == LC_COLOUR2) {
-                    const QString id = rs->GetString(c == LC_COLOUR1 ? "DesActId1" : "DesActId2");
+                    const QString id = rs->GetString(c == LC_COLOUR1 ? fields->colourId1 : fields->colourId2);
                     const std::optional<CellColours> colours = ColourCellOf(id, text);
                     if (colours)
                         list->SetItemTextColour(row, c, &text, colours->text, colours->back);
