@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class CXListctrl;
 class XListFill;
@@ -84,8 +86,15 @@ private:
     void StartNamesWorker();
     void Deselect(int row);
 
-    InFlight inFlight_;
-    std::uint64_t loadSerial_ = 0;
+    // What a send or delete walk shares with the view, whether or not the view outlives it:
+    // the request in flight, and the count of the view's loads (a walk started before the
+    // latest load ends at its next step).
+    struct WalkShared {
+        std::mutex mutex;
+        InFlight inFlight;
+        std::atomic<std::uint64_t> loadSerial{0};
+    };
+    std::shared_ptr<WalkShared> walk_ = std::make_shared<WalkShared>();
     std::unique_ptr<XListFill> fill_;
     std::shared_ptr<void> replyRegistration_;
     platform::WindowWorker namesWorker_;
