@@ -708,7 +708,6 @@ void WireProgram()
     SetDeviceShell(&deviceShell);
     static ProgramProjectShell projectShell;
     SetProjectShell(&projectShell);
-    CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
     static ProgramDaliShell daliShell;
     SetDaliShell(&daliShell);
     static ProgramTimeShell timeShell;

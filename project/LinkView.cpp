@@ -14,6 +14,7 @@
 #include "project/FileView.h"
 #include "project/LinkRows.h"
 #include "project/LinkStore.h"
+#include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
 #include "project/ProjectWindowsOpen.h"
 
@@ -107,12 +108,6 @@ CLinkView::~CLinkView()
 {
     fill_->Cancel();
     namesTimer.stop();
-}
-
-std::function<void(CLinkView*)>& CLinkView::LinkEditor()
-{
-    static std::function<void(CLinkView*)> editor;
-    return editor;
 }
 
 bool CLinkView::UpdateLinkNumber(int linkNumber, bool used)
@@ -279,8 +274,7 @@ void CLinkView::OnAddLink()
         platform::ShowMessageBox(tr("The node cannot add data."), std::nullopt, platform::MbIcon::Warning);
         return;
     }
-    if (LinkEditor())
-        LinkEditor()(this);
+    CListLinkDlg::RunModal();
 }
 
 void CLinkView::OnDeleteLinks()

@@ -104,7 +104,6 @@ protected:
         link_.reset();
         ResetLinkHost();
         Login().userRights = 255;
-        CLinkView::LinkEditor() = nullptr;
         dbtest::DbTest::TearDown();
     }
 
