@@ -6,7 +6,7 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "link/DeviceLink.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
