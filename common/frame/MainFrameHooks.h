@@ -23,6 +23,10 @@ struct MainFrameHooks {
     std::function<void()> saveCalendar;
     // The main frame's timer with the given id fired. Default: nothing.
     std::function<void(int)> onTimer;
+    // Whether the frame's timers fire on the wall clock. Default: true. A window test holds
+    // them: they keep their state (armed, interval) and fire only through OnTimer, so the
+    // link's port opening never comes up on its own once a test runs longer than a second.
+    bool timersOnWallClock = true;
     // Starts program as a new process in folder, without arguments. Default: a detached process.
     std::function<bool(const QString& program, const QString& folder)> startProcess;
 };
