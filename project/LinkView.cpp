@@ -6,7 +6,7 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "link/DeviceLink.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
@@ -15,6 +15,7 @@
 #include "project/FileView.h"
 #include "project/LinkRows.h"
 #include "project/LinkStore.h"
+#include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
 #include "project/ProjectWindowsOpen.h"
 
@@ -103,12 +104,6 @@ CLinkView::~CLinkView()
 {
     fill_->Cancel();
     namesTimer.stop();
-}
-
-std::function<void(CLinkView*)>& CLinkView::LinkEditor()
-{
-    static std::function<void(CLinkView*)> editor;
-    return editor;
 }
 
 bool CLinkView::UpdateLinkNumber(int linkNumber, bool used)
@@ -289,8 +284,7 @@ void CLinkView::OnAddLink()
         platform::ShowMessageBox(tr("The node cannot add data."), std::nullopt, platform::MbIcon::Warning);
         return;
     }
-    if (LinkEditor())
-        LinkEditor()(this);
+    CListLinkDlg::RunModal();
 }
 
 void CLinkView::OnDeleteLinks()

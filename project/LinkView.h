@@ -55,9 +55,6 @@ public:
     // LinkNumTab: number n used or free (project/LinkStore.h).
     static bool UpdateLinkNumber(int linkNumber, bool used);
 
-    // The link editor, run modally by Add; until one is set, Add opens nothing.
-    static std::function<void(CLinkView* view)>& LinkEditor();
-
     // Both workers stopped (each waits at most 2 T).
     void StopWorkers();
     bool OperationRunning() const { return operationWorker_.IsActive(); }

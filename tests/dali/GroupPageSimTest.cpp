@@ -94,8 +94,7 @@ protected:
         g_comTimeout = T;
 
         daliShell_.logOutput = [](int n, int t, int b, const QString& s) {
-            if (auto host = CurrentLinkHost(); host && host->logOutput)
-                host->logOutput(n, t, b, s);
+            LinkShell()->LogOutput(n, t, b, s);
         };
         daliShell_.outputListExists = [] { return true; };
         daliShell_.updateResourceValue = [this](int, int, int slave, int, int value) { shown[slave] = value; };
