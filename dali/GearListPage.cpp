@@ -9,6 +9,7 @@
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 #include "platform/FontScale.h"
+#include "platform/LookColours.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -36,7 +37,8 @@ QString Tr(const char* text)
 
 COLORREF ScrollBarColour()
 {
-    return RefFromColor(QApplication::palette().color(QPalette::Midlight));
+    // The look's scroll-bar grey, lightened where the black text of these cells would not read on it.
+    return RefFromColor(platform::ReadableOn(QApplication::palette().color(QPalette::Midlight), Qt::black));
 }
 
 COLORREF TcBackColour(std::uint32_t mirek)

@@ -20,6 +20,7 @@
 #include "common/controls/MyEdit.h"
 
 #include "platform/Language.h"
+#include "platform/LookColours.h"
 
 #include <QAction>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -190,6 +192,24 @@ TEST_F(VariablePagesTest, GeneralPageShowsDefaultsAndTheStoredRow)
     EXPECT_EQ(list->GetItemText(4, COL_COLOUR), QStringLiteral("TC"));
     EXPECT_EQ(list->GetItemText(19, COL_VALUE), QStringLiteral("90"));
     EXPECT_EQ(list->GetItemToolTipText(3, COL_COLOUR), QStringLiteral("TC,250(4000K)"));
+}
+
+// The value cells the user may set are black on the look's scroll-bar grey; on the dark look's
+// grey (black would not read on it) the grey is lightened just enough, elsewhere it stays.
+TEST_F(VariablePagesTest, ValueCellGroundReadsOnEveryLooksGrey)
+{
+    struct RestorePalette {
+        QPalette saved = QApplication::palette();
+        ~RestorePalette() { QApplication::setPalette(saved); }
+    } restore;
+    for (const QColor grey : {QColor(115, 115, 115), QColor(227, 227, 227)}) {
+        QPalette p = restore.saved;
+        p.setColor(QPalette::Midlight, grey);
+        QApplication::setPalette(p);
+        const QColor back = ColorFromRef(dali::ScrollBarColour());
+        EXPECT_GE(platform::ContrastRatio(back, Qt::black), 4.5) << grey.name().toStdString();
+        EXPECT_LE(std::abs(back.lightness() - grey.lightness()), 8) << grey.name().toStdString();
+    }
 }
 
 TEST_F(VariablePagesTest, GeneralPageMenuRulesAndTheMouseSelection)
