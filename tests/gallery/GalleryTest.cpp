@@ -72,6 +72,8 @@ const std::vector<gallery::Album::Known> kOwnCuts = {
     {"Main window", "OFF", FailureKind::English,
      "the entry list shows each entry's value text as stored, in the language of the editor that made it (the demo's "
      "entries were made in English)"},
+    {"Main window", "R:254;G:170;B:0;W:0;Control:15", FailureKind::Contrast,
+     "the entry list draws an entry's colour cell in the entry's own colour, its text in the inverted colour"},
 };
 
 // The offscreen platform's notes on what it cannot do (raise a window, grab the keyboard for
