@@ -21,6 +21,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <deque>
 
 QString FormatProgressText(const QString& format, int value)
 {
@@ -651,8 +652,7 @@ int CXListctrl::InsertItem(int row, const QString& text)
             row = std::min(row, model_->Rows());
             XListRow r;
             const int columns = model_->columnCount();
-            for (int c = 0; c < columns; ++c)
-                r.texts << QString();
+            r.texts.resize(columns);
             if (columns > 0)
                 r.texts[0] = text;
             XListCellData initial;
@@ -1105,11 +1105,27 @@ bool CXListctrl::viewportEvent(QEvent* event)
 int XListFill::rowsPerSlice = 400;
 int XListFill::sliceMs = 12;
 
+namespace {
+
+// The fills with rows left, in turn order; only the first one's timer runs.
+std::deque<XListFill*>& WaitingFills()
+{
+    static std::deque<XListFill*> waiting;
+    return waiting;
+}
+
+} // namespace
+
 XListFill::XListFill(CXListctrl* list) : list_(list)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout, list, [this] { Slice(); });
+}
+
+XListFill::~XListFill()
+{
+    Cancel();
 }
 
 void XListFill::Start(int count, std::function<void(int)> add, std::function<void()> done)
@@ -1120,43 +1136,82 @@ void XListFill::Start(int count, std::function<void(int)> add, std::function<voi
     count_ = std::max(0, count);
     next_ = 0;
     active_ = true;
-    Slice();
+    // The first rows at once, and no more: the click that asked for them has other lists to start.
+    if (!AddRows(std::min(count_, std::max(1, rowsPerSlice)), 0))
+        return;
+    if (next_ < count_)
+        Queue();
+    else
+        Finish();
 }
 
 void XListFill::Cancel()
 {
     ++generation_;
-    timer_.stop();
+    Unqueue(true);
     active_ = false;
     add_ = nullptr;
     done_ = nullptr;
 }
 
+bool XListFill::AddRows(int least, int ms)
+{
+    const std::uint64_t generation = generation_;
+    const std::function<void(int)> add = add_;  // kept while it runs, whatever it starts
+    const XListRowBatch batch(list_);
+    QElapsedTimer clock;
+    clock.start();
+    while (next_ < count_ && (next_ < least || (ms > 0 && clock.elapsed() < ms))) {
+        add(next_++);
+        if (generation != generation_)
+            return false;  // started again or cancelled by the row
+    }
+    return true;
+}
+
 void XListFill::Slice()
 {
-    if (!active_)
-        return;
-    const std::uint64_t generation = generation_;
-    {
-        const std::function<void(int)> add = add_;  // kept while it runs, whatever it starts
-        const XListRowBatch batch(list_);
-        QElapsedTimer clock;
-        clock.start();
-        // At least rowsPerSlice rows, then on while the slice is shorter than sliceMs: fewer
-        // turns (each one redraws the list) on a fast machine, short ones on a busy one.
-        const int least = std::min(count_, next_ + std::max(1, rowsPerSlice));
-        while (next_ < count_ && (next_ < least || clock.elapsed() < sliceMs)) {
-            add(next_++);
-            if (generation != generation_)
-                return;  // started again or cancelled by the row
-        }
+    Unqueue(false);  // the next fill's turn is asked for after this slice, so it comes a turn later
+    // At least rowsPerSlice rows, then on while the slice is shorter than sliceMs: fewer
+    // turns (each one redraws the list) on a fast machine, short ones on a busy one.
+    if (active_ && AddRows(std::min(count_, next_ + std::max(1, rowsPerSlice)), sliceMs)) {
+        if (next_ < count_)
+            Queue();
+        else
+            Finish();
     }
-    if (next_ < count_) {
-        timer_.start();
-        return;
-    }
+    NextTurn();
+}
+
+void XListFill::Finish()
+{
     const std::function<void()> done = std::move(done_);
     Cancel();
     if (done)
         done();
+}
+
+void XListFill::Queue()
+{
+    WaitingFills().push_back(this);
+    NextTurn();
+}
+
+void XListFill::Unqueue(bool next)
+{
+    std::deque<XListFill*>& waiting = WaitingFills();
+    const auto at = std::find(waiting.begin(), waiting.end(), this);
+    if (at == waiting.end())
+        return;
+    waiting.erase(at);
+    timer_.stop();
+    if (next)
+        NextTurn();
+}
+
+void XListFill::NextTurn()
+{
+    const std::deque<XListFill*>& waiting = WaitingFills();
+    if (!waiting.empty() && !waiting.front()->timer_.isActive())
+        waiting.front()->timer_.start();
 }

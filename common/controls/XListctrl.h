@@ -209,15 +209,19 @@ private:
     CXListctrl* list_;
 };
 
-// A fill of a list a slice of rows at a time: the first slice at once, each further one on a
-// later turn of the event loop, so thousands of rows never hold the window for long. A slice
-// is at least rowsPerSlice rows and goes on while it has taken less than sliceMs; it reaches
-// the view in one insertion (XListRowBatch). A new Start, or Cancel, drops the rows not added
-// yet; a fill of at most rowsPerSlice rows is over when Start returns.
+// A fill of a list a slice of rows at a time, so thousands of rows never hold the window for
+// long. Start adds the first rowsPerSlice rows at once; the fills with rows left take turns, one
+// slice of one fill per turn of the event loop (and so one redraw), in the order they asked.
+// Such a slice is at least rowsPerSlice rows and goes on while it has taken less than sliceMs.
+// A slice reaches the view in one insertion (XListRowBatch). A new Start, or Cancel, drops the
+// rows not added yet; a fill of at most rowsPerSlice rows is over when Start returns.
 // User-interface thread only.
 class XListFill {
 public:
     explicit XListFill(CXListctrl* list);
+    ~XListFill();
+    XListFill(const XListFill&) = delete;
+    XListFill& operator=(const XListFill&) = delete;
     // add(i) for i = 0 .. count - 1 in order, then done (also for no rows).
     void Start(int count, std::function<void(int index)> add, std::function<void()> done);
     void Cancel();
@@ -228,6 +232,13 @@ public:
 
 private:
     void Slice();
+    // Adds rows up to (at least) last, and on while the slice is shorter than ms; false when
+    // a row started the fill again or cancelled it.
+    bool AddRows(int last, int ms);
+    void Finish();
+    void Queue();
+    void Unqueue(bool next);
+    static void NextTurn();
 
     CXListctrl* list_;
     QTimer timer_;

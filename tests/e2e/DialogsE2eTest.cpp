@@ -527,7 +527,7 @@ protected:
             CPorjectView* view = ProjectWindowsOpen().projectView;
             ASSERT_NE(view, nullptr);
             closeWhenShown();
-            view->linkView->OnAddLink();
+            view->linkView->addButton->click();
             break;
         }
         case OpenWindow::ColourTemperature: {
