@@ -119,8 +119,7 @@ protected:
         link_.waitOfRowInFlight = [this] { return list ? list->RowInFlight().waitMs : 0; };
         SetDeviceLink(&link_);
         deviceShell_.logOutput = [](int n, int t, int b, const QString& s) {
-            if (auto host = CurrentLinkHost(); host && host->logOutput)
-                host->logOutput(n, t, b, s);
+            LinkShell()->LogOutput(n, t, b, s);
         };
         deviceShell_.debugTrace = [this](const QString& s) { traces.push_back(s); };
         deviceShell_.checkAdministrator = [] { return theApp.userRights == 0; };

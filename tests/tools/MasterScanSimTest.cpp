@@ -176,8 +176,7 @@ TEST_F(MasterScanSimTest, AddAllWithALateControllerGivesEveryClockLineItsResult)
     // The dialog's results go to the Output lines as the program's wiring sends them.
     testshell::FakeDeviceShell shell;
     shell.logOutput = [](int newLine, int text, int back, const QString& line) {
-        if (auto host = CurrentLinkHost(); host && host->logOutput)
-            host->logOutput(newLine, text, back, line);
+        LinkShell()->LogOutput(newLine, text, back, line);
     };
     g_comTimeout = 1000;
     sim_->AddFault(LateAnswers(CMD_SET_CLOCK, 0x0101, 1500));
