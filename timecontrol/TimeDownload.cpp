@@ -20,6 +20,7 @@
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
 #include "timecontrol/TimeWindowsOpen.h"
+#include "timecontrol/TimeQueries.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -333,17 +334,14 @@ void CTimeDownload::FillList()
         const int n = sequence::LeadingNumber(code.mid(1));
         CSquCtrlView* view = TimeWindowsOpen().sequenceView;
         if (sequenceMode && view && n < BUS_COUNT) {
-            db::Recordset rs;
-            rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? AND BusId=? ORDER BY MasterId"),
-                    {db::Value(2), db::Value(n)});
-            for (; rs.IsOpen() && !rs.IsEOF(); rs.MoveNext()) {
-                const int master = static_cast<int>(rs.GetInt(QStringLiteral("MasterId")));
+            for (const timedb::ControllerRow& stored : timedb::MasterControllersOfBus(n)) {
+                const int master = stored.master;
                 if (master < 0 || master >= MASTER_COUNT)
                     continue;
                 const MasterState& ms = g_deviceModel.buses[n].masters[master];
                 if ((ms.flags.load() & FLAG_SEQUENCE_TABLES) == 0)
                     continue;
-                const QString ctrId = rs.GetString(QStringLiteral("CtrId"));
+                const QString& ctrId = stored.ctrId;
                 int slot = 0;
                 for (int r = 0; r < view->list->GetItemCount() && slot == 0; ++r) {
                     if (view->list->GetItemText(r, SQ_ID) != ctrId)
@@ -355,29 +353,27 @@ void CTimeDownload::FillList()
                 }
                 if (slot == 0)
                     continue;
-                AddRow(ctrId, rs.GetString(QStringLiteral("CtrlName")), rs.GetString(QStringLiteral("CtrlModel")),
+                AddRow(ctrId, stored.name, stored.model,
                        QStringLiteral("Slave total %1").arg(ms.slaveCount), ms.status.load() != 0,
-                       rs.GetString(QStringLiteral("CtrlVersion")), rs.GetString(QStringLiteral("CtrlLocation")),
+                       stored.version, stored.location,
                        QString::number(slot), QString::number(EntryCount(n, master, true)));
             }
         }
     } else {
         g_downloadBusListed = 0;
         if (!sequenceMode) {
-            db::Recordset rs;
-            rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? ORDER BY BusId"), {db::Value(1)});
-            for (; rs.IsOpen() && !rs.IsEOF(); rs.MoveNext()) {
-                const int bus = static_cast<int>(rs.GetInt(QStringLiteral("BusId")));
+            for (const timedb::ControllerRow& stored : timedb::BusControllers()) {
+                const int bus = stored.bus;
                 const bool inRange = bus >= 0 && bus < BUS_COUNT;
                 const QString total = mode_ == DownloadMode::TimingTable
                                           ? QString::number(EntryCount(bus, 0, false))
                                           : QString();
-                AddRow(rs.GetString(QStringLiteral("CtrId")), rs.GetString(QStringLiteral("CtrlName")),
-                       rs.GetString(QStringLiteral("CtrlModel")),
+                AddRow(stored.ctrId, stored.name,
+                       stored.model,
                        QStringLiteral("Control total %1").arg(inRange ? g_deviceModel.buses[bus].masterCount : 0),
                        inRange && g_deviceModel.buses[bus].status.load() != 0,
-                       rs.GetString(QStringLiteral("CtrlVersion")), rs.GetString(QStringLiteral("CtrlMAC")),
-                       rs.GetString(QStringLiteral("CtrlLocation")), total);
+                       stored.version, stored.mac,
+                       stored.location, total);
             }
         }
     }
