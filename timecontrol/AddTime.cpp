@@ -705,6 +705,59 @@ void CAddTime::LoadEntry()
 
 // ---- OK
 
+// The colour of a colour action; false after the message when none was chosen.
+bool CAddTime::ReadColour(int action, bool chinese, QString& colourText, long long& colourValue, int& colourMode)
+{
+    const QString noColour = chinese ? QStringLiteral("请选择颜色!") : tr("Please select the colour!");
+    if (action == timetables::ACTION_TC || action == timetables::ACTION_RGBW) {
+        if (colourCombo->count() == 0 || colourType == 255 || colourCombo->itemText(0).isEmpty()) {
+            platform::ShowMessageBox(noColour, std::nullopt, platform::MbIcon::Warning);
+            return false;
+        }
+        colourText = colourCombo->itemText(0);
+        if (action == timetables::ACTION_TC) {
+            if (mirek == 0) {  // nothing divides by it
+                platform::ShowMessageBox(noColour, std::nullopt, platform::MbIcon::Warning);
+                return false;
+            }
+            colourValue = mirek;
+        } else {
+            colourValue = timeentry::SignedRgbwValue(red, green, blue, white);
+            colourMode = control;
+        }
+    }
+    return true;
+}
+
+// The typed interval against its limits; false after the message when it was out of them.
+bool CAddTime::AcceptInterval(bool chinese)
+{
+    turnOff = turnOffCheck->isChecked();
+    if (!turnOff) {
+        if (interval < timeentry::INTERVAL_MIN && interval != 0.0) {
+            interval = timeentry::INTERVAL_MIN;
+            {
+                const QSignalBlocker block(intervalEdit);
+                intervalEdit->setText(timeentry::IntervalText(interval));
+            }
+            platform::ShowMessageBox(chinese ? QStringLiteral("时间错误,最小0.1秒.") : tr("Wrong time , minimum 0.1 seconds ."),
+                                     std::nullopt, platform::MbIcon::Warning);
+            return false;
+        }
+        if (interval > timetables::SEQUENCE_INTERVAL_MAX) {
+            interval = timetables::SEQUENCE_INTERVAL_MAX;
+            {
+                const QSignalBlocker block(intervalEdit);
+                intervalEdit->setText(timeentry::IntervalText(interval));
+            }
+            platform::ShowMessageBox(chinese ? QStringLiteral("时间错误,最大82800秒.") : tr("Wrong time , maximum 82800 seconds ."),
+                                     std::nullopt, platform::MbIcon::Warning);
+            return false;
+        }
+    }
+    return true;
+}
+
 void CAddTime::OnOK()
 {
     double typed = interval;
@@ -728,49 +781,12 @@ void CAddTime::OnOK()
     QString colourText;
     long long colourValue = 0;
     int colourMode = 0;
-    const QString noColour = chinese ? QStringLiteral("请选择颜色!") : tr("Please select the colour!");
-    if (action == timetables::ACTION_TC || action == timetables::ACTION_RGBW) {
-        if (colourCombo->count() == 0 || colourType == 255 || colourCombo->itemText(0).isEmpty()) {
-            platform::ShowMessageBox(noColour, std::nullopt, platform::MbIcon::Warning);
-            return;
-        }
-        colourText = colourCombo->itemText(0);
-        if (action == timetables::ACTION_TC) {
-            if (mirek == 0) {  // nothing divides by it
-                platform::ShowMessageBox(noColour, std::nullopt, platform::MbIcon::Warning);
-                return;
-            }
-            colourValue = mirek;
-        } else {
-            colourValue = timeentry::SignedRgbwValue(red, green, blue, white);
-            colourMode = control;
-        }
-    }
+    if (!ReadColour(action, chinese, colourText, colourValue, colourMode))
+        return;
 
     // Interval, for timing tables too.
-    turnOff = turnOffCheck->isChecked();
-    if (!turnOff) {
-        if (interval < timeentry::INTERVAL_MIN && interval != 0.0) {
-            interval = timeentry::INTERVAL_MIN;
-            {
-                const QSignalBlocker block(intervalEdit);
-                intervalEdit->setText(timeentry::IntervalText(interval));
-            }
-            platform::ShowMessageBox(chinese ? QStringLiteral("时间错误,最小0.1秒.") : tr("Wrong time , minimum 0.1 seconds ."),
-                                     std::nullopt, platform::MbIcon::Warning);
-            return;
-        }
-        if (interval > timetables::SEQUENCE_INTERVAL_MAX) {
-            interval = timetables::SEQUENCE_INTERVAL_MAX;
-            {
-                const QSignalBlocker block(intervalEdit);
-                intervalEdit->setText(timeentry::IntervalText(interval));
-            }
-            platform::ShowMessageBox(chinese ? QStringLiteral("时间错误,最大82800秒.") : tr("Wrong time , maximum 82800 seconds ."),
-                                     std::nullopt, platform::MbIcon::Warning);
-            return;
-        }
-    }
+    if (!AcceptInterval(chinese))
+        return;
 
     // Row and resource.
     CTimeListTab* tab = EntryList();
