@@ -133,7 +133,6 @@ bool CPropertiesWnd::Create()
     int i = 0;
     for (const Column& c : columns)
         resourceList->InsertColumn(i++, Tr(c.english), CXListctrl::LVCFMT_CENTER, c.width);
-    resourceList->FitColumnsToView();  // as many columns in the narrow pane as their texts allow
     setWidget(resourceList);
     connect(resourceList, &QAbstractItemView::doubleClicked, this, [this] { OnSettingResource(); });
     ClearOpenPages();

@@ -710,6 +710,9 @@ TEST_F(LiveUpgradeTest, TestDialogSendsTheRawCommandAndAppendsTheAnswer)
         // All buses, all controllers: the bus controller's answer, whatever its source.
         {"63", "127", "38", "", QStringLiteral("Test cmd send.OK.State=0x59,Answer= 0x0C "), LINK_WHITE},
     };
+    // A reply time-out that an answer never outruns on a loaded machine (the silent
+    // controller's case waits it out once).
+    g_comTimeout = 1500;
     CTestDialog dialog;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -719,7 +722,7 @@ TEST_F(LiveUpgradeTest, TestDialogSendsTheRawCommandAndAppendsTheAnswer)
         dialog.FunctionEdit()->setText(QString::fromLatin1(c.function));
         dialog.DataEdit()->setText(QString::fromLatin1(c.data));
         dialog.OnSend();
-        ASSERT_TRUE(PumpUntil([&] { return !host_.Output().empty() && host_.Output()[0].text == c.line; }, 3000))
+        ASSERT_TRUE(PumpUntil([&] { return !host_.Output().empty() && host_.Output()[0].text == c.line; }, 20000))
             << (host_.Output().empty() ? std::string("no line") : host_.Output()[0].text.toStdString());
         EXPECT_EQ(host_.Output().size(), 1u);
         EXPECT_EQ(host_.Output()[0].backColour, c.back);

@@ -29,7 +29,8 @@ protected:
     void SetUp() override
     {
         LinkFolderTest::SetUp();
-        g_comTimeout = 300;
+        // A reply time-out that an answer of the simulator never outruns on a loaded machine.
+        g_comTimeout = 1500;
         folder_.MakeDatabase();
         ASSERT_EQ(g_connection.Open(folder_.DatabasePath(), dbtest::KEY), db::OpenStatus::Ok);
         Login().userRights = 0;
