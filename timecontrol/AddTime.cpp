@@ -20,6 +20,7 @@
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
 #include "timecontrol/TimeWindowsOpen.h"
+#include "timecontrol/TimeQueries.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -345,12 +346,12 @@ void CAddTime::OnTimer12()
 
 namespace {
 
-void AddNodeRows(QTreeWidgetItem* parent, db::Recordset& rs, const QIcon& icon)
+void AddNodeRows(QTreeWidgetItem* parent, const std::vector<timedb::ProjectNode>& nodes, const QIcon& icon)
 {
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        auto* item = new QTreeWidgetItem(parent, QStringList(rs.GetString("NodeName")));
+    for (const timedb::ProjectNode& node : nodes) {
+        auto* item = new QTreeWidgetItem(parent, QStringList(node.name));
         item->setIcon(0, icon);
-        item->setData(0, Qt::UserRole, static_cast<int>(rs.GetInt("NodeId")));
+        item->setData(0, Qt::UserRole, node.nodeId);
         auto* placeholder = new QTreeWidgetItem(item, QStringList(QStringLiteral("NULL")));
         placeholder->setIcon(0, icon);
         placeholder->setData(0, Qt::UserRole, 0);
@@ -374,9 +375,7 @@ void CAddTime::FillProjectTree()
         root->setFont(0, bold);
         root->setIcon(0, rootIcon);
         root->setData(0, Qt::UserRole, 0);
-        db::Recordset rs;
-        if (rs.Open(QStringLiteral("SELECT * FROM ProjectNodeTab WHERE NodeType='PV'AND NodeMainId='0'")))
-            AddNodeRows(root, rs, nodeIcon);
+        AddNodeRows(root, timedb::TopProjectNodes(), nodeIcon);
         root->setExpanded(true);
     }
     tree->setCurrentItem(root);
@@ -389,9 +388,7 @@ void CAddTime::OnTreeClick(QTreeWidgetItem* item)
         return;
     const int nodeId = item->data(0, Qt::UserRole).toInt();
     delete item->takeChild(0);
-    db::Recordset rs;
-    if (rs.Open(QStringLiteral("SELECT * FROM ProjectNodeTab WHERE NodeMainId=?"), {QString::number(nodeId)}))
-        AddNodeRows(item, rs, TreeStrip175(TimeShell().HiColourIcons()).value(TREE_STRIP_NODE));
+    AddNodeRows(item, timedb::ChildProjectNodes(nodeId), TreeStrip175(TimeShell().HiColourIcons()).value(TREE_STRIP_NODE));
 }
 
 void CAddTime::OnTreeSelChanged()
@@ -413,17 +410,14 @@ void CAddTime::FillResourceList(int nodeId)
     nameRefresh_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
     list->setUpdatesEnabled(false);
     list->DeleteAllItems();
-    db::Recordset rs;
     std::vector<QStringList> rows;
-    if (rs.Open(QStringLiteral("SELECT * FROM OutResourceTab WHERE NodeId=? ORDER BY CtrlTree DESC, SlaveId, "
-                               "MasterId, BusId, ResourceId"),
-                {nodeId})) {
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const int bus = static_cast<int>(rs.GetInt("BusId"));
-            const int master = static_cast<int>(rs.GetInt("MasterId"));
-            const int slave = static_cast<int>(rs.GetInt("SlaveId"));
-            const int resource = static_cast<int>(rs.GetInt("ResourceId"));
-            const int ctrlTree = static_cast<int>(rs.GetInt("CtrlTree"));
+    {
+        for (const timedb::NodeResource& stored : timedb::ResourcesOfNode(nodeId)) {
+            const int bus = stored.bus;
+            const int master = stored.master;
+            const int slave = stored.slave;
+            const int resource = stored.resource;
+            const int ctrlTree = stored.ctrlTree;
             QString resId;
             switch (ctrlTree) {
             case 1: resId = QStringLiteral("B%1R%2").arg(bus).arg(resource); break;
@@ -711,6 +705,59 @@ void CAddTime::LoadEntry()
 
 // ---- OK
 
+// The colour of a colour action; false after the message when none was chosen.
+bool CAddTime::ReadColour(int action, bool chinese, QString& colourText, long long& colourValue, int& colourMode)
+{
+    const QString noColour = chinese ? QStringLiteral("请选择颜色!") : tr("Please select the colour!");
+    if (action == timetables::ACTION_TC || action == timetables::ACTION_RGBW) {
+        if (colourCombo->count() == 0 || colourType == 255 || colourCombo->itemText(0).isEmpty()) {
+            platform::ShowMessageBox(noColour, std::nullopt, platform::MbIcon::Warning);
+            return false;
+        }
+        colourText = colourCombo->itemText(0);
+        if (action == timetables::ACTION_TC) {
+            if (mirek == 0) {  // nothing divides by it
+                platform::ShowMessageBox(noColour, std::nullopt, platform::MbIcon::Warning);
+                return false;
+            }
+            colourValue = mirek;
+        } else {
+            colourValue = timeentry::SignedRgbwValue(red, green, blue, white);
+            colourMode = control;
+        }
+    }
+    return true;
+}
+
+// The typed interval against its limits; false after the message when it was out of them.
+bool CAddTime::AcceptInterval(bool chinese)
+{
+    turnOff = turnOffCheck->isChecked();
+    if (!turnOff) {
+        if (interval < timeentry::INTERVAL_MIN && interval != 0.0) {
+            interval = timeentry::INTERVAL_MIN;
+            {
+                const QSignalBlocker block(intervalEdit);
+                intervalEdit->setText(timeentry::IntervalText(interval));
+            }
+            platform::ShowMessageBox(chinese ? QStringLiteral("时间错误,最小0.1秒.") : tr("Wrong time , minimum 0.1 seconds ."),
+                                     std::nullopt, platform::MbIcon::Warning);
+            return false;
+        }
+        if (interval > timetables::SEQUENCE_INTERVAL_MAX) {
+            interval = timetables::SEQUENCE_INTERVAL_MAX;
+            {
+                const QSignalBlocker block(intervalEdit);
+                intervalEdit->setText(timeentry::IntervalText(interval));
+            }
+            platform::ShowMessageBox(chinese ? QStringLiteral("时间错误,最大82800秒.") : tr("Wrong time , maximum 82800 seconds ."),
+                                     std::nullopt, platform::MbIcon::Warning);
+            return false;
+        }
+    }
+    return true;
+}
+
 void CAddTime::OnOK()
 {
     double typed = interval;
@@ -734,49 +781,12 @@ void CAddTime::OnOK()
     QString colourText;
     long long colourValue = 0;
     int colourMode = 0;
-    const QString noColour = chinese ? QStringLiteral("请选择颜色!") : tr("Please select the colour!");
-    if (action == timetables::ACTION_TC || action == timetables::ACTION_RGBW) {
-        if (colourCombo->count() == 0 || colourType == 255 || colourCombo->itemText(0).isEmpty()) {
-            platform::ShowMessageBox(noColour, std::nullopt, platform::MbIcon::Warning);
-            return;
-        }
-        colourText = colourCombo->itemText(0);
-        if (action == timetables::ACTION_TC) {
-            if (mirek == 0) {  // nothing divides by it
-                platform::ShowMessageBox(noColour, std::nullopt, platform::MbIcon::Warning);
-                return;
-            }
-            colourValue = mirek;
-        } else {
-            colourValue = timeentry::SignedRgbwValue(red, green, blue, white);
-            colourMode = control;
-        }
-    }
+    if (!ReadColour(action, chinese, colourText, colourValue, colourMode))
+        return;
 
     // Interval, for timing tables too.
-    turnOff = turnOffCheck->isChecked();
-    if (!turnOff) {
-        if (interval < timeentry::INTERVAL_MIN && interval != 0.0) {
-            interval = timeentry::INTERVAL_MIN;
-            {
-                const QSignalBlocker block(intervalEdit);
-                intervalEdit->setText(timeentry::IntervalText(interval));
-            }
-            platform::ShowMessageBox(chinese ? QStringLiteral("时间错误,最小0.1秒.") : tr("Wrong time , minimum 0.1 seconds ."),
-                                     std::nullopt, platform::MbIcon::Warning);
-            return;
-        }
-        if (interval > timetables::SEQUENCE_INTERVAL_MAX) {
-            interval = timetables::SEQUENCE_INTERVAL_MAX;
-            {
-                const QSignalBlocker block(intervalEdit);
-                intervalEdit->setText(timeentry::IntervalText(interval));
-            }
-            platform::ShowMessageBox(chinese ? QStringLiteral("时间错误,最大82800秒.") : tr("Wrong time , maximum 82800 seconds ."),
-                                     std::nullopt, platform::MbIcon::Warning);
-            return;
-        }
-    }
+    if (!AcceptInterval(chinese))
+        return;
 
     // Row and resource.
     CTimeListTab* tab = EntryList();
@@ -827,31 +837,14 @@ void CAddTime::OnOK()
     };
 
     // Database first: the list shows the entry only once it is stored.
+    const timedb::TimeEntryFields stored{tableId, timeText, clockId, action, actionName, ctrlId,
+                                         number(bus), number(master), number(slave), number(resource), number(treeId),
+                                         valueText, valueId, colourText, colourValue, colourMode};
     if (edit) {
-        const long long id = db::DecimalValue(entries->GetItemText(anchor, timetables::COL_NO));
-        db::Transaction tx;
-        const bool ok =
-            g_connection.Execute(QStringLiteral("UPDATE TimeMsgTab SET TID=?, TimeClock=?, TimeClockId=?, CtrlId=?, "
-                                                "ActionId=? WHERE ID=?"),
-                                 {tableId, timeText, clockId, ctrlId, action, id}) &&
-            g_connection.Execute(QStringLiteral("UPDATE TimeMsgTab SET ActionStr=? WHERE ID=?"), {actionName, id}) &&
-            g_connection.Execute(QStringLiteral("UPDATE TimeMsgTab SET BusId=?, MasterId=?, SlaveId=?, RescourId=?, "
-                                                "TreeId=?, ValueStr=?, ValueId=? WHERE ID=?"),
-                                 {number(bus), number(master), number(slave), number(resource), number(treeId),
-                                  valueText, valueId, id}) &&
-            g_connection.Execute(QStringLiteral("UPDATE TimeMsgTab SET ColourStr=?, ColourValue=?, ColourMode=? "
-                                                "WHERE ID=?"),
-                                 {colourText, colourValue, colourMode, id}) &&
-            tx.Commit();
-        if (!ok)
+        if (!timedb::UpdateTimeEntry(db::DecimalValue(entries->GetItemText(anchor, timetables::COL_NO)), stored))
             return;
     } else {
-        if (!g_connection.Execute(
-                QStringLiteral("INSERT INTO TimeMsgTab (TID, TimeClock, TimeClockId, ActionId, ActionStr, CtrlId, BusId, "
-                               "MasterId, SlaveId, RescourId, TreeId, ValueStr, ValueId, ColourStr, ColourValue, "
-                               "ColourMode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {tableId, timeText, clockId, action, actionName, ctrlId, number(bus), number(master), number(slave),
-                 number(resource), number(treeId), valueText, valueId, colourText, colourValue, colourMode}))
+        if (!timedb::InsertTimeEntry(stored))
             return;
     }
 

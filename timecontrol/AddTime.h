@@ -123,6 +123,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps of OnOK that may stop it with a message.
+    bool ReadColour(int action, bool chinese, QString& colourText, long long& colourValue, int& colourMode);
+    bool AcceptInterval(bool chinese);
     CTimeListTab* EntryList() const;
     int EntryAnchorRow() const;
     bool Sequence() const;

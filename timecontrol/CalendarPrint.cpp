@@ -7,6 +7,7 @@
 #include "timecontrol/CalendarRules.h"
 #include "timecontrol/TimeControl.h"
 #include "timecontrol/TimeControlView.h"
+#include "timecontrol/TimeQueries.h"
 
 #include <QDate>
 #include <QPainter>
@@ -19,11 +20,7 @@ QStringList StoredMonths()
 {
     QStringList months;
     for (int m = 1; m <= calendar::MONTHS; ++m) {
-        db::Recordset rs;
-        QString text;
-        if (rs.Open(QStringLiteral("SELECT MonthDate FROM TimeControlTab WHERE MonthId=?"), {m}) && !rs.IsEOF())
-            text = rs.GetString("MonthDate");
-        months << text;
+        months << timedb::MonthDateText(m);
     }
     return months;
 }

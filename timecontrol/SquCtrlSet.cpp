@@ -10,6 +10,7 @@
 #include "timecontrol/SquCtrlView.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeWindowsOpen.h"
+#include "timecontrol/TimeQueries.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -250,10 +251,7 @@ void CSquCtrlSet::OnSelectController()
     }
     if (path.contains(QLatin1Char('M'))) {
         id = path;
-        db::Recordset rs;
-        if (rs.Open(QStringLiteral("SELECT CtrlName FROM MachineTab WHERE CtrId=?"), {id}))
-            for (; !rs.IsEOF(); rs.MoveNext())
-                name = rs.GetString("CtrlName");
+        name = timedb::ControllerName(id);
     }
     idEdit->setText(id);
     nameEdit->setText(name);
@@ -313,12 +311,9 @@ bool CSquCtrlSet::OnOK()
     // error nothing changes and the dialog stays open.
     {
         db::Transaction tx;
-        if (!projectdb::ExecuteSql(QStringLiteral("DELETE FROM SequenceCtrlTab WHERE CtrId=?"), {id}))
+        if (!timedb::DeleteControllerSequences(id))
             return false;
-        if (!projectdb::ExecuteSql(QStringLiteral("INSERT INTO SequenceCtrlTab (CtrId, MasterId, BusId, S1Set, S2Set, "
-                                                  "S3Set, S4Set) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                   {id, static_cast<int>(master), static_cast<int>(bus), row.sets[0], row.sets[1],
-                                    row.sets[2], row.sets[3]}))
+        if (!timedb::InsertControllerSequences(row, static_cast<int>(master), static_cast<int>(bus)))
             return false;
         if (!tx.Commit())
             return false;

@@ -245,18 +245,8 @@ void CSquCtrlView::Reload()
             master.flags.fetch_and(static_cast<std::uint8_t>(~FLAG_SEQUENCE_TABLES));
     list->setUpdatesEnabled(false);
     list->DeleteAllItems();
-    db::Recordset rs;
-    if (rs.Open(QStringLiteral("SELECT * FROM SequenceCtrlTab ORDER BY BusId ,MasterId"))) {
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            SequenceRow row;
-            row.ctrId = rs.GetString("CtrId");
-            row.bus = rs.GetString("BusId");
-            row.master = rs.GetString("MasterId");
-            for (int k = 0; k < SEQUENCE_SLOTS; ++k)
-                row.sets[k] = rs.GetString(QStringLiteral("S%1Set").arg(k + 1));
-            AppendRow(row);
-        }
-    }
+    for (const SequenceRow& row : timedb::SequenceRows())
+        AppendRow(row);
     list->setUpdatesEnabled(true);
     list->viewport()->update();
 }
@@ -329,8 +319,7 @@ void CSquCtrlView::OnDeleteSequence()
     {
         db::Transaction tx;
         for (int row : rows)
-            if (!projectdb::ExecuteSql(QStringLiteral("DELETE FROM SequenceCtrlTab WHERE CtrId=?"),
-                                       {list->GetItemText(row, SQ_ID)}))
+            if (!timedb::DeleteControllerSequences(list->GetItemText(row, SQ_ID)))
                 return;  // rolled back
         if (!tx.Commit())
             return;
@@ -486,7 +475,7 @@ void CSquCtrlView::OnDeviceReply(ReplyRecord* reply)
     } else if (reply->command == CMD_CLEAR_SEQUENCES && yes && reply->length == 2) {
         // Only the row that still holds the cleared controller goes, wherever it now stands.
         const int row = RowOfId(targetId_, g_sequenceRow);
-        if (row >= 0 && projectdb::ExecuteSql(QStringLiteral("DELETE FROM SequenceCtrlTab WHERE CtrId=?"), {targetId_})) {
+        if (row >= 0 && timedb::DeleteControllerSequences(targetId_)) {
             sequence::SetSequenceFlag(sequence::LeadingNumber(list->GetItemText(row, SQ_BUS)),
                                       sequence::LeadingNumber(list->GetItemText(row, SQ_MASTER)), false);
             list->DeleteItem(row);

@@ -6,6 +6,7 @@
 #include "link/core/Address.h"
 #include "link/core/Records.h"
 #include "platform/WindowWorker.h"
+#include "timecontrol/TimeQueries.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,6 @@ class QMenu;
 class PrintDc;
 struct PrintInfo;
 
-inline constexpr int SEQUENCE_SLOTS = 4;
 inline constexpr int SEQUENCE_LIST_ID = 1172;
 
 // The list's columns.
@@ -51,12 +51,6 @@ extern std::uint8_t g_sequenceMode;   // 0 stop, 1 start in a loop, 2 start once
 extern DeviceTarget g_sequenceTarget; // the controller of the row in work (user-interface thread)
 extern std::uint8_t g_sequenceRow;    // the row in work (user-interface thread)
 
-// One row of SequenceCtrlTab as the list shows it.
-struct SequenceRow {
-    QString ctrId;
-    QString bus, master;  // as texts
-    QString sets[SEQUENCE_SLOTS];  // S1Set..S4Set
-};
 
 namespace sequence {
 // The table number of a slot value ("S3" -> 3); 0 for "S0", empty or no digits.

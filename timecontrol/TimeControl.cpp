@@ -13,6 +13,7 @@
 #include "timecontrol/CalendarGrid.h"
 #include "timecontrol/CalendarRules.h"
 #include "timecontrol/TimeWindowsOpen.h"
+#include "timecontrol/TimeQueries.h"
 
 #include <QFont>
 #include <QLabel>
@@ -229,11 +230,7 @@ void CTimeControl::LoadCalendar()
     for (int r = 0; r < GRID_ROWS; ++r) {
         QStringList values;
         if (r >= 1) {
-            QString text;
-            db::Recordset rs;
-            if (rs.Open(QStringLiteral("SELECT MonthDate FROM TimeControlTab WHERE MonthId=?"), {r}) && !rs.IsEOF())
-                text = rs.GetString("MonthDate");
-            values = calendar::ParseMonthText(text);
+            values = calendar::ParseMonthText(timedb::MonthDateText(r));
         }
         for (int c = 0; c < GRID_COLUMNS; ++c) {
             if (r == 0 && c == 0) {
@@ -304,8 +301,7 @@ bool CTimeControl::SaveCalendar()
             QStringList days;
             for (int d = 1; d <= calendar::DAYS; ++d)
                 days << grid->GetItemText(m, d);
-            ok = g_connection.Execute(QStringLiteral("UPDATE TimeControlTab SET MonthDate=? WHERE MonthId=?"),
-                                      {calendar::BuildMonthText(days), m});
+            ok = timedb::StoreMonthDateText(m, calendar::BuildMonthText(days));
         }
         stored = ok && tx.Commit();
         // Otherwise the transaction rolls back as it ends; its error is shown once.

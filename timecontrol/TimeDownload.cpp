@@ -20,6 +20,7 @@
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeTables.h"
 #include "timecontrol/TimeWindowsOpen.h"
+#include "timecontrol/TimeQueries.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -333,17 +334,14 @@ void CTimeDownload::FillList()
         const int n = sequence::LeadingNumber(code.mid(1));
         CSquCtrlView* view = TimeWindowsOpen().sequenceView;
         if (sequenceMode && view && n < BUS_COUNT) {
-            db::Recordset rs;
-            rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? AND BusId=? ORDER BY MasterId"),
-                    {db::Value(2), db::Value(n)});
-            for (; rs.IsOpen() && !rs.IsEOF(); rs.MoveNext()) {
-                const int master = static_cast<int>(rs.GetInt(QStringLiteral("MasterId")));
+            for (const timedb::ControllerRow& stored : timedb::MasterControllersOfBus(n)) {
+                const int master = stored.master;
                 if (master < 0 || master >= MASTER_COUNT)
                     continue;
                 const MasterState& ms = g_deviceModel.buses[n].masters[master];
                 if ((ms.flags.load() & FLAG_SEQUENCE_TABLES) == 0)
                     continue;
-                const QString ctrId = rs.GetString(QStringLiteral("CtrId"));
+                const QString& ctrId = stored.ctrId;
                 int slot = 0;
                 for (int r = 0; r < view->list->GetItemCount() && slot == 0; ++r) {
                     if (view->list->GetItemText(r, SQ_ID) != ctrId)
@@ -355,29 +353,27 @@ void CTimeDownload::FillList()
                 }
                 if (slot == 0)
                     continue;
-                AddRow(ctrId, rs.GetString(QStringLiteral("CtrlName")), rs.GetString(QStringLiteral("CtrlModel")),
+                AddRow(ctrId, stored.name, stored.model,
                        QStringLiteral("Slave total %1").arg(ms.slaveCount), ms.status.load() != 0,
-                       rs.GetString(QStringLiteral("CtrlVersion")), rs.GetString(QStringLiteral("CtrlLocation")),
+                       stored.version, stored.location,
                        QString::number(slot), QString::number(EntryCount(n, master, true)));
             }
         }
     } else {
         g_downloadBusListed = 0;
         if (!sequenceMode) {
-            db::Recordset rs;
-            rs.Open(QStringLiteral("SELECT * FROM MachineTab WHERE CtrlTree=? ORDER BY BusId"), {db::Value(1)});
-            for (; rs.IsOpen() && !rs.IsEOF(); rs.MoveNext()) {
-                const int bus = static_cast<int>(rs.GetInt(QStringLiteral("BusId")));
+            for (const timedb::ControllerRow& stored : timedb::BusControllers()) {
+                const int bus = stored.bus;
                 const bool inRange = bus >= 0 && bus < BUS_COUNT;
                 const QString total = mode_ == DownloadMode::TimingTable
                                           ? QString::number(EntryCount(bus, 0, false))
                                           : QString();
-                AddRow(rs.GetString(QStringLiteral("CtrId")), rs.GetString(QStringLiteral("CtrlName")),
-                       rs.GetString(QStringLiteral("CtrlModel")),
+                AddRow(stored.ctrId, stored.name,
+                       stored.model,
                        QStringLiteral("Control total %1").arg(inRange ? g_deviceModel.buses[bus].masterCount : 0),
                        inRange && g_deviceModel.buses[bus].status.load() != 0,
-                       rs.GetString(QStringLiteral("CtrlVersion")), rs.GetString(QStringLiteral("CtrlMAC")),
-                       rs.GetString(QStringLiteral("CtrlLocation")), total);
+                       stored.version, stored.mac,
+                       stored.location, total);
             }
         }
     }
@@ -559,10 +555,9 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
     const int number = g_downloadTableNumber;  // set before the chain began; read only
     bool calendarMessageShown = false;
 
-    enum class Outcome { Set, Expired, Stopped };
-    // One request to the device and the wait for its event.
-    auto sendAndWait = [&](const Device& d, std::uint8_t command, const std::vector<std::uint8_t>& data,
-                           const QString& line) {
+    using Outcome = SendOutcome;
+    const SendAndWait sendAndWait = [&](const Device& d, std::uint8_t command, const std::vector<std::uint8_t>& data,
+                                        const QString& line) {
         token.Reset();
         const bool sent = run.Deliver([&] {
             g_downloadRow = g_downloadTimeoutRow = d.row;
@@ -624,81 +619,14 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
                 return;
             break;
         }
-        case STEP_CALENDAR: {
-            const bool send = stateValue == 1;
-            int expired = 0;
-            for (int month = 1; month <= 12 && run.ShouldRun();) {
-                timedownload::CalendarMonthFrame frame = timedownload::ClearMonthFrame(month);
-                if (send) {
-                    QStringList days;
-                    bool viewOpen = false;
-                    if (!run.Deliver([&] {
-                            CTimeControl* calendar = TimeWindowsOpen().timeControl;
-                            viewOpen = calendar != nullptr;
-                            for (int day = 1; viewOpen && day <= 31; ++day)
-                                days << calendar->DayText(month, day);
-                        }))
-                        return;
-                    // Without a calendar view every value goes out as 0; the message comes once
-                    // a step, not once a value.
-                    if (!viewOpen && !calendarMessageShown) {
-                        calendarMessageShown = true;
-                        platform::ShowMessageBox(Text("pTimeControl port error", "pTimeControl 端口错误"));
-                    }
-                    frame = timedownload::MonthFrame(month, days);
-                }
-                const QString line = d.ctrId +
-                                     (send ? Text(">Set the timer control", ">设置定时控制")
-                                           : Text(">Clear timing control", ">清除定时控制")) +
-                                     QString::number(month) + QStringLiteral("...");
-                const Outcome o = sendAndWait(d, CMD_WRITE_CALENDAR_MONTH,
-                                              std::vector<std::uint8_t>(frame.begin(), frame.end()), line);
-                if (o == Outcome::Stopped)
-                    return;
-                if (o == Outcome::Set) {
-                    expired = 0;
-                    ++month;
-                } else if (++expired >= 2) {
-                    break;  // twice in a row: this device's other months are skipped
-                }
-            }
+        case STEP_CALENDAR:
+            if (!SendCalendarMonths(d, stateValue, calendarMessageShown, run, sendAndWait))
+                return;
             break;
-        }
-        case STEP_WRITE: {
-            const int maximum = d.maximum;
-            if (d.total > maximum) {
-                const QString question =
-                    d.ctrId + Text("Number of messages exceeds the maximum of space , will result in some loss of "
-                                   "information , whether to continue?",
-                                   "信息数量超出最大空间,将导致部分信息丢失,是否继续?");
-                if (platform::ShowMessageBox(question, std::nullopt, platform::MbIcon::Warning,
-                                             platform::MbButtons::YesNo) != platform::MbAnswer::Yes)
-                    break;
-            }
-            int start = 0, sent = 0, expired = 0;
-            while (run.ShouldRun()) {
-                const timedownload::TimeTableWriteFrame frame = timedownload::BuildWriteFrame(
-                    entries, sequenceMode, tableByte, d.bus, d.device, start, sent, maximum);
-                // The walk pauses before every entry row it looks at.
-                std::this_thread::sleep_for(PAUSE * std::max(frame.nextStart - start, 0));
-                if (frame.count == 0)
-                    break;
-                const QString line = d.ctrId + (sequenceMode ? Text(">Set sequence", ">设置时序")
-                                                             : Text(">Set timing", ">设置定时")) +
-                                     tableText + QStringLiteral("...");
-                const Outcome o = sendAndWait(d, CMD_WRITE_TABLE_ENTRIES, frame.data, line);
-                if (o == Outcome::Stopped)
-                    return;
-                if (o == Outcome::Set) {
-                    expired = 0;
-                    sent += frame.count;
-                    start = frame.nextStart;
-                } else if (++expired >= 2) {
-                    break;  // the same frame twice without an answer: this device ends
-                }
-            }
+        case STEP_WRITE:
+            if (!WriteEntryFrames(d, entries, tableByte, run, sendAndWait))
+                return;
             break;
-        }
         default:
             break;
         }
@@ -713,6 +641,89 @@ void CTimeDownload::RunStep(Step step, platform::WindowWorker::Run& run)
         else
             StartStep(next);
     });
+}
+
+bool CTimeDownload::SendCalendarMonths(const Device& d, std::uint8_t stateValue, bool& calendarMessageShown,
+                                       platform::WindowWorker::Run& run, const SendAndWait& sendAndWait)
+{
+    const bool send = stateValue == 1;
+    int expired = 0;
+    for (int month = 1; month <= 12 && run.ShouldRun();) {
+        timedownload::CalendarMonthFrame frame = timedownload::ClearMonthFrame(month);
+        if (send) {
+            QStringList days;
+            bool viewOpen = false;
+            if (!run.Deliver([&] {
+                    CTimeControl* calendar = TimeWindowsOpen().timeControl;
+                    viewOpen = calendar != nullptr;
+                    for (int day = 1; viewOpen && day <= 31; ++day)
+                        days << calendar->DayText(month, day);
+                }))
+                return false;
+            // Without a calendar view every value goes out as 0; the message comes once
+            // a step, not once a value.
+            if (!viewOpen && !calendarMessageShown) {
+                calendarMessageShown = true;
+                platform::ShowMessageBox(Text("pTimeControl port error", "pTimeControl 端口错误"));
+            }
+            frame = timedownload::MonthFrame(month, days);
+        }
+        const QString line = d.ctrId +
+                             (send ? Text(">Set the timer control", ">设置定时控制")
+                                   : Text(">Clear timing control", ">清除定时控制")) +
+                             QString::number(month) + QStringLiteral("...");
+        const SendOutcome o = sendAndWait(d, CMD_WRITE_CALENDAR_MONTH,
+                                      std::vector<std::uint8_t>(frame.begin(), frame.end()), line);
+        if (o == SendOutcome::Stopped)
+            return false;
+        if (o == SendOutcome::Set) {
+            expired = 0;
+            ++month;
+        } else if (++expired >= 2) {
+            break;  // twice in a row: this device's other months are skipped
+        }
+    }
+    return true;
+}
+
+bool CTimeDownload::WriteEntryFrames(const Device& d, const std::vector<timedownload::EntryValues>& entries,
+                                     int tableByte, platform::WindowWorker::Run& run, const SendAndWait& sendAndWait)
+{
+    const bool sequenceMode = mode_ == DownloadMode::SequenceTable;
+    const QString tableText = QString::number(tableByte);
+    const int maximum = d.maximum;
+    if (d.total > maximum) {
+        const QString question =
+            d.ctrId + Text("Number of messages exceeds the maximum of space , will result in some loss of "
+                           "information , whether to continue?",
+                           "信息数量超出最大空间,将导致部分信息丢失,是否继续?");
+        if (platform::ShowMessageBox(question, std::nullopt, platform::MbIcon::Warning,
+                                     platform::MbButtons::YesNo) != platform::MbAnswer::Yes)
+            return true;
+    }
+    int start = 0, sent = 0, expired = 0;
+    while (run.ShouldRun()) {
+        const timedownload::TimeTableWriteFrame frame = timedownload::BuildWriteFrame(
+            entries, sequenceMode, tableByte, d.bus, d.device, start, sent, maximum);
+        // The walk pauses before every entry row it looks at.
+        std::this_thread::sleep_for(PAUSE * std::max(frame.nextStart - start, 0));
+        if (frame.count == 0)
+            break;
+        const QString line = d.ctrId + (sequenceMode ? Text(">Set sequence", ">设置时序")
+                                                     : Text(">Set timing", ">设置定时")) +
+                             tableText + QStringLiteral("...");
+        const SendOutcome o = sendAndWait(d, CMD_WRITE_TABLE_ENTRIES, frame.data, line);
+        if (o == SendOutcome::Stopped)
+            return false;
+        if (o == SendOutcome::Set) {
+            expired = 0;
+            sent += frame.count;
+            start = frame.nextStart;
+        } else if (++expired >= 2) {
+            break;  // the same frame twice without an answer: this device ends
+        }
+    }
+    return true;
 }
 
 // ---- replies

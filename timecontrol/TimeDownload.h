@@ -8,6 +8,7 @@
 #include "link/DeviceLink.h"
 #include "link/core/Records.h"
 #include "platform/WindowWorker.h"
+#include "timecontrol/TimeDownloadFrames.h"
 #include "timecontrol/TimeDownloadRules.h"
 
 #include "platform/ModalDialogs.h"
@@ -17,7 +18,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CXListctrl;
 class QCheckBox;
@@ -115,6 +118,16 @@ private:
     // The step after `step` in the chain that runs, STEP_COUNT for none.
     Step NextStep(Step step) const;
     void RunStep(Step step, platform::WindowWorker::Run& run);
+    // One request to a device and the wait for its event.
+    enum class SendOutcome { Set, Expired, Stopped };
+    using SendAndWait = std::function<SendOutcome(const Device&, std::uint8_t, const std::vector<std::uint8_t>&,
+                                                  const QString&)>;
+    // The calendar step for one device: its twelve months; false once the run was stopped.
+    bool SendCalendarMonths(const Device& d, std::uint8_t stateValue, bool& messageShown,
+                            platform::WindowWorker::Run& run, const SendAndWait& sendAndWait);
+    // The write step for one device: the entries in frames; false once the run was stopped.
+    bool WriteEntryFrames(const Device& d, const std::vector<timedownload::EntryValues>& entries, int tableByte,
+                          platform::WindowWorker::Run& run, const SendAndWait& sendAndWait);
     void EnableControls(bool enable);
     void InitColumns();
     void AddRow(const QString& ctrId, const QString& name, const QString& modelCode, const QString& value,
