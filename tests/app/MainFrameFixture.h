@@ -1,12 +1,12 @@
 #pragma once
 // A program folder of its own for each window test: the settings file, the per-user store,
-// a movable log clock and the main frame's hooks back at their defaults (without the
-// application's worker threads).
+// a movable log clock and the main frame's shell of the program (without the application's
+// worker threads).
 #include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
-#include "common/frame/MainFrameHooks.h"
+#include "support/FakeMainFrameShell.h"
 #include "common/output/LogClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
@@ -31,8 +31,7 @@ public:
         SetSetting("CAPTUREDISPLAY", captureDisplay);
         SetSetting("LOGDAYCLR", logDayClr);
         appreg::SetRegistryFile(dir.path() + QStringLiteral("/user/Ovelta.ini"));
-        ResetFrameHooks();
-        FrameHooks().stopWorkerThreads = [] {};
+        frameShell.stopWorkerThreads = [] {};
         theApp.restartPending = 0;
         SetNow(QDateTime(QDate(2014, 3, 5), QTime(9, 7, 41)));
         output::SetLogClock([this] {
@@ -47,7 +46,6 @@ public:
         frame.reset();
         g_mainFrame = nullptr;
         output::SetLogClock({});
-        ResetFrameHooks();
         appreg::SetRegistryFile({});
         theApp.restartPending = 0;
         platform::TakeShownMessageBoxes();
@@ -98,6 +96,8 @@ public:
     }
 
     QTemporaryDir dir;
+    // The program's shell is back when the folder goes (after the frame).
+    testshell::FakeMainFrameShell frameShell;
     std::unique_ptr<CMainFrame> frame;
 
 private:
