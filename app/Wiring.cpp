@@ -614,6 +614,7 @@ public:
     void ClosePort() override { ::ClosePort(); }
     void StopLinkThreads() override { ::StopLinkThreads(); }
     void OnTimer(int id) override { OnLinkTimer(id); }
+    bool TimersOnWallClock() override { return true; }
     void StopWorkerThreads() override { theApp.StopWorkerThreads(); }
     void SaveCalendar() override
     {

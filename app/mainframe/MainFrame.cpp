@@ -744,7 +744,10 @@ void CMainFrame::SetTimer(int id, int ms)
         // The link's polls and broadcasts are re-armed to the millisecond (6000 - 100 x n,
         // the 50 ms tick): a coarse timer would round them to whole seconds.
         t->setTimerType(Qt::PreciseTimer);
-        connect(t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
+        connect(t, &QTimer::timeout, this, [this, id] {
+            if (MainFrameShell().TimersOnWallClock())
+                OnTimer(id);
+        });
     }
     t->start(ms);
 }

@@ -9,6 +9,7 @@ public:
     void ClosePort() override {}
     void StopLinkThreads() override {}
     void OnTimer(int) override {}
+    bool TimersOnWallClock() override { return true; }
     void StopWorkerThreads() override {}
     void SaveCalendar() override {}
     bool StartProcess(const QString&, const QString&) override { return false; }

@@ -21,6 +21,10 @@ public:
     virtual void StopLinkThreads() = 0;
     // The main frame's timer with the given id fired (the link's timers).
     virtual void OnTimer(int id) = 0;
+    // Whether the frame's timers fire on the wall clock. A window test holds them: they keep
+    // their state (armed, interval) and fire only through CMainFrame::OnTimer, so the link's
+    // port opening never comes up on its own once a test runs longer than a second.
+    virtual bool TimersOnWallClock() = 0;
 
     // ---- the application
     virtual void StopWorkerThreads() = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // A program folder of its own for each window test: the settings file, the per-user store,
 // a movable log clock and the main frame's shell of the program (without the application's
-// worker threads).
+// worker threads, and with the frame's timers held off the wall clock: a test fires one
+// through CMainFrame::OnTimer).
 #include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "app/mainframe/AppRegistry.h"
@@ -32,6 +33,7 @@ public:
         SetSetting("LOGDAYCLR", logDayClr);
         appreg::SetRegistryFile(dir.path() + QStringLiteral("/user/Ovelta.ini"));
         frameShell.stopWorkerThreads = [] {};
+        frameShell.timersOnWallClock = [] { return false; };
         theApp.restartPending = 0;
         SetNow(QDateTime(QDate(2014, 3, 5), QTime(9, 7, 41)));
         output::SetLogClock([this] {

@@ -193,7 +193,6 @@ TEST_F(UploadDlgTest, AcknowledgementsOfAnotherGatewayDoNotCount)
 
 TEST_F(UploadDlgTest, WhichAcknowledgementsReleaseAWait)
 {
-    Timing().ackWaitMs = 200;
     struct Case {
         const char* what;
         devsim::SetupCommand command;
@@ -209,6 +208,9 @@ TEST_F(UploadDlgTest, WhichAcknowledgementsReleaseAWait)
     };
     Choose(FirmwareFile("fw.upda", 0xB1, image_));
     for (const auto& c : cases) {
+        // An acknowledgement that releases the wait never lets it run out, however loaded the
+        // machine; a wait nothing releases runs out soon.
+        Timing().ackWaitMs = c.completes ? 3000 : 200;
         sim_->SetCustomReply(index_, c.command, c.reply);
         const auto boxes = Upload();
         EXPECT_EQ(boxes.back(), c.completes ? QStringLiteral("Upgrade complete!") : FAILS) << c.what;

@@ -36,7 +36,9 @@ const char* const kScenario = R"({
   ]
 })";
 
-constexpr int T = 400;
+// The reply time-out: long enough that an answer of the simulator is never late on a loaded
+// machine (the silent step's test waits it out once).
+constexpr int T = 1500;
 
 class GroupPageSimTest : public LinkFolderTest {
 protected:

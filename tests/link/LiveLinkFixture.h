@@ -5,6 +5,7 @@
 #include "common/AppSettings.h"
 #include "link/Link.h"
 #include "link/LiveLinkHost.h"
+#include "link/ReplyEvents.h"
 #include "platform/Dispatcher.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
@@ -46,11 +47,14 @@ inline void Pump(int ms)
     PumpUntil([] { return false; }, ms);
 }
 
-// The link's state as at start-up: queue, table, port state, registry.
+// The link's state as at start-up: queue, table, port state, registry, reply events (a reply
+// routed with no sender waiting leaves the link's event signalled).
 inline void ResetLink()
 {
     InitLinkState();
     ClearPurposeRegistry();
+    for (int i = 0; i < REPLY_EVENT_COUNT; ++i)
+        AllReplyEvents()[i]->Reset();
     {
         std::lock_guard<std::mutex> lock(g_linkLock);
         g_portState = PortState{};

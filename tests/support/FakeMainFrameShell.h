@@ -19,6 +19,7 @@ public:
     std::function<void()> closePort;
     std::function<void()> stopLinkThreads;
     std::function<void(int id)> onTimer;
+    std::function<bool()> timersOnWallClock;
     std::function<void()> stopWorkerThreads;
     std::function<void()> saveCalendar;
     std::function<bool(const QString& program, const QString& folder)> startProcess;
@@ -33,6 +34,10 @@ public:
             onTimer(id);
         else
             replaced_.OnTimer(id);
+    }
+    bool TimersOnWallClock() override
+    {
+        return timersOnWallClock ? timersOnWallClock() : replaced_.TimersOnWallClock();
     }
     void StopWorkerThreads() override { Call(stopWorkerThreads, &MainFrameShell::StopWorkerThreads); }
     void SaveCalendar() override { Call(saveCalendar, &MainFrameShell::SaveCalendar); }

@@ -11,6 +11,7 @@
 #ifdef OVELTA_TEST_WIRING
 #include "app/Wiring.h"
 #include "devices/ClassView.h"
+#include "link/DeviceLink.h"
 #endif
 #ifdef OVELTA_TEST_COMMON
 #include "common/db/Database.h"
@@ -33,6 +34,8 @@ class EachTestStartsAfresh : public ::testing::EmptyTestEventListener {
         // switched the boxes to the screen, or a dialog answer that no dialog took).
         platform::SetMessageBoxScripted(true);
         platform::ClearDialogAnswers();
+        // File dialogs likewise: no answer and no record of a shown dialog left by another test.
+        platform::SetFileDialogScripted(true);
         // A key click with a modifier leaves that modifier as the application's keyboard
         // state (the synthesized release carries it); a selection made later would extend.
         if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
@@ -47,6 +50,9 @@ class EachTestStartsAfresh : public ::testing::EmptyTestEventListener {
         // No controller or gear left as the one the tree's Edit or a scan's Add is about.
         g_addMasterRequest = {};
         g_addSlaveRequest = {};
+        // The live link in force, as the wiring leaves it (a fixture may have put back the one
+        // that does nothing, or left a fake of its own).
+        SetDeviceLink(&LiveDeviceLink());
 #endif
     }
 };

@@ -677,7 +677,10 @@ TEST_F(DeviceListSimTest, ARefillDuringACommandWritesNoOtherDevicesCells)
     Show(QStringLiteral("B0M0"));
     ASSERT_EQ(g_listTarget.level, DEVICE_LEVEL_SLAVE);
     const QString cells[] = {Cell(0, 4), Cell(1, 4), Cell(2, 4)};
+    // The controller and its gear online, whatever an earlier reset of the model left.
     g_deviceModel.buses[0].masters[1].status.store(0);
+    for (int s = 0; s < 3; ++s)
+        g_deviceModel.buses[0].masters[1].slaves[s].status.store(0);
     ASSERT_TRUE(PumpUntil([this] { return !list->commandWorker.IsActive(); }, 20000));
     // The time-out marks the controller in flight, nothing else, and writes no gear row.
     EXPECT_TRUE(g_deviceModel.buses[0].masters[1].IsOffline());

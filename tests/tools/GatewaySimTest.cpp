@@ -71,6 +71,9 @@ protected:
         ASSERT_NE(frame_, nullptr);
         frame_->KillTimer(TIMER_SOFT_TICK);
         frame_->KillTimer(TIMER_OPEN_PORT);
+        // The port dialog's Open Port re-arms timer 3, which reopens the port on the wall
+        // clock as in the program.
+        env_.frameShell.timersOnWallClock = [] { return true; };
         frame_->classView->FillDeviceTree();
         StartSenderThread();
         ASSERT_EQ(OpenPort(0), 1);

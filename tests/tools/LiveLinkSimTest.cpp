@@ -157,19 +157,24 @@ TEST_F(LiveLinkTest, TimeoutNoteAndHandlerByPurpose)
 TEST_F(LiveLinkTest, NinthRequestWhileOneWaitsIsDropped)
 {
     sim_->AddFault(Fault(CMD_READ_CLOCK, devsim::FaultMode::Silent));
-    // A wait long enough that the nine below are queued before it ends, however loaded the
-    // machine: the sender takes nothing from the queue meanwhile.
-    Send(0, 1, CMD_READ_CLOCK, {}, PURPOSE_DEVICE_LIST, 1500, "waits");
-    ASSERT_TRUE(sim_->WaitForRequests(CMD_READ_CLOCK, 1, 2000));
+    // A wait that does not end by itself while the test runs: the sender takes nothing from
+    // the queue until the test ends the wait as the reply would.
+    Send(0, 1, CMD_READ_CLOCK, {}, PURPOSE_DEVICE_LIST, 600000, "waits");
+    ASSERT_TRUE(sim_->WaitForRequests(CMD_READ_CLOCK, 1, 20000));
     // The sender frees the request's slot only after its datagram has left, so the simulator
     // may hear it a moment before: the queue is empty once the sender has moved on to waiting.
     ASSERT_TRUE(PumpUntil([] {
         std::lock_guard<std::mutex> lock(g_linkLock);
         return g_sendQueue.count == 0;
-    }, 2000));
-    // While the sender waits, nine more: eight fit the queue.
+    }, 20000));
+    // While the sender waits, nine more: eight fit the queue, the ninth is dropped.
     for (std::uint8_t i = 0; i < 9; ++i)
         Send(0, 1, CMD_SET_CLOCK, {24, 1, 1, 0, 0, i, 1}, PURPOSE_BROADCAST, 0, "");
+    {
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        EXPECT_EQ(g_sendQueue.count, SEND_QUEUE_SLOTS);
+    }
+    g_replyEvent.Set();
     auto seconds = [this] {
         std::vector<int> s;
         for (const auto& r : sim_->Requests())
@@ -177,8 +182,11 @@ TEST_F(LiveLinkTest, NinthRequestWhileOneWaitsIsDropped)
                 s.push_back(r.frame.data[5]);
         return s;
     };
+    EXPECT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> lock(g_linkLock);
+        return g_sendQueue.count == 0;
+    }, 20000));
     EXPECT_TRUE(PumpUntil([&] { return seconds().size() == 8; }, 20000));  // a bound, not a pace
-    Pump(300);  // the ninth would have come by now
     EXPECT_EQ(seconds(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
