@@ -9,6 +9,7 @@
 #include "common/controls/PropertySheet.h"
 #include "common/controls/ViewTree.h"
 #include "common/db/ProjectDatabase.h"
+#include "common/frame/CommandIds.h"
 #include "common/frame/CommandRouting.h"
 #include "common/output/LogPalette.h"
 #include "devices/ClassView.h"
@@ -21,7 +22,6 @@
 #include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
-#include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "platform/Dispatcher.h"
@@ -76,62 +76,98 @@
 
 namespace {
 
-// ---------------------------------------------------------------- device model
+// ---------------------------------------------------------------- the link
 
-void FillModelHooks(ModelHooks& h)
+CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
+
+// Runs fn with the attached frame on the user-interface thread, waiting for it.
+void WithFrame(const std::function<void(CMainFrame&)>& fn)
 {
-    h.logEvent = [](int newLine, int text, int back, const QString& line, int show) {
-        if (g_mainFrame)
-            g_mainFrame->LogEvent(newLine, text, back, line, show);
-    };
-    h.setPaneText = [](int pane, const QString& text) {
+    platform::Invoke([&fn] {
+        if (g_linkFrame)
+            fn(*g_linkFrame);
+    });
+}
+
+// The link library's reach into the main frame (its logs, status bar, timers and link
+// options), the port dialog, the project database and the device tree. The logs, the status
+// bar and the options are reached on the user-interface thread, so they may be asked from any
+// thread; the other calls come on the user-interface thread.
+class ProgramLinkShell final : public LinkShell {
+public:
+    void LogOutput(int newLine, int text, int back, const QString& line) override
+    {
+        WithFrame([&](CMainFrame& f) { f.LogOutput(newLine, text, back, line); });
+    }
+    void AddOutputLine(int newLine, int text, int back, const QString& line) override
+    {
+        WithFrame([&](CMainFrame& f) { f.AddOutputLine(newLine, text, back, line); });
+    }
+    void LogEvent(int newLine, int text, int back, const QString& line, int show) override
+    {
+        WithFrame([&](CMainFrame& f) { f.LogEvent(newLine, text, back, line, show); });
+    }
+    void LogDialogEvent(const QString& line) override { LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1); }
+    void LogCapture(const QString& line) override
+    {
+        WithFrame([&](CMainFrame& f) { f.LogCapture(line); });
+    }
+    void SetPaneText(int pane, const QString& text) override
+    {
         if (!g_mainFrame)
             return;
         g_mainFrame->SetPaneText(pane, text);
         g_mainFrame->SetPaneTextColour(pane, QColor());
-    };
-    h.setCorrectionTime = [](const QString& text) {
-        if (g_mainFrame)
-            g_mainFrame->correctionTime = text;
-    };
-    h.setTimer = [](int id, int ms) {
-        if (g_mainFrame)
-            g_mainFrame->SetTimer(id, ms);
-    };
-    h.killTimer = [](int id) {
-        if (g_mainFrame)
-            g_mainFrame->KillTimer(id);
-    };
-    h.logInputEvents = [] { return g_mainFrame && g_mainFrame->logInputEvents != 0; };
-    h.resourceReportMinutes = [] { return g_mainFrame ? int(g_mainFrame->resourceReportMinutes) : 0; };
-    h.storeVersion = [](const QString& ctrId, const QString& versionText) {
-        theApp.ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"),
-                          {db::Value(versionText), db::Value(ctrId)});
-    };
-    h.resourceName = [](std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource) {
-        return theApp.GetResourceName(bus, master, slave, resource);
-    };
-}
-
-// ---------------------------------------------------------------- upgrade and test dialogs
-
-// The link library's reach into the main frame's log lists and the device tree. Each call
-// does its work on the user-interface thread, so it may be made from any thread.
-class ProgramLinkShell final : public LinkShell {
-public:
-    void LogEvent(const QString& line) override
+    }
+    void ShowPortClosed() override
     {
-        platform::Invoke([&] {
-            if (g_mainFrame)
-                g_mainFrame->LogEvent(1, LOG_BLACK, LOG_WHITE, line, 1);
+        WithFrame([](CMainFrame& f) {
+            f.SetPaneText(2, QStringLiteral("Port close"));  // the same text in both languages
+            f.SetPaneTextColour(2, QColor(255, 0, 0));
         });
     }
-    void AddOutputLine(int newLine, int text, int back, const QString& line) override
+    // The frame shows no exchanged fields: nothing to refresh.
+    void RefreshDataExchange() override {}
+    void CommOptionsLoaded(const CommOptions& o) override
     {
-        platform::Invoke([&] {
-            if (g_mainFrame)
-                g_mainFrame->AddOutputLine(newLine, text, back, line);
+        WithFrame([&](CMainFrame& f) {
+            f.logInputEvents = o.logInputEvents;
+            f.logTimedReads = o.logTimedReads;
+            f.timedReadsEnabled = o.timedReadsEnabled;
+            f.resourceReportMinutes = o.resourceReportMinutes;
         });
+    }
+    bool LogInputEvents() override { return g_mainFrame && g_mainFrame->logInputEvents != 0; }
+    int ResourceReportMinutes() override { return g_mainFrame ? int(g_mainFrame->resourceReportMinutes) : 0; }
+    void SetCorrectionTime(const QString& text) override
+    {
+        if (g_mainFrame)
+            g_mainFrame->correctionTime = text;
+    }
+    void SetTimer(int id, int ms) override
+    {
+        if (g_mainFrame)
+            g_mainFrame->SetTimer(id, ms);
+    }
+    void KillTimer(int id) override
+    {
+        if (g_mainFrame)
+            g_mainFrame->KillTimer(id);
+    }
+    // The frame's Port command (once the application registered its commands).
+    void RunPortDialog() override
+    {
+        if (g_mainFrame)
+            g_mainFrame->OnCommand(ID_SETTING_PORT);
+    }
+    void StoreVersion(const QString& ctrId, const QString& versionText) override
+    {
+        theApp.ExecuteSql(QStringLiteral("update MachineTab set CtrlVersion=? where CtrId=?"),
+                          {db::Value(versionText), db::Value(ctrId)});
+    }
+    QString ResourceName(std::uint8_t bus, std::uint8_t master, std::uint8_t slave, std::uint8_t resource) override
+    {
+        return theApp.GetResourceName(bus, master, slave, resource);
     }
     // The upgrade dialog's bus tree starts at the device tree's root text.
     QString DeviceTreeRootText() override
@@ -554,19 +590,6 @@ void RegisterDaliGroupPage()
                                                 &CAddGroupDlg::StopSaveThread));
 }
 
-// ---------------------------------------------------------------- main frame
-
-CMainFrame* g_linkFrame = nullptr;  // read and written on the user-interface thread only
-
-// Runs fn with the attached frame on the user-interface thread, waiting for it.
-void WithFrame(const std::function<void(CMainFrame&)>& fn)
-{
-    platform::Invoke([&fn] {
-        if (g_linkFrame)
-            fn(*g_linkFrame);
-    });
-}
-
 // ---------------------------------------------------------------- time tree
 
 // The timing windows' reach into the device tree, the rights rule, the name and download
@@ -680,13 +703,11 @@ void WireProgram()
 {
     WireSharedLayer();
     SetDeviceLink(&LiveDeviceLink());
-    SetDeviceModelHooksDefaults(FillModelHooks);
     SetLinkShell(std::make_shared<ProgramLinkShell>());
     static ProgramDeviceShell deviceShell;
     SetDeviceShell(&deviceShell);
     static ProgramProjectShell projectShell;
     SetProjectShell(&projectShell);
-    CLinkView::LinkEditor() = [](CLinkView*) { CListLinkDlg::RunModal(); };
     static ProgramDaliShell daliShell;
     SetDaliShell(&daliShell);
     static ProgramTimeShell timeShell;
@@ -706,32 +727,6 @@ void CLightingApp::ResetDeviceModel()
 void AttachLinkToFrame(CMainFrame* frame)
 {
     g_linkFrame = frame;
-    UpdateLinkHost([](LinkHost& h) {
-        h.logOutput = [](int n, int t, int b, const QString& s) {
-            WithFrame([&](CMainFrame& f) { f.LogOutput(n, t, b, s); });
-        };
-        h.addOutputLine = [](int n, int t, int b, const QString& s) {
-            WithFrame([&](CMainFrame& f) { f.AddOutputLine(n, t, b, s); });
-        };
-        h.logEvent = [](int n, int t, int b, const QString& s, int show) {
-            WithFrame([&](CMainFrame& f) { f.LogEvent(n, t, b, s, show); });
-        };
-        h.logCapture = [](const QString& s) { WithFrame([&](CMainFrame& f) { f.LogCapture(s); }); };
-        h.showPortClosed = [] {
-            WithFrame([](CMainFrame& f) {
-                f.SetPaneText(2, QStringLiteral("Port close"));  // the same text in both languages
-                f.SetPaneTextColour(2, QColor(255, 0, 0));
-            });
-        };
-        h.commOptionsLoaded = [](const CommOptions& o) {
-            WithFrame([&](CMainFrame& f) {
-                f.logInputEvents = o.logInputEvents;
-                f.logTimedReads = o.logTimedReads;
-                f.timedReadsEnabled = o.timedReadsEnabled;
-                f.resourceReportMinutes = o.resourceReportMinutes;
-            });
-        };
-    });
 }
 
 void DetachLinkFromFrame(CMainFrame* frame)
@@ -739,14 +734,6 @@ void DetachLinkFromFrame(CMainFrame* frame)
     if (g_linkFrame != frame)
         return;
     g_linkFrame = nullptr;
-    UpdateLinkHost([](LinkHost& h) {
-        h.logOutput = nullptr;
-        h.addOutputLine = nullptr;
-        h.logEvent = nullptr;
-        h.logCapture = nullptr;
-        h.showPortClosed = nullptr;
-        h.commOptionsLoaded = nullptr;
-    });
 }
 
 void RegisterDeviceResourcePages()

@@ -376,24 +376,22 @@ void CAddGroupDlg::OnSave()
         const std::uint8_t g = g_groupPageGroup.load();
         if (g >= GROUP_COUNT)
             return;
-        // Non-members are removed first, then members added; each row's ID by index.
-        for (const bool add : {false, true}) {
-            int count = 0;
-            r.Deliver([&] {
-                if (self)
-                    count = (add ? self->memberList : self->nonMemberList)->GetItemCount();
-            });
-            for (int row = 0; row < count; ++row) {
-                if (!r.ShouldRun() || run->load() != 1)
+        // Non-members are removed first, then members added: the two lists' IDs are taken
+        // once, as the save starts.
+        std::vector<QString> ids[2];
+        if (!r.Deliver([&] {
+                if (!self)
                     return;
-                QString id;
-                if (!r.Deliver([&] {
-                        if (!self)
-                            return;
-                        CXListctrl* list = add ? self->memberList : self->nonMemberList;
-                        if (row < list->GetItemCount())
-                            id = list->GetItemText(row, COL_ID);
-                    }))
+                for (const bool add : {false, true}) {
+                    const CXListctrl* list = add ? self->memberList : self->nonMemberList;
+                    for (int row = 0; row < list->GetItemCount(); ++row)
+                        ids[add].push_back(list->GetItemText(row, COL_ID));
+                }
+            }))
+            return;
+        for (const bool add : {false, true}) {
+            for (const QString& id : ids[add]) {
+                if (!r.ShouldRun() || run->load() != 1)
                     return;
                 const std::optional<std::uint8_t> a = ShortAddressOfId(id);
                 if (!a)

@@ -159,6 +159,7 @@ bool CDaliGroupShow::Create()
         {"ValueNum", 0}};
     for (int c = 0; c < COLUMN_COUNT; ++c)
         list->InsertColumn(c, Tr(columns[c].heading), CXListctrl::LVCFMT_CENTER, columns[c].width);
+    list->FitColumnsToView();  // as many columns in the narrow pane as their texts allow
     connect(list, &QAbstractItemView::doubleClicked, this, [this] {
         StartCheck();
         const int row = list->GetSelectionMark();

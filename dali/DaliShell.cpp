@@ -1,6 +1,7 @@
 #include "dali/DaliShell.h"
 
 #include "common/Login.h"
+#include "common/ShellSlot.h"
 
 namespace {
 
@@ -25,18 +26,16 @@ public:
 };
 
 NoWindowsShell g_noWindowsShell;
-class DaliShell* g_shell = nullptr;  // user-interface thread only
+ShellSlot<class DaliShell> g_slot(&g_noWindowsShell);  // user-interface thread only
 
 } // namespace
 
 class DaliShell* SetDaliShell(class DaliShell* shell)
 {
-    class DaliShell* previous = g_shell;
-    g_shell = shell;
-    return previous;
+    return g_slot.Set(shell);
 }
 
 class DaliShell& DaliShell()
 {
-    return g_shell ? *g_shell : g_noWindowsShell;
+    return *g_slot.Get();
 }

@@ -92,6 +92,18 @@ CGearListPage::CGearListPage(const QString& caption, int purposeId, GearPageSour
     setMinimumSize(10 + columns + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6,
                    55 + list_->horizontalHeader()->sizeHint().height() +
                        12 * list_->verticalHeader()->defaultSectionSize() + 6);
+    // A value or description longer than its column (the DT8 features, an RGBWAF colour)
+    // shows whole: its column widens and the page with it.
+    connect(list_->model(), &QAbstractItemModel::dataChanged, this, [this] { KeepTextsWhole(); });
+    connect(list_->model(), &QAbstractItemModel::rowsInserted, this, [this] { KeepTextsWhole(); });
+}
+
+void CGearListPage::KeepTextsWhole()
+{
+    list_->WidenColumnsToTexts();
+    const int width = 10 + list_->ColumnsWidth();
+    if (width > minimumWidth())
+        setMinimumWidth(width);
 }
 
 CGearListPage::~CGearListPage() = default;

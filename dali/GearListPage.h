@@ -111,6 +111,8 @@ protected:
     // The six key columns of the resource's variables row.
     bool EnsureRow() const;
     void SetCellColours(int row, int column, const QString& text, COLORREF textColour, COLORREF backColour);
+    // Each column as wide as its texts, and the page wide enough for the list to show them all.
+    void KeepTextsWhole();
 
     GearPageSource source_;
     GearPageContext context_;

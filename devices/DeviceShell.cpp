@@ -1,5 +1,7 @@
 #include "devices/DeviceShell.h"
 
+#include "common/ShellSlot.h"
+
 namespace {
 
 class NoFrameShell final : public DeviceShell {
@@ -16,18 +18,16 @@ public:
 };
 
 NoFrameShell g_noFrameShell;
-class DeviceShell* g_shell = nullptr;
+ShellSlot<class DeviceShell> g_slot(&g_noFrameShell);  // user-interface thread only
 
 } // namespace
 
 class DeviceShell* SetDeviceShell(class DeviceShell* shell)
 {
-    class DeviceShell* previous = g_shell;
-    g_shell = shell;
-    return previous;
+    return g_slot.Set(shell);
 }
 
 class DeviceShell& DeviceShell()
 {
-    return g_shell ? *g_shell : g_noFrameShell;
+    return *g_slot.Get();
 }

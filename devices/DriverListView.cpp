@@ -290,6 +290,7 @@ void CDriverListView::SetupColumns()
     for (const Column& c : columns)
         listCtrl->InsertColumn(i++, tr(c.text), CXListctrl::LVCFMT_CENTER, c.width);
     listCtrl->SubclassHeader();
+    listCtrl->FitColumnsToView();  // the location in view beside a long model
 }
 
 void CDriverListView::RefreshList(bool force)

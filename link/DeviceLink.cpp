@@ -1,7 +1,6 @@
 #include "link/DeviceLink.h"
 
 #include "link/GatewayTable.h"
-#include "link/LinkHost.h"
 #include "link/LinkState.h"
 #include "link/SendPath.h"
 
@@ -40,7 +39,7 @@ public:
     }
     void SetVersionHook(DeviceReplyHandler hook) override
     {
-        UpdateLinkHost([&hook](LinkHost& host) { host.upgradeVersionHook = std::move(hook); });
+        SetStartupReportFirstLook(std::move(hook));
     }
     bool PortOpen() override { return PortIsOpen(); }
     bool PortConfigured() override { return PortStateNow().configured != 0; }

@@ -7,7 +7,7 @@
 // Start-up: InitLinkState, StartSenderThread; the port timers: OpenPort / ClosePort;
 // shut-down: g_linkStopping := 1, ClosePort, StopLinkThreads.
 #include "link/GatewayTable.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/LinkState.h"
 #include "link/LinkThreads.h"
 #include "link/Purposes.h"

@@ -1,7 +1,7 @@
 #include "link/LinkThreads.h"
 
 #include "link/GatewayTable.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/LinkState.h"
 #include "link/LinkTexts.h"
 #include "link/ReplyRouting.h"
@@ -102,9 +102,7 @@ void SendThreadProc(platform::WorkerThread& self)
             g_replyEvent.Reset();
             int logged = 0;
             if (!slot.logText.empty()) {
-                auto host = CurrentLinkHost();
-                if (host->addOutputLine)
-                    host->addOutputLine(1, LINK_BLACK, LINK_WHITE, QString::fromStdString(slot.logText));
+                LinkShell()->AddOutputLine(1, LINK_BLACK, LINK_WHITE, QString::fromStdString(slot.logText));
                 logged = 1;
             }
             if (!LinkSocket().SendTo(address, static_cast<std::uint16_t>(to.port), slot.datagram, slot.length))

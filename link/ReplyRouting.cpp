@@ -1,6 +1,6 @@
 #include "link/ReplyRouting.h"
 
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/LinkTexts.h"
 #include "link/Purposes.h"
 #include "link/core/Capture.h"
@@ -78,6 +78,22 @@ std::shared_ptr<ScanCollector> NewestScanCollector()
 }
 
 // Clears the pending purpose when the request it belongs to is still the one in flight.
+std::mutex g_observerLock;
+std::shared_ptr<ReplyObserver> g_observer;                // guarded by g_observerLock
+std::shared_ptr<const DeviceReplyHandler> g_firstLook;    // guarded by g_observerLock
+
+std::shared_ptr<ReplyObserver> Observer()
+{
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    return g_observer;
+}
+
+std::shared_ptr<const DeviceReplyHandler> FirstLook()
+{
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    return g_firstLook;
+}
+
 void ClearPendingPurpose(std::uint64_t sequence)
 {
     std::lock_guard<std::mutex> lock(g_linkLock);
@@ -181,15 +197,14 @@ void OnDatagramReceived(const ReceivedDatagram& datagram)
 void DispatchReply(const std::string& senderIp, int senderPort, std::size_t length,
                    const std::uint8_t* bytes)
 {
-    auto host = CurrentLinkHost();
+    const std::shared_ptr<class LinkShell> shell = LinkShell();
+    const std::shared_ptr<ReplyObserver> observer = Observer();
 
     // Decode, Capture line, parse and check.
     ReceivedFrame frame;
     if (!bytes || !DecodeKeptDatagram(bytes, length, frame))
         return;
-    if (host->logCapture)
-        host->logCapture(QString::fromStdString(
-            CaptureReceivedLine(senderIp, senderPort, frame.bytes, frame.length)));
+    shell->LogCapture(QString::fromStdString(CaptureReceivedLine(senderIp, senderPort, frame.bytes, frame.length)));
     ReplyRecord reply;
     if (ParseFrame(frame.bytes, frame.length, reply) != FrameStatus::Ok)
         return;
@@ -216,9 +231,8 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
     reply.bus = bus;
 
     // Liveness: only for a frame that came through its own bus's gateway.
-    if (fromSourceBusGateway && (sourceDevice < MASTER_COUNT || sourceDevice == DEVICE_BUS_CONTROLLER) &&
-        host->refreshLiveness)
-        host->refreshLiveness(sourceBus, sourceDevice);
+    if (fromSourceBusGateway && (sourceDevice < MASTER_COUNT || sourceDevice == DEVICE_BUS_CONTROLLER) && observer)
+        observer->RefreshLiveness(sourceBus, sourceDevice);
 
     // Scan answers of a collecting controller scan: to the collector only.
     if (reply.command == CMD_MASTER_SCAN && reply.length == 3) {
@@ -245,8 +259,8 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
             r->reply(&reply);
         if (reply.HandedBack())
             return;  // another device's frame: the request waits on for its own reply or time-out
-        if (PurposeAppendsOk(pending.purposeId) && host->logOutput)
-            host->logOutput(0, LINK_BLACK, LINK_WHITE, LinkText::tr("OK."));
+        if (PurposeAppendsOk(pending.purposeId))
+            shell->LogOutput(0, LINK_BLACK, LINK_WHITE, LinkText::tr("OK."));
         if (!(pending.requestKind == CMD_MASTER_SCAN && pending.purposeId == PURPOSE_SCAN_MASTER))
             ClearPendingPurpose(pending.sequence);
         g_replyEvent.Set();
@@ -256,24 +270,23 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
     // Reports, from a device that spoke through its own bus's gateway.
     if (!fromSourceBusGateway)
         return;
+    if (reply.command == CMD_STARTUP_REPORT)
+        if (const auto look = FirstLook())
+            (*look)(&reply);
+    if (!observer)
+        return;
     switch (reply.command) {
     case CMD_STARTUP_REPORT:
-        if (host->upgradeVersionHook)
-            host->upgradeVersionHook(&reply);
-        if (host->startupReport)
-            host->startupReport(&reply);
+        observer->OnStartupReport(reply);
         break;
     case CMD_GEAR_PRESENCE_REPORT:
-        if (host->slavePresenceReport)
-            host->slavePresenceReport(&reply);
+        observer->OnSlavePresenceReport(reply);
         break;
     case CMD_RESOURCE_EVENT_REPORT:
-        if (host->resourceEventReport)
-            host->resourceEventReport(&reply);
+        observer->OnResourceEventReport(reply);
         break;
     case CMD_RESOURCE_VALUES_REPORT:
-        if (host->resourceValuesReport)
-            host->resourceValuesReport(&reply);
+        observer->OnResourceValuesReport(reply);
         break;
     default:
         break;
@@ -282,20 +295,36 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
 
 void OnReplyTimeout(int logged)
 {
-    auto host = CurrentLinkHost();
+    const std::shared_ptr<class LinkShell> shell = LinkShell();
     const PendingRequest pending = PendingRequestNow();
-    if (logged == 1 && !PurposeWritesOwnTimeout(pending.purposeId) && host->logOutput)
-        host->logOutput(0, LINK_BLACK, LINK_RED, LinkText::tr("Timeout."));
+    if (logged == 1 && !PurposeWritesOwnTimeout(pending.purposeId))
+        shell->LogOutput(0, LINK_BLACK, LINK_RED, LinkText::tr("Timeout."));
     if (auto r = Reachable(pending.purposeId); r && r->timeout)
         r->timeout();
     ClearPendingPurpose(pending.sequence);
-    if (host->refreshDataExchange)
-        host->refreshDataExchange();
+    shell->RefreshDataExchange();
 }
 
 void OnRequestSent()
 {
-    auto host = CurrentLinkHost();
-    if (host->refreshDataExchange)
-        host->refreshDataExchange();
+    LinkShell()->RefreshDataExchange();
+}
+
+std::shared_ptr<ReplyObserver> SetReplyObserver(std::shared_ptr<ReplyObserver> observer)
+{
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    std::swap(g_observer, observer);
+    return observer;
+}
+
+void SetStartupReportFirstLook(DeviceReplyHandler look)
+{
+    auto next = look ? std::make_shared<const DeviceReplyHandler>(std::move(look)) : nullptr;
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    g_firstLook = std::move(next);
+}
+
+bool StartupReportFirstLookSet()
+{
+    return FirstLook() != nullptr;
 }

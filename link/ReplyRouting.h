@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 using DeviceReplyHandler = std::function<void(ReplyRecord* reply)>;
@@ -86,3 +87,25 @@ void DispatchReply(const std::string& senderIp, int senderPort, std::size_t leng
 void OnReplyTimeout(int logged);
 // A request's datagram went out: refreshes the frame's data exchange.
 void OnRequestSent();
+
+// What the reply path sees besides the replies to requests: a device that spoke through its
+// own bus's gateway (its liveness) and its unsolicited reports. The device model observes
+// them (ConnectDeviceModelToLink, at its reset); a test may put an observer of its own in its
+// place. Called on the user-interface thread.
+class ReplyObserver {
+public:
+    virtual ~ReplyObserver() = default;
+    // A bus controller (0x7E) or a controller (0..31) spoke.
+    virtual void RefreshLiveness(std::uint8_t bus, std::uint8_t device) = 0;
+    virtual void OnStartupReport(const ReplyRecord& reply) = 0;        // 0x34
+    virtual void OnSlavePresenceReport(const ReplyRecord& reply) = 0;  // 0x35
+    virtual void OnResourceEventReport(const ReplyRecord& reply) = 0;  // 0x3A
+    virtual void OnResourceValuesReport(const ReplyRecord& reply) = 0; // 0x37
+};
+// nullptr: nothing observes. Returns the observer before.
+std::shared_ptr<ReplyObserver> SetReplyObserver(std::shared_ptr<ReplyObserver> observer);
+
+// The firmware upgrade dialog's first look at every start-up report (0x34), before the
+// observer's; empty: none.
+void SetStartupReportFirstLook(DeviceReplyHandler look);
+bool StartupReportFirstLookSet();

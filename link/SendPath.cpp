@@ -1,6 +1,6 @@
 #include "link/SendPath.h"
 
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/LinkState.h"
 #include "link/core/Capture.h"
 #include "link/core/Frame.h"
@@ -75,9 +75,7 @@ int SendCommand(SendRequest request)
         return 1;
     {
         const LinkDestination to = DestinationOf(record->bus);
-        auto host = CurrentLinkHost();
-        if (host->logCapture)
-            host->logCapture(QString::fromStdString(CaptureSentLine(to.ip, to.port, frame, frameLength)));
+        LinkShell()->LogCapture(QString::fromStdString(CaptureSentLine(to.ip, to.port, frame, frameLength)));
     }
 
     // More data than one frame carries is not sent.

@@ -27,16 +27,7 @@ int SettingNumber(const char* key, const char* def)
 
 void LogLine(const QString& line)
 {
-    auto host = CurrentLinkHost();
-    if (host->logEvent)
-        host->logEvent(1, LINK_BLACK, LINK_WHITE, line, 1);
-}
-
-void RunPortDialog()
-{
-    auto host = CurrentLinkHost();
-    if (host->runPortDialog)
-        host->runPortDialog();
+    LinkShell()->LogEvent(1, LINK_BLACK, LINK_WHITE, line, 1);
 }
 
 // A failed opening with messages: the box, the Logs line and, where asked, the port dialog.
@@ -47,7 +38,7 @@ void ReportFailure(int showMessages, const QString& box, const QString& line, bo
     platform::ShowMessageBox(box);
     LogLine(line);
     if (portDialog)
-        RunPortDialog();
+        LinkShell()->RunPortDialog();
 }
 
 } // namespace
@@ -181,9 +172,7 @@ void ClosePort()
         LinkSocket().Close();  // wakes the receiver's blocked receive
         LogLine(LinkText::tr("Port close success. "));
     }
-    auto host = CurrentLinkHost();
-    if (host->showPortClosed)
-        host->showPortClosed();
+    LinkShell()->ShowPortClosed();
 }
 
 void LoadCommOptions()
@@ -197,9 +186,7 @@ void LoadCommOptions()
         std::lock_guard<std::mutex> lock(g_optionsLock);
         g_commOptions = o;
     }
-    auto host = CurrentLinkHost();
-    if (host->commOptionsLoaded)
-        host->commOptionsLoaded(o);
+    LinkShell()->CommOptionsLoaded(o);
 }
 
 CommOptions CurrentCommOptions()

@@ -1,7 +1,7 @@
 #pragma once
 // The link's UDP port: opening it from the network settings, closing it, the adapter check
 // and the link options.
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 
 #include "platform/NetAdapters.h"
 #include "platform/UdpSocket.h"

@@ -8,6 +8,7 @@
 #include "link/LinkState.h"
 #include "link/ReplyEvents.h"
 #include "link/model/DeviceModel.h"
+#include "platform/LookColours.h"
 #include "platform/MessageBox.h"
 #include "project/AddResouce.h"
 #include "project/FileView.h"
@@ -69,7 +70,7 @@ CFromViewList::CFromViewList(QWidget* parent) : CResourceListForm(OutputConfig()
     font.setPointSize(13);
     font.setBold(true);
     caption->setFont(font);
-    caption->setStyleSheet(QStringLiteral("color: #646464;"));
+    platform::UseReadableTextColour(caption, QColor(0x64, 0x64, 0x64));
     caption->adjustSize();
     addButton->move(caption->x() + caption->width() + 12, 4);
     controlButton->move(addButton->x() + addButton->sizeHint().width() + 12, 4);

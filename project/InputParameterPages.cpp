@@ -3,7 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/output/LogPalette.h"
 #include "link/DeviceLink.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "platform/MessageBox.h"
@@ -36,13 +36,10 @@ QString Id(int id) { return QStringLiteral("c%1").arg(id); }
 
 void AppendToOutput(bool ok)
 {
-    auto host = CurrentLinkHost();
-    if (!host || !host->logOutput)
-        return;
     if (ok)
-        host->logOutput(0, LOG_BLACK, LOG_WHITE, Tr("OK."));
+        LinkShell()->LogOutput(0, LOG_BLACK, LOG_WHITE, Tr("OK."));
     else
-        host->logOutput(0, LOG_BLACK, LOG_YELLOW, Tr("Failure."));
+        LinkShell()->LogOutput(0, LOG_BLACK, LOG_YELLOW, Tr("Failure."));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Levels.h"
+#include "platform/LookColours.h"
 #include "platform/MessageBox.h"
 #include "project/AddResouce.h"
 #include "project/FileView.h"
@@ -46,7 +47,7 @@ CInputViewList::CInputViewList(QWidget* parent) : CResourceListForm(InputConfig(
     font.setPointSize(13);
     font.setBold(true);
     caption->setFont(font);
-    caption->setStyleSheet(QStringLiteral("color: #646464;"));
+    platform::UseReadableTextColour(caption, QColor(0x64, 0x64, 0x64));
     caption->adjustSize();
     addButton->move(caption->x() + caption->width() + 12, 4);
     buttonStripHeight_ = std::max(34, addButton->sizeHint().height() + 8);

@@ -6,14 +6,16 @@
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
 #include "link/DeviceLink.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"
+#include "platform/LookColours.h"
 #include "platform/MessageBox.h"
 #include "project/FileView.h"
 #include "project/LinkRows.h"
 #include "project/LinkStore.h"
+#include "project/ListLinkDlg.h"
 #include "project/PorjectView.h"
 #include "project/ProjectWindowsOpen.h"
 
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,12 +45,6 @@ bool RefuseOperator()
 {
     return !rights::CheckAdministrator();
 }
-
-// What one step of a walk takes from the list: the row's cells and the request made of them.
-struct Step {
-    bool go = false;
-    QStringList cells;
-};
 
 } // namespace
 
@@ -65,7 +62,7 @@ CLinkView::CLinkView(QWidget* parent)
     f.setPointSize(13);
     f.setBold(true);
     titleLabel->setFont(f);
-    titleLabel->setStyleSheet(QStringLiteral("color: #8080FF;"));  // 0xFF8080 as COLORREF
+    platform::UseReadableTextColour(titleLabel, QColor(0x80, 0x80, 0xFF));
     addButton = new QPushButton(tr("Add"), this);
     addButton->setObjectName(QStringLiteral("linkAdd"));
     strip->addWidget(titleLabel);
@@ -109,12 +106,6 @@ CLinkView::~CLinkView()
     namesTimer.stop();
 }
 
-std::function<void(CLinkView*)>& CLinkView::LinkEditor()
-{
-    static std::function<void(CLinkView*)> editor;
-    return editor;
-}
-
 bool CLinkView::UpdateLinkNumber(int linkNumber, bool used)
 {
     return ::UpdateLinkNumber(linkNumber, used);
@@ -135,7 +126,7 @@ void CLinkView::LoadLinks()
     list->setUpdatesEnabled(false);
     namesTimer.stop();
     namesWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
-    ++loadSerial_;  // a send or delete walk still going ends at its next step
+    ++walk_->loadSerial;  // a send or delete walk still going ends at its next step
     list->DeleteAllItems();
     // The node's rows in one query; they reach the list a slice at a time and the names
     // follow 50 ms after the last.
@@ -143,17 +134,31 @@ void CLinkView::LoadLinks()
     int count = 0;
     if (rs->Open(QStringLiteral("SELECT * FROM LinkTab WHERE NodeId=? ORDER BY LId"), {nodeId}))
         count = rs->RecordCount();
+    // Each column's field looked up once for all the rows.
+    struct Fields {
+        int lid = -1, colourId1 = -1, colourId2 = -1;
+        std::array<int, LINK_COLUMN_COUNT> of{};
+    };
+    auto fields = std::make_shared<Fields>();
+    if (count > 0) {
+        const auto& columns = LinkColumns();
+        fields->lid = rs->FieldIndex("LId");
+        fields->colourId1 = rs->FieldIndex("DesActId1");
+        fields->colourId2 = rs->FieldIndex("DesActId2");
+        for (int c = 0; c < LINK_COLUMN_COUNT; ++c)
+            fields->of[static_cast<std::size_t>(c)] = columns[c].field ? rs->FieldIndex(columns[c].field) : -1;
+    }
     fill_->Start(
         count,
-        [this, rs](int) {
+        [this, rs, fields](int) {
             const auto& columns = LinkColumns();
-            const int row = list->InsertItem(list->GetItemCount(), rs->GetString("LId"));
+            const int row = list->InsertItem(list->GetItemCount(), rs->GetString(fields->lid));
             for (int c = 1; c < LINK_COLUMN_COUNT; ++c) {
                 if (!columns[c].field)
                     continue;
-                const QString text = rs->GetString(columns[c].field);
+                const QString text = rs->GetString(fields->of[static_cast<std::size_t>(c)]);
                 if (c == LC_COLOUR1 || c == LC_COLOUR2) {
-                    const QString id = rs->GetString(c == LC_COLOUR1 ? "DesActId1" : "DesActId2");
+                    const QString id = rs->GetString(c == LC_COLOUR1 ? fields->colourId1 : fields->colourId2);
                     const std::optional<CellColours> colours = ColourCellOf(id, text);
                     if (colours)
                         list->SetItemTextColour(row, c, &text, colours->text, colours->back);
@@ -279,8 +284,7 @@ void CLinkView::OnAddLink()
         platform::ShowMessageBox(tr("The node cannot add data."), std::nullopt, platform::MbIcon::Warning);
         return;
     }
-    if (LinkEditor())
-        LinkEditor()(this);
+    CListLinkDlg::RunModal();
 }
 
 void CLinkView::OnDeleteLinks()
@@ -324,55 +328,66 @@ void CLinkView::OnSendToController()
 void CLinkView::StartWalk(Walk walk)
 {
     operationWorker_.Stop(platform::WAIT_WITHOUT_LIMIT_MS);
-    inFlight_ = {};
+    {
+        const std::lock_guard lock(walk_->mutex);
+        walk_->inFlight = {};
+    }
     QPointer<CLinkView> self(this);
-    const std::uint64_t serial = loadSerial_;
-    operationWorker_.Start([self, walk, serial](platform::WindowWorker::Run& run) {
+    const std::shared_ptr<WalkShared> shared = walk_;
+    const std::uint64_t serial = shared->loadSerial.load();
+    operationWorker_.Start([self, walk, shared, serial](platform::WindowWorker::Run& run) {
         const platform::RunToken token = run.Token();
-        int count = 0;
+        // The selected rows' cells are taken once, as the walk starts; a reload since then ends
+        // the walk at its next step.
+        std::vector<QStringList> rows;
         run.Deliver([&] {
-            if (self)
-                count = static_cast<int>(self->list->GetSelectedRows().size());
+            if (!self)
+                return;
+            const QVector<int> selected = self->list->GetSelectedRows();
+            rows.reserve(static_cast<std::size_t>(selected.size()));
+            for (const int row : selected)
+                rows.push_back(self->RowCells(row));
         });
-        for (int i = 0; run.ShouldRun() && (walk == Walk::Delete || i < count); ++i) {
-            // One call on the user-interface thread takes the row, its cells and the request in
-            // flight; a reload since the start ends the walk.
-            Step step;
-            run.Deliver([&] {
-                if (!self || self->loadSerial_ != serial)
-                    return;
-                const QVector<int> rows = self->list->GetSelectedRows();
-                if (rows.isEmpty() || (walk == Walk::Send && i >= rows.size()))
-                    return;
-                const int row = walk == Walk::Send ? rows[i] : rows.front();
-                if (walk == Walk::Delete)
-                    self->Deselect(row);
-                step.go = true;
-                step.cells = self->RowCells(row);
-                const std::uint32_t bus = CellNumber(step.cells[LC_SRC_BUS]) & 0xFF;
-                const std::uint32_t master = CellNumber(step.cells[LC_SRC_MASTER]) & 0xFF;
-                self->inFlight_ = {true, CellNumber(step.cells[LC_LID]), (bus << 8) | master};
-            });
-            if (!step.go)
+        for (const QStringList& cells : rows) {
+            if (!run.ShouldRun() || shared->loadSerial.load() != serial)
                 break;
-            const auto bus = static_cast<std::uint8_t>(CellNumber(step.cells[LC_SRC_BUS]));
-            const auto master = static_cast<std::uint8_t>(CellNumber(step.cells[LC_SRC_MASTER]));
+            const std::uint32_t linkNumber = CellNumber(cells[LC_LID]);
+            if (walk == Walk::Delete) {
+                // The row leaves the selection before its request goes; a row no longer in the
+                // list is passed over.
+                bool listed = false;
+                if (!run.Deliver([&] {
+                        if (!self || shared->loadSerial.load() != serial)
+                            return;
+                        const int row = self->RowOfLink(linkNumber);
+                        listed = row >= 0;
+                        self->Deselect(row);
+                    }) ||
+                    shared->loadSerial.load() != serial)
+                    break;
+                if (!listed)
+                    continue;
+            }
+            const auto bus = static_cast<std::uint8_t>(CellNumber(cells[LC_SRC_BUS]));
+            const auto master = static_cast<std::uint8_t>(CellNumber(cells[LC_SRC_MASTER]));
             const std::uint32_t destination = (static_cast<std::uint32_t>(bus) << 8) | master;
             SendRequest request;
             if (walk == Walk::Send) {
-                const auto record = LinkRecordOf(step.cells);
+                const auto record = LinkRecordOf(cells);
                 request = MakeRequest(bus, destination, CMD_WRITE_LINK, record, PURPOSE_LINKS, 2 * settings::ReplyTimeout(),
-                                      (step.cells[LC_SRC_ID] + Tr(">Send message No.") + step.cells[LC_LID] +
-                                       QStringLiteral(" ... "))
+                                      (cells[LC_SRC_ID] + Tr(">Send message No.") + cells[LC_LID] + QStringLiteral(" ... "))
                                           .toStdString());
             } else {
                 // The delete walk sends as request kind 0x50 too.
-                const auto data = LinkDeleteOf(CellNumber(step.cells[LC_LID]));
+                const auto data = LinkDeleteOf(linkNumber);
                 request = MakeRequest(bus, destination, CMD_DELETE_LINK, data, PURPOSE_LINKS, 2 * settings::ReplyTimeout(),
-                                      (step.cells[LC_SRC_ID] + Tr(">Delete message No.") + step.cells[LC_LID] +
-                                       QStringLiteral(" ... "))
+                                      (cells[LC_SRC_ID] + Tr(">Delete message No.") + cells[LC_LID] + QStringLiteral(" ... "))
                                           .toStdString(),
                                       CMD_WRITE_LINK);
+            }
+            {
+                const std::lock_guard lock(shared->mutex);
+                shared->inFlight = {true, linkNumber, destination & 0xFFFF};
             }
             token.Reset();
             if (Link().Send(request))
@@ -385,17 +400,22 @@ void CLinkView::OnDeviceReply(ReplyRecord* reply)
 {
     if (!reply)
         return;
-    if (!inFlight_.active) {
+    std::uint32_t n = 0;
+    LinkReplyOutcome outcome;
+    {
+        const std::lock_guard lock(walk_->mutex);
+        if (walk_->inFlight.active)
+            outcome = ReadLinkReply(*reply, walk_->inFlight.source);
+        if (outcome.kind != LinkReplyOutcome::Ignore) {
+            n = walk_->inFlight.linkNumber;
+            walk_->inFlight.active = false;
+        }
+    }
+    if (outcome.kind == LinkReplyOutcome::Ignore) {
+        // none in flight, or not its controller's: that one's reply or the time-out ends the row
         reply->HandBack();
         return;
     }
-    const LinkReplyOutcome outcome = ReadLinkReply(*reply, inFlight_.source);
-    if (outcome.kind == LinkReplyOutcome::Ignore) {
-        reply->HandBack();  // not its controller's: that one's reply or the time-out ends the row
-        return;
-    }
-    const std::uint32_t n = inFlight_.linkNumber;
-    inFlight_.active = false;
     if (outcome.kind == LinkReplyOutcome::Deleted) {
         if (DeleteLinkFromProject(static_cast<int>(n))) {
             const int row = RowOfLink(n);

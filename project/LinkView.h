@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class CXListctrl;
 class XListFill;
@@ -53,9 +55,6 @@ public:
     // LinkNumTab: number n used or free (project/LinkStore.h).
     static bool UpdateLinkNumber(int linkNumber, bool used);
 
-    // The link editor, run modally by Add; until one is set, Add opens nothing.
-    static std::function<void(CLinkView* view)>& LinkEditor();
-
     // Both workers stopped (each waits at most 2 T).
     void StopWorkers();
     bool OperationRunning() const { return operationWorker_.IsActive(); }
@@ -84,8 +83,15 @@ private:
     void StartNamesWorker();
     void Deselect(int row);
 
-    InFlight inFlight_;
-    std::uint64_t loadSerial_ = 0;
+    // What a send or delete walk shares with the view, whether or not the view outlives it:
+    // the request in flight, and the count of the view's loads (a walk started before the
+    // latest load ends at its next step).
+    struct WalkShared {
+        std::mutex mutex;
+        InFlight inFlight;
+        std::atomic<std::uint64_t> loadSerial{0};
+    };
+    std::shared_ptr<WalkShared> walk_ = std::make_shared<WalkShared>();
     std::unique_ptr<XListFill> fill_;
     std::shared_ptr<void> replyRegistration_;
     platform::WindowWorker namesWorker_;

@@ -1,5 +1,6 @@
 #include "project/ProjectShell.h"
 
+#include "common/ShellSlot.h"
 #include "common/controls/PropertySheet.h"
 #include "link/UdpPort.h"
 #include "project/ResourceEdit.h"
@@ -42,18 +43,16 @@ public:
 };
 
 PlainProjectShell g_plainShell;
-class ProjectShell* g_shell = nullptr;  // user-interface thread only
+ShellSlot<class ProjectShell> g_slot(&g_plainShell);  // user-interface thread only
 
 } // namespace
 
 class ProjectShell* SetProjectShell(class ProjectShell* shell)
 {
-    class ProjectShell* previous = g_shell;
-    g_shell = shell;
-    return previous;
+    return g_slot.Set(shell);
 }
 
 class ProjectShell& ProjectShell()
 {
-    return g_shell ? *g_shell : g_plainShell;
+    return *g_slot.Get();
 }

@@ -9,7 +9,7 @@
 #include "common/db/QueryHelpers.h"
 #include "common/frame/CommandIds.h"
 #include "common/output/LogPalette.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
@@ -46,13 +46,10 @@ QString Tr(const char* english, const char* disambiguation = nullptr)
 
 void AppendToOutput(bool ok)
 {
-    auto host = CurrentLinkHost();
-    if (!host || !host->logOutput)
-        return;
     if (ok)
-        host->logOutput(0, LOG_BLACK, LOG_WHITE, Tr("OK."));
+        LinkShell()->LogOutput(0, LOG_BLACK, LOG_WHITE, Tr("OK."));
     else
-        host->logOutput(0, LOG_BLACK, LOG_YELLOW, Tr("Failure."));
+        LinkShell()->LogOutput(0, LOG_BLACK, LOG_YELLOW, Tr("Failure."));
 }
 
 // The descriptor's field i (seven fields, each closed by '|'); empty when missing.
@@ -136,6 +133,7 @@ bool CPropertiesWnd::Create()
     int i = 0;
     for (const Column& c : columns)
         resourceList->InsertColumn(i++, Tr(c.english), CXListctrl::LVCFMT_CENTER, c.width);
+    resourceList->FitColumnsToView();  // as many columns in the narrow pane as their texts allow
     setWidget(resourceList);
     connect(resourceList, &QAbstractItemView::doubleClicked, this, [this] { OnSettingResource(); });
     ClearOpenPages();

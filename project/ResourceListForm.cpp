@@ -6,7 +6,7 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
 #include "common/db/QueryHelpers.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/LinkState.h"
 #include "link/LinkWindowsOpen.h"
 #include "link/core/Commands.h"
@@ -197,6 +197,7 @@ void CResourceListForm::SetupColumns()
     list->WidenColumnsToTexts();  // each heading whole
     if (config_.checkBoxes)
         list->SetHeaderCheckbox(COL_RES_ID, true);
+    list->FitColumnsToView();  // every column in view, the resource's numbers too
 }
 
 void CResourceListForm::SetNode(int node)
@@ -647,12 +648,10 @@ int Random()
 
 void AppendLog(bool raise, int back, const QString& text)
 {
-    const std::shared_ptr<const LinkHost> host = CurrentLinkHost();
-    if (!host)
-        return;
-    const auto& log = raise ? host->logOutput : host->addOutputLine;
-    if (log)
-        log(0, 0, back, text);
+    if (raise)
+        LinkShell()->LogOutput(0, 0, back, text);
+    else
+        LinkShell()->AddOutputLine(0, 0, back, text);
 }
 
 constexpr int BACK_RESULT = 1;

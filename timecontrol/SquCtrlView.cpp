@@ -10,7 +10,7 @@
 #include "common/print/ListPrintPage.h"
 #include "common/print/PrintRegistry.h"
 #include "link/DeviceLink.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Commands.h"

@@ -7,7 +7,7 @@
 #include "common/frame/CommandIds.h"
 #include "common/frame/CommandRouting.h"
 #include "common/print/PrintRegistry.h"
-#include "link/model/ModelHooks.h"
+#include "link/LinkShell.h"
 #include "link/timers/LinkTimers.h"
 #include "platform/MessageBox.h"
 #include "timecontrol/CalendarGrid.h"
@@ -33,8 +33,7 @@ using ui::Chinese;
 
 QDateTime Now()
 {
-    const auto& now = DeviceModelHooks().now;
-    return now ? now() : QDateTime::currentDateTime();
+    return LinkShell()->Now();
 }
 
 // The eight weekday pictures, 17 x 11, transparent where they are white.

@@ -3,7 +3,7 @@
 // timing table of that day (0 none, 1..7 T1..T7) from TimeControlTab. An accepted change is
 // saved about 4 seconds after the last one (ScheduleSave, timer 34); the clock (timer 33)
 // shows the PC's time, reloads the calendar at a change of day and starts the daily clock
-// correction of all devices. The PC's time comes from DeviceModelHooks().now.
+// correction of all devices. The PC's time comes from LinkShell()->Now().
 #include <QDateTime>
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "common/ChineseTwin.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
-#include "link/LinkHost.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Address.h"

@@ -133,6 +133,7 @@ void CTimeListTab::OnInitialUpdate()
             const Column& col = COLUMNS[c];
             list->InsertColumn(c, QString::fromUtf8(Chinese() ? col.chinese : col.english), col.format, col.width);
         }
+        list->FitColumnsToView();  // the colours in view beside the names
     }
     loading = 0;
     CTimeListTab* view = this;

@@ -1,6 +1,7 @@
 #include "timecontrol/TimeShell.h"
 
 #include "common/Login.h"
+#include "common/ShellSlot.h"
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>
@@ -21,18 +22,16 @@ public:
 };
 
 PlainTimeShell g_plainShell;
-class TimeShell* g_shell = nullptr;  // user-interface thread only
+ShellSlot<class TimeShell> g_slot(&g_plainShell);  // user-interface thread only
 
 } // namespace
 
 class TimeShell* SetTimeShell(class TimeShell* shell)
 {
-    class TimeShell* previous = g_shell;
-    g_shell = shell;
-    return previous;
+    return g_slot.Set(shell);
 }
 
 class TimeShell& TimeShell()
 {
-    return g_shell ? *g_shell : g_plainShell;
+    return *g_slot.Get();
 }

@@ -77,7 +77,6 @@ void CLightingApp::RegisterCommands(CMainFrame* frame)
         QObject::connect(tree, &CClassView::gearEditRequested, frame, [] { RunAddSlaveDialog(g_mainFrame); });
         QObject::connect(tree, &CClassView::controllerEditRequested, frame, [] { RunAddMasterDialog(); });
     }
-    UpdateLinkHost([this](LinkHost& h) { h.runPortDialog = [this] { OnSettingPort(); }; });
 
     // Tools menu (32977 and 33135 belong to the main frame).
     on(ID_SETTING_MANAGER, [this] { OnSettingManager(); });

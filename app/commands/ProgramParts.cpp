@@ -1,5 +1,7 @@
 #include "app/commands/ProgramParts.h"
 
+#include "common/ShellSlot.h"
+
 #include "app/LightingApp.h"
 #include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
@@ -96,18 +98,16 @@ public:
 };
 
 OwnParts g_ownParts;
-class ProgramParts* g_parts = nullptr;
+ShellSlot<class ProgramParts> g_slot(&g_ownParts);  // user-interface thread only
 
 } // namespace
 
 class ProgramParts* SetProgramParts(class ProgramParts* parts)
 {
-    class ProgramParts* previous = g_parts;
-    g_parts = parts;
-    return previous;
+    return g_slot.Set(parts);
 }
 
 class ProgramParts& ProgramParts()
 {
-    return g_parts ? *g_parts : g_ownParts;
+    return *g_slot.Get();
 }

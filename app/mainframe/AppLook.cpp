@@ -65,6 +65,10 @@ QString LookStyleName(LookScheme scheme)
                                                                             : QStringLiteral("Fusion");
 }
 
+// On every look each text stands out from what is behind it (a contrast ratio of 4.5 at least):
+// the button text on the button colour as the style shades its faces (lighter than the colour
+// itself), the highlighted text on the highlight as the style shades it (lighter at the top in a
+// view with the focus).
 QPalette LookPalette(LookScheme scheme)
 {
     switch (scheme) {
@@ -75,15 +79,15 @@ QPalette LookPalette(LookScheme scheme)
     case LookScheme::Studio2005:
         return Light(QColor(236, 233, 216), QColor(240, 238, 225), QColor(49, 106, 197));
     case LookScheme::Studio2008:
-        return Light(QColor(233, 236, 240), QColor(240, 242, 245), QColor(51, 153, 255));
+        return Light(QColor(233, 236, 240), QColor(240, 242, 245), QColor(20, 100, 200));
     case LookScheme::Office2007Blue:
-        return Light(QColor(191, 219, 255), QColor(214, 232, 255), QColor(51, 120, 204));
+        return Light(QColor(191, 219, 255), QColor(214, 232, 255), QColor(45, 110, 195));
     case LookScheme::Office2007Silver:
         return Light(QColor(221, 225, 230), QColor(235, 238, 242), QColor(80, 110, 160));
     case LookScheme::Office2007Aqua:
         return Light(QColor(201, 211, 217), QColor(220, 228, 232), QColor(60, 120, 140));
     case LookScheme::Office2007Black: {
-        QPalette p = Light(QColor(83, 83, 83), QColor(100, 100, 100), QColor(60, 110, 190));
+        QPalette p = Light(QColor(83, 83, 83), QColor(80, 80, 80), QColor(60, 110, 190));
         p.setColor(QPalette::WindowText, Qt::white);
         p.setColor(QPalette::ButtonText, Qt::white);
         p.setColor(QPalette::Light, QColor(130, 130, 130));

@@ -3,6 +3,7 @@
 #include "app/LightingApp.h"
 #include "common/Settings.h"
 #include "app/mainframe/MainFrame.h"
+#include "common/controls/WrapLabel.h"
 #include "link/UdpPort.h"
 #include "platform/MessageBox.h"
 
@@ -75,13 +76,6 @@ int DecimalValue(const QString& text)
     return std::atoi(text.toLatin1().constData());
 }
 
-QLabel* WrappedLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 QStringList CSoftProperGeneral::TimeoutItems()
@@ -144,7 +138,7 @@ CSoftProperGeneral::CSoftProperGeneral(QWidget* parent) : CPropertyPage(tr("Gene
     // Output and log setting.
     auto* logGroup = new QGroupBox(this);
     logGroup->setObjectName(QStringLiteral("logGroup"));
-    logNoteLabel_ = WrappedLabel(logGroup);
+    logNoteLabel_ = new WrapLabel(logGroup);
     cleanLabel_ = new QLabel(logGroup);
     logDaysEdit = new QLineEdit(logGroup);
     logDaysEdit->setObjectName(QStringLiteral("logDaysEdit"));
@@ -154,13 +148,13 @@ CSoftProperGeneral::CSoftProperGeneral(QWidget* parent) : CPropertyPage(tr("Gene
     cleanLabel_->setBuddy(logDaysEdit);
     inputLogCheck = new QCheckBox(logGroup);
     inputLogCheck->setObjectName(QStringLiteral("inputLogCheck"));
-    inputLogLabel_ = WrappedLabel(logGroup);
+    inputLogLabel_ = new WrapLabel(logGroup);
     autoQueryCheck = new QCheckBox(logGroup);
     autoQueryCheck->setObjectName(QStringLiteral("autoQueryCheck"));
-    autoQueryLabel_ = WrappedLabel(logGroup);
+    autoQueryLabel_ = new WrapLabel(logGroup);
     queryLogCheck = new QCheckBox(logGroup);
     queryLogCheck->setObjectName(QStringLiteral("queryLogCheck"));
-    queryLogLabel_ = WrappedLabel(logGroup);
+    queryLogLabel_ = new WrapLabel(logGroup);
     inputLogLabel_->setBuddy(inputLogCheck);
     autoQueryLabel_->setBuddy(autoQueryCheck);
     queryLogLabel_->setBuddy(queryLogCheck);

@@ -15,11 +15,13 @@
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
+#include <deque>
 
 QString FormatProgressText(const QString& format, int value)
 {
@@ -419,6 +421,12 @@ CXListctrl::CXListctrl(QWidget* parent) : QTableView(parent)
     model_ = new CXListctrlModel(this);
     SubclassHeader();
     setModel(model_);
+    // A list that keeps its columns in view fits them again once its rows or texts changed.
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, changed, this, [this] { QueueFit(); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { QueueFit(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { QueueFit(); });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this] { QueueFit(); });
     setItemDelegate(new CXListctrlDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -455,25 +463,115 @@ void CXListctrl::SubclassHeader()
         header_ = new CXHeaderCtrl(this);
         setHorizontalHeader(header_);
         connect(header_, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+        // A width given by the program or dragged by the user is the column's own; the fit's
+        // are not.
+        connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+            if (!fitting_ && column >= 0 && column < givenWidths_.size())
+                givenWidths_[column] = width;
+        });
     });
+}
+
+int CXListctrl::TextsWidth(int column) const
+{
+    const QFontMetrics fm(font());
+    QFont boldFont = font();
+    boldFont.setWeight(QFont::Bold);
+    const QFontMetrics boldFm(boldFont);
+    // The room of a "0" on either side of a text.
+    const int room = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    const QString heading = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    int wanted = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(heading) + room +
+                 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    if (header_ && header_->GetImage(column) != 0)
+        wanted += 20;  // the heading's check box
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const QString text = model_->index(r, column).data().toString();
+        const XListCellData* cell = CellData(r, column);
+        int width = (cell && cell->bold ? boldFm : fm).horizontalAdvance(text) + room;
+        if (cell && (cell->checkState == 0 || cell->checkState == 1) && !text.isEmpty())
+            width += rowHeight(r) + 13;  // the box before the text, as the cell draws it
+        else if (cell && cell->image >= 0 && cell->image < images_.size())
+            width += 6 + images_[cell->image].width();
+        wanted = std::max(wanted, width);
+    }
+    return wanted;
 }
 
 void CXListctrl::WidenColumnsToTexts(int column)
 {
-    const QFontMetrics fm(font());
-    const int room = 2 * fm.horizontalAdvance(QLatin1Char('0'));
     const int columns = model_->columnCount();
     for (int c = column < 0 ? 0 : column; c < (column < 0 ? columns : std::min(column + 1, columns)); ++c) {
         if (columnWidth(c) <= 0 || isColumnHidden(c))
             continue;
-        const QString heading = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        int wanted = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(heading) + room +
-                     2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
-        for (int r = 0; r < model_->rowCount(); ++r)
-            wanted = std::max(wanted, fm.horizontalAdvance(model_->index(r, c).data().toString()) + room);
+        const int wanted = TextsWidth(c);
         if (wanted > columnWidth(c))
             setColumnWidth(c, wanted);
     }
+}
+
+void CXListctrl::FitColumnsToView(bool on)
+{
+    fitToView_ = on;
+    if (on)
+        FitColumns();
+}
+
+void CXListctrl::QueueFit()
+{
+    if (!fitToView_ || fitQueued_)
+        return;
+    fitQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitQueued_ = false;
+        FitColumns();
+    });
+}
+
+void CXListctrl::FitColumns()
+{
+    if (!fitToView_)
+        return;
+    const int columns = model_->columnCount();
+    std::vector<int> least(static_cast<size_t>(columns), 0), wanted(static_cast<size_t>(columns), 0);
+    int total = 0, spare = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int given = c < givenWidths_.size() ? givenWidths_[c] : columnWidth(c);
+        if (given <= 0 || isColumnHidden(c))
+            continue;  // a column of width 0 is not shown
+        const auto i = static_cast<size_t>(c);
+        least[i] = TextsWidth(c);
+        wanted[i] = std::max(given, least[i]);
+        total += wanted[i];
+        spare += wanted[i] - least[i];
+    }
+    const int room = width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int excess = std::min(std::max(0, total - room), spare);
+    // Each column gives its share of the excess; the shares are rounded so that they add up.
+    long long spareSoFar = 0;
+    int givenUp = 0;
+    fitting_ = true;
+    for (int c = 0; c < columns; ++c) {
+        const auto i = static_cast<size_t>(c);
+        if (wanted[i] == 0)
+            continue;
+        int w = wanted[i];
+        if (excess > 0) {
+            spareSoFar += wanted[i] - least[i];
+            const int upTo = static_cast<int>((spareSoFar * excess + spare - 1) / spare);
+            w -= upTo - givenUp;
+            givenUp = upTo;
+        }
+        if (columnWidth(c) != w)
+            setColumnWidth(c, w);
+    }
+    fitting_ = false;
+}
+
+void CXListctrl::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    FitColumns();
 }
 
 int CXListctrl::ColumnsWidth() const
@@ -493,8 +591,13 @@ int CXListctrl::InsertColumn(int column, const QString& heading, int format, int
                 return -1;
             column = std::min(column, model_->columnCount());
             model_->InsertColumn(column, heading, format);
-            if (width >= 0)
-                setColumnWidth(column, platform::ScaledWidth(width, font()));
+            givenWidths_.insert(column, columnWidth(column));
+            if (width >= 0) {
+                const int scaled = platform::ScaledWidth(width, font());
+                setColumnWidth(column, scaled);
+                givenWidths_[column] = scaled;
+            }
+            QueueFit();
             return column;
         },
         -1);
@@ -549,8 +652,7 @@ int CXListctrl::InsertItem(int row, const QString& text)
             row = std::min(row, model_->Rows());
             XListRow r;
             const int columns = model_->columnCount();
-            for (int c = 0; c < columns; ++c)
-                r.texts << QString();
+            r.texts.resize(columns);
             if (columns > 0)
                 r.texts[0] = text;
             XListCellData initial;
@@ -1003,11 +1105,27 @@ bool CXListctrl::viewportEvent(QEvent* event)
 int XListFill::rowsPerSlice = 400;
 int XListFill::sliceMs = 12;
 
+namespace {
+
+// The fills with rows left, in turn order; only the first one's timer runs.
+std::deque<XListFill*>& WaitingFills()
+{
+    static std::deque<XListFill*> waiting;
+    return waiting;
+}
+
+} // namespace
+
 XListFill::XListFill(CXListctrl* list) : list_(list)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout, list, [this] { Slice(); });
+}
+
+XListFill::~XListFill()
+{
+    Cancel();
 }
 
 void XListFill::Start(int count, std::function<void(int)> add, std::function<void()> done)
@@ -1018,43 +1136,82 @@ void XListFill::Start(int count, std::function<void(int)> add, std::function<voi
     count_ = std::max(0, count);
     next_ = 0;
     active_ = true;
-    Slice();
+    // The first rows at once, and no more: the click that asked for them has other lists to start.
+    if (!AddRows(std::min(count_, std::max(1, rowsPerSlice)), 0))
+        return;
+    if (next_ < count_)
+        Queue();
+    else
+        Finish();
 }
 
 void XListFill::Cancel()
 {
     ++generation_;
-    timer_.stop();
+    Unqueue(true);
     active_ = false;
     add_ = nullptr;
     done_ = nullptr;
 }
 
+bool XListFill::AddRows(int least, int ms)
+{
+    const std::uint64_t generation = generation_;
+    const std::function<void(int)> add = add_;  // kept while it runs, whatever it starts
+    const XListRowBatch batch(list_);
+    QElapsedTimer clock;
+    clock.start();
+    while (next_ < count_ && (next_ < least || (ms > 0 && clock.elapsed() < ms))) {
+        add(next_++);
+        if (generation != generation_)
+            return false;  // started again or cancelled by the row
+    }
+    return true;
+}
+
 void XListFill::Slice()
 {
-    if (!active_)
-        return;
-    const std::uint64_t generation = generation_;
-    {
-        const std::function<void(int)> add = add_;  // kept while it runs, whatever it starts
-        const XListRowBatch batch(list_);
-        QElapsedTimer clock;
-        clock.start();
-        // At least rowsPerSlice rows, then on while the slice is shorter than sliceMs: fewer
-        // turns (each one redraws the list) on a fast machine, short ones on a busy one.
-        const int least = std::min(count_, next_ + std::max(1, rowsPerSlice));
-        while (next_ < count_ && (next_ < least || clock.elapsed() < sliceMs)) {
-            add(next_++);
-            if (generation != generation_)
-                return;  // started again or cancelled by the row
-        }
+    Unqueue(false);  // the next fill's turn is asked for after this slice, so it comes a turn later
+    // At least rowsPerSlice rows, then on while the slice is shorter than sliceMs: fewer
+    // turns (each one redraws the list) on a fast machine, short ones on a busy one.
+    if (active_ && AddRows(std::min(count_, next_ + std::max(1, rowsPerSlice)), sliceMs)) {
+        if (next_ < count_)
+            Queue();
+        else
+            Finish();
     }
-    if (next_ < count_) {
-        timer_.start();
-        return;
-    }
+    NextTurn();
+}
+
+void XListFill::Finish()
+{
     const std::function<void()> done = std::move(done_);
     Cancel();
     if (done)
         done();
+}
+
+void XListFill::Queue()
+{
+    WaitingFills().push_back(this);
+    NextTurn();
+}
+
+void XListFill::Unqueue(bool next)
+{
+    std::deque<XListFill*>& waiting = WaitingFills();
+    const auto at = std::find(waiting.begin(), waiting.end(), this);
+    if (at == waiting.end())
+        return;
+    waiting.erase(at);
+    timer_.stop();
+    if (next)
+        NextTurn();
+}
+
+void XListFill::NextTurn()
+{
+    const std::deque<XListFill*>& waiting = WaitingFills();
+    if (!waiting.empty() && !waiting.front()->timer_.isActive())
+        waiting.front()->timer_.start();
 }

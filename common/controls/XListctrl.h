@@ -83,6 +83,13 @@ public:
     // texts, so that each is whole with the room of a "0" on either side; a hidden column and
     // one wide enough stay as they are. -1: every column.
     void WidenColumnsToTexts(int column = -1);
+    // Keeps every shown column in the view where their texts allow it: while the columns are
+    // together wider than the view (a vertical scroll bar kept free), each column wider than
+    // its heading and texts gives up part of that spare width, in proportion to it, down to
+    // what its texts need (WidenColumnsToTexts). A column keeps the width last given to it
+    // (by the program or by the user's drag) while the view has room. On: fitted at once,
+    // and again whenever the view is resized or its rows or texts change.
+    void FitColumnsToView(bool on = true);
     // The width the list needs to show all its columns side by side: their widths, its frame
     // and a vertical scroll bar.
     int ColumnsWidth() const;
@@ -163,9 +170,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void TakeSystemColours();
+    // The width a column needs for its heading and each of its texts to show whole.
+    int TextsWidth(int column) const;
+    void FitColumns();
+    void QueueFit();
     void UpdateHeaderCheck(int column);
     void OnColumnClick(int column);
     void RepaintCell(int row, int column);
@@ -179,6 +191,10 @@ private:
     bool toolTipsEnabled_ = false;
     bool fullRowSelect_ = false;
     bool showSelectionAlways_ = true;
+    QVector<int> givenWidths_;  // by column: the width last given, before any fit
+    bool fitToView_ = false;
+    bool fitting_ = false;
+    bool fitQueued_ = false;
 };
 
 // BeginRows for the scope's length.
@@ -193,15 +209,19 @@ private:
     CXListctrl* list_;
 };
 
-// A fill of a list a slice of rows at a time: the first slice at once, each further one on a
-// later turn of the event loop, so thousands of rows never hold the window for long. A slice
-// is at least rowsPerSlice rows and goes on while it has taken less than sliceMs; it reaches
-// the view in one insertion (XListRowBatch). A new Start, or Cancel, drops the rows not added
-// yet; a fill of at most rowsPerSlice rows is over when Start returns.
+// A fill of a list a slice of rows at a time, so thousands of rows never hold the window for
+// long. Start adds the first rowsPerSlice rows at once; the fills with rows left take turns, one
+// slice of one fill per turn of the event loop (and so one redraw), in the order they asked.
+// Such a slice is at least rowsPerSlice rows and goes on while it has taken less than sliceMs.
+// A slice reaches the view in one insertion (XListRowBatch). A new Start, or Cancel, drops the
+// rows not added yet; a fill of at most rowsPerSlice rows is over when Start returns.
 // User-interface thread only.
 class XListFill {
 public:
     explicit XListFill(CXListctrl* list);
+    ~XListFill();
+    XListFill(const XListFill&) = delete;
+    XListFill& operator=(const XListFill&) = delete;
     // add(i) for i = 0 .. count - 1 in order, then done (also for no rows).
     void Start(int count, std::function<void(int index)> add, std::function<void()> done);
     void Cancel();
@@ -212,6 +232,13 @@ public:
 
 private:
     void Slice();
+    // Adds rows up to (at least) last, and on while the slice is shorter than ms; false when
+    // a row started the fill again or cancelled it.
+    bool AddRows(int last, int ms);
+    void Finish();
+    void Queue();
+    void Unqueue(bool next);
+    static void NextTurn();
 
     CXListctrl* list_;
     QTimer timer_;

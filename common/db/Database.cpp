@@ -623,12 +623,61 @@ void Transaction::End()
 
 Recordset::Recordset(Connection& connection) : c_(connection) {}
 
-Recordset::~Recordset() = default;
+Recordset::~Recordset()
+{
+    Close();
+}
+
+namespace {
+
+// The blocks of closed recordsets, kept by each thread for its next ones up to a bound: a large
+// query read again and again then writes into memory it already has instead of asking the
+// system for fresh pages each time.
+constexpr std::size_t SPARE_BLOCKS = 256;
+
+template <class Block>
+struct SparePool {
+    std::vector<std::unique_ptr<Block[]>> blocks;
+    static thread_local bool gone;  // the thread is ending: recordsets closed now keep nothing
+    ~SparePool() { gone = true; }
+};
+template <class Block>
+thread_local bool SparePool<Block>::gone = false;
+
+template <class Block>
+SparePool<Block>* Spare()
+{
+    thread_local SparePool<Block> pool;
+    return SparePool<Block>::gone ? nullptr : &pool;
+}
+
+template <class Block>
+std::unique_ptr<Block[]> TakeBlock(std::size_t length)
+{
+    SparePool<Block>* pool = Spare<Block>();
+    if (!pool || pool->blocks.empty())
+        return std::make_unique_for_overwrite<Block[]>(length);
+    std::unique_ptr<Block[]> block = std::move(pool->blocks.back());
+    pool->blocks.pop_back();
+    return block;
+}
+
+template <class Block>
+void GiveBlocks(std::vector<std::unique_ptr<Block[]>>& blocks)
+{
+    if (SparePool<Block>* pool = Spare<Block>())
+        for (std::unique_ptr<Block[]>& block : blocks)
+            if (pool->blocks.size() < SPARE_BLOCKS)
+                pool->blocks.push_back(std::move(block));
+    blocks.clear();
+}
+
+} // namespace
 
 Recordset::Cell& Recordset::NewCell()
 {
     if (cellCount_ == cells_.size() * CELLS_PER_BLOCK)
-        cells_.push_back(std::make_unique_for_overwrite<Cell[]>(CELLS_PER_BLOCK));
+        cells_.push_back(TakeBlock<Cell>(CELLS_PER_BLOCK));
     return CellRef(cellCount_++);
 }
 
@@ -637,10 +686,14 @@ const char* Recordset::StoreBytes(const char* data, std::size_t size)
     if (size == 0)
         return "";
     if (size > textLeft_) {
-        const std::size_t block = size > TEXT_BLOCK_BYTES ? size : TEXT_BLOCK_BYTES;
-        text_.push_back(std::make_unique_for_overwrite<char[]>(block));
+        if (size > TEXT_BLOCK_BYTES) {
+            oversizedText_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            std::memcpy(oversizedText_.back().get(), data, size);
+            return oversizedText_.back().get();
+        }
+        text_.push_back(TakeBlock<char>(TEXT_BLOCK_BYTES));
         textNext_ = text_.back().get();
-        textLeft_ = block;
+        textLeft_ = TEXT_BLOCK_BYTES;
     }
     char* at = textNext_;
     std::memcpy(at, data, size);
@@ -654,9 +707,10 @@ void Recordset::Close()
     opened_ = false;
     nextField_ = 0;
     columns_.clear();
-    cells_.clear();
+    GiveBlocks(cells_);
     cellCount_ = 0;
-    text_.clear();
+    GiveBlocks(text_);
+    oversizedText_.clear();
     textNext_ = nullptr;
     textLeft_ = 0;
     rowCount_ = 0;

@@ -277,7 +277,8 @@ private:
     // Row after row, in blocks that never move, so that reading many rows copies nothing twice.
     std::vector<std::unique_ptr<Cell[]>> cells_;
     std::size_t cellCount_ = 0;
-    std::vector<std::unique_ptr<char[]>> text_;  // bytes of text and blob cells
+    std::vector<std::unique_ptr<char[]>> text_;  // bytes of text and blob cells, TEXT_BLOCK_BYTES a block
+    std::vector<std::unique_ptr<char[]>> oversizedText_;  // a cell longer than a block, each on its own
     char* textNext_ = nullptr;
     std::size_t textLeft_ = 0;
     int rowCount_ = 0;

@@ -1,5 +1,7 @@
 #include "common/frame/MainFrameShell.h"
 
+#include "common/ShellSlot.h"
+
 namespace {
 
 class NoProgramShell final : public MainFrameShell {
@@ -16,18 +18,16 @@ public:
 };
 
 NoProgramShell g_noProgramShell;
-class MainFrameShell* g_shell = nullptr;
+ShellSlot<class MainFrameShell> g_slot(&g_noProgramShell);  // user-interface thread only
 
 } // namespace
 
 class MainFrameShell* SetMainFrameShell(class MainFrameShell* shell)
 {
-    class MainFrameShell* previous = g_shell;
-    g_shell = shell;
-    return previous;
+    return g_slot.Set(shell);
 }
 
 class MainFrameShell& MainFrameShell()
 {
-    return g_shell ? *g_shell : g_noProgramShell;
+    return *g_slot.Get();
 }

@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +26,26 @@ ChangeIdRequest g_changeIdRequest;
 std::atomic<int> g_changeIdPendingAddress{0};
 
 using namespace mastscan;
+
+namespace {
+
+// A read-only edit made wide enough for its whole text, as the edit measures its own size.
+void WidenToText(QLineEdit* edit)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QMargins text = edit->textMargins();
+    const int inner = 2;  // the edit's own margin beside its text
+    const QSize contents(edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * inner + text.left() + text.right() + 1,
+                         edit->sizeHint().height());
+    edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, contents, edit).width());
+}
+
+} // namespace
 
 CMasterChangeID::CMasterChangeID(QWidget* parent) : platform::Dialog(parent)
 {
@@ -78,6 +100,7 @@ bool CMasterChangeID::OnInitDialog()
     setWindowTitle(replace ? tr("Replace") : tr("Change"));
     hintEdit->setText(replace ? tr("Choose a exist Master ID,you want to replace.")
                               : tr("Choose a new Master ID,you want to change."));
+    WidenToText(hintEdit);
     okButton->setText(replace ? tr("Replace") : tr("Change"));
 
     if (mark >= 0) {

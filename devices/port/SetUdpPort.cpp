@@ -6,7 +6,7 @@
 #include "common/frame/MainWindow.h"
 #include "devices/DeviceWindowsOpen.h"
 #include "devices/gateway/GatewayLogic.h"
-#include "link/model/ModelHooks.h"
+#include "link/LinkShell.h"
 #include "link/timers/LinkTimers.h"
 #include "platform/MessageBox.h"
 
@@ -188,11 +188,9 @@ bool CSetUdpPort::OnOpenPort()
     platform::ShowMessageBox(
         tr("Network port parameters have been changed, in the settings Manager window to send to device."));
     // The port opening runs half a second later with the new settings.
-    ModelHooks& timers = DeviceModelHooks();
-    if (timers.killTimer)
-        timers.killTimer(TIMER_OPEN_PORT);
-    if (timers.setTimer)
-        timers.setTimer(TIMER_OPEN_PORT, PORT_REOPEN_MS);
+    const std::shared_ptr<class LinkShell> timers = LinkShell();
+    timers->KillTimer(TIMER_OPEN_PORT);
+    timers->SetTimer(TIMER_OPEN_PORT, PORT_REOPEN_MS);
     return true;
 }
 
@@ -201,11 +199,9 @@ void CSetUdpPort::OnClosePort()
     if (!PortOpen())
         return;
     // Nothing reopens the port until new settings are saved.
-    ModelHooks& timers = DeviceModelHooks();
-    if (timers.killTimer) {
-        timers.killTimer(TIMER_OPEN_PORT);
-        timers.killTimer(TIMER_RETRY_PORT);
-    }
+    const std::shared_ptr<class LinkShell> timers = LinkShell();
+    timers->KillTimer(TIMER_OPEN_PORT);
+    timers->KillTimer(TIMER_RETRY_PORT);
     MainFrameShell().ClosePort();
 }
 

@@ -12,12 +12,12 @@
 #include "devices/DeviceWindowsOpen.h"
 #include "devices/slavescan/AddSlave.h"
 #include "devices/slavescan/SlaveChangeID.h"
+#include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/ReplyEvents.h"
 #include "link/core/Address.h"
 #include "link/core/Commands.h"
 #include "link/core/DaliBlocks.h"
-#include "link/model/ModelHooks.h"
 #include "platform/MessageBox.h"
 
 #include <QCheckBox>
@@ -378,8 +378,7 @@ void CScanSlave::OnScan()
         text = tr("B%1M%2 Scan slave.Address %3.").arg(b).arg(m).arg(addressBox->currentIndex());
     else
         text = tr("B%1M%2 Scan slave.Extended.").arg(b).arg(m);
-    if (DeviceModelHooks().logEvent)
-        DeviceModelHooks().logEvent(1, LOG_BLACK, LOG_WHITE, text, 1);
+    LinkShell()->LogEvent(1, LOG_BLACK, LOG_WHITE, text, 1);
     expectedSource = MakeDeviceAddress(b, m);
     Send(b, m, CMD_DALI_COMMAND, ScanStartData(scanMode, addressBox->currentIndex()), 6, settings::ReplyTimeout());
     SetRunControls(false);

@@ -1,7 +1,8 @@
 #include "link/model/DeviceModel.h"
 
 #include "common/db/ProjectDatabase.h"
-#include "link/model/ModelHooks.h"
+#include "common/output/LogPalette.h"
+#include "link/model/DeviceReports.h"
 #include "link/model/ModelLog.h"
 #include "link/timers/SoftTimers.h"
 

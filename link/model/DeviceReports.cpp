@@ -1,11 +1,13 @@
 #include "link/model/DeviceReports.h"
 
 #include "common/EventCatalogue.h"
+#include "common/output/LogPalette.h"
 
 #include "common/AppSettings.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
-#include "link/model/ModelHooks.h"
+#include "link/LinkShell.h"
+#include "link/ReplyRouting.h"
 #include "link/model/ModelLog.h"
 
 #include <QCoreApplication>
@@ -65,8 +67,7 @@ void OnStartupReport(const ReplyRecord& reply)
     std::uint8_t& stored = isBus ? bus.version : bus.masters[d].version;
     if (version != stored) {
         const QString versionText = QStringLiteral("%1").arg(version, 2, 10, QLatin1Char('0'));
-        if (auto& f = DeviceModelHooks().storeVersion)
-            f(id, versionText);
+        LinkShell()->StoreVersion(id, versionText);
         stored = version;
     }
     const QString name = ItemName(isBus ? BusItemText(b) : MasterItemText(b, d));
@@ -150,11 +151,9 @@ void OnResourceEventReport(const ReplyRecord& reply)
     const std::uint8_t event = reply.data[2];
     const int value = reply.data[3] * 256 + reply.data[4];
 
-    auto& hooks = DeviceModelHooks();
-    if (hooks.logInputEvents && hooks.logInputEvents()) {
-        auto name = [&](std::uint8_t master, std::uint8_t slave) {
-            return hooks.resourceName ? hooks.resourceName(b, master, slave, resource) : QString();
-        };
+    const std::shared_ptr<class LinkShell> shell = LinkShell();
+    if (shell->LogInputEvents()) {
+        auto name = [&](std::uint8_t master, std::uint8_t slave) { return shell->ResourceName(b, master, slave, resource); };
         const QString valueText = QStringLiteral("Value=%1").arg(value);
         QString line;
         if (d >= MASTER_COUNT) {
@@ -187,4 +186,23 @@ void OnResourceValuesReport(const ReplyRecord& reply)
         const std::uint8_t* at = reply.data + g * VALUES_GROUP;
         UpdateResourceLists(b, d, at[0], at[1], at[3] * 256 + at[4]);
     }
+}
+
+namespace {
+
+class ModelObserver final : public ReplyObserver {
+public:
+    void RefreshLiveness(std::uint8_t bus, std::uint8_t device) override { ::RefreshLiveness(bus, device); }
+    void OnStartupReport(const ReplyRecord& reply) override { ::OnStartupReport(reply); }
+    void OnSlavePresenceReport(const ReplyRecord& reply) override { ::OnSlavePresenceReport(reply); }
+    void OnResourceEventReport(const ReplyRecord& reply) override { ::OnResourceEventReport(reply); }
+    void OnResourceValuesReport(const ReplyRecord& reply) override { ::OnResourceValuesReport(reply); }
+};
+
+} // namespace
+
+void ConnectDeviceModelToLink()
+{
+    static const std::shared_ptr<ReplyObserver> model = std::make_shared<ModelObserver>();
+    SetReplyObserver(model);
 }

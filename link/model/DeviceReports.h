@@ -28,6 +28,10 @@ void OnResourceEventReport(const ReplyRecord& reply);
 // 0x37: valueChanged for each group of resource values; a remainder is ignored.
 void OnResourceValuesReport(const ReplyRecord& reply);
 
+// The reply path's liveness refreshes and its four reports go to the model (done by the
+// model's reset at start-up).
+void ConnectDeviceModelToLink();
+
 // The resource type of a device type's resource: field 1 of key "R%d" in section
 // "DEV-%02X" of the device-type catalogue.
 QString ResourceTypeText(std::uint8_t deviceType, std::uint8_t resource);

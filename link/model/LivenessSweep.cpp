@@ -1,7 +1,7 @@
 #include "link/model/LivenessSweep.h"
 
+#include "common/output/LogPalette.h"
 #include "link/model/DeviceModel.h"
-#include "link/model/ModelHooks.h"
 #include "link/model/ModelLog.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "link/model/ModelLog.h"
 
 #include "common/output/LogPalette.h"
-#include "link/model/ModelHooks.h"
+#include "link/LinkShell.h"
 #include "platform/Dispatcher.h"
 
 #include <mutex>
@@ -36,10 +36,9 @@ void WriteQueuedLines()
         }
         if (lines.empty())
             break;
-        auto& hooks = DeviceModelHooks();
+        const std::shared_ptr<class LinkShell> shell = LinkShell();
         for (const QueuedLine& l : lines)
-            if (hooks.logEvent)
-                hooks.logEvent(1, LOG_BLACK, l.back, l.line, l.show);
+            shell->LogEvent(1, LOG_BLACK, l.back, l.line, l.show);
     }
     g_writing = false;
 }

@@ -1,11 +1,12 @@
 #include "link/timers/LinkTimers.h"
 
 #include "common/AppSettings.h"
+#include "common/output/LogPalette.h"
 #include "link/DeviceLink.h"
+#include "link/LinkShell.h"
 #include "link/LinkWindowsOpen.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
-#include "link/model/ModelHooks.h"
 #include "link/timers/SoftTimers.h"
 
 #include <QCoreApplication>
@@ -22,32 +23,27 @@ namespace {
 
 void SetFrameTimer(int id, int ms)
 {
-    if (auto& f = DeviceModelHooks().setTimer)
-        f(id, ms);
+    LinkShell()->SetTimer(id, ms);
 }
 
 void KillFrameTimer(int id)
 {
-    if (auto& f = DeviceModelHooks().killTimer)
-        f(id);
+    LinkShell()->KillTimer(id);
 }
 
 bool PortOpen()
 {
-    auto& f = DeviceModelHooks().isPortOpen;
-    return f && f();
+    return LinkShell()->IsPortOpen();
 }
 
 void ClosePort()
 {
-    if (auto& f = DeviceModelHooks().closePort)
-        f();
+    LinkShell()->ClosePort();
 }
 
 int OpenPort(int showMessages)
 {
-    auto& f = DeviceModelHooks().openPort;
-    return f ? f(showMessages) : 0;
+    return LinkShell()->OpenPort(showMessages);
 }
 
 // A text read as a decimal number the way atoi reads it: blanks, a sign, the digits.
@@ -60,20 +56,15 @@ int LeadingNumber(const QString& text)
 // What a successful opening sets up.
 void OnPortOpened()
 {
-    auto& hooks = DeviceModelHooks();
-    const bool configured = hooks.isPortConfigured && hooks.isPortConfigured();
-    if (!configured || !PortOpen())
+    const std::shared_ptr<class LinkShell> shell = LinkShell();
+    if (!shell->IsPortConfigured() || !PortOpen())
         return;
-    const QString portText = hooks.portText ? hooks.portText() : QString();
-    if (hooks.setPaneText)
-        hooks.setPaneText(2, portText);
-    if (hooks.logEvent)
-        hooks.logEvent(1, LOG_BLACK, LOG_WHITE,
-                       portText + QCoreApplication::translate("CMainFrame", " Open  port success. "), 1);
+    const QString portText = shell->PortText();
+    shell->SetPaneText(2, portText);
+    shell->LogEvent(1, LOG_BLACK, LOG_WHITE, portText + QCoreApplication::translate("CMainFrame", " Open  port success. "), 1);
     SetFrameTimer(TIMER_BROADCASTS, FIRST_POLL_MS);
     g_linkTimers.correctionTime = settings::ReadSetting("CORRECTIONTIMEIF", "") + QStringLiteral(":30");
-    if (hooks.setCorrectionTime)
-        hooks.setCorrectionTime(g_linkTimers.correctionTime);
+    shell->SetCorrectionTime(g_linkTimers.correctionTime);
     if (LeadingNumber(settings::ReadSetting("CORRECTIONTIMEOPENSOFT", "0")) != 0) {
         g_linkTimers.clockBroadcastsLeft = CLOCK_REPEATS;
         SetFrameTimer(TIMER_CLOCK, CLOCK_AT_OPENING_MS);
@@ -114,8 +105,7 @@ void OnBroadcastTimer()
         return;
     }
     SetFrameTimer(TIMER_BROADCASTS, ResourceReportPeriodMs());
-    auto& minutes = DeviceModelHooks().resourceReportMinutes;
-    if (minutes && minutes() != 0)
+    if (LinkShell()->ResourceReportMinutes() != 0)
         BroadcastResourceReportRequest();
 }
 
@@ -139,9 +129,9 @@ void Broadcast(std::uint8_t command, const std::uint8_t* data, std::uint8_t leng
 
 int ResourceReportPeriodMs()
 {
-    auto& hooks = DeviceModelHooks();
-    const int minutes = hooks.resourceReportMinutes ? (hooks.resourceReportMinutes() & 0xFF) : 0;
-    const int r = hooks.random ? hooks.random() : std::rand();
+    const std::shared_ptr<class LinkShell> shell = LinkShell();
+    const int minutes = shell->ResourceReportMinutes() & 0xFF;
+    const int r = shell->Random();
     return (minutes * 60 + r % 60 + 20) * 1000;
 }
 
@@ -201,9 +191,8 @@ void ClockBroadcastData(const QDateTime& localTime, std::uint8_t out[7])
 
 void BroadcastClock()
 {
-    auto& now = DeviceModelHooks().now;
     std::uint8_t data[7];
-    ClockBroadcastData(now ? now() : QDateTime::currentDateTime(), data);
+    ClockBroadcastData(LinkShell()->Now(), data);
     Broadcast(CMD_SET_CLOCK, data, sizeof data);
 }
 

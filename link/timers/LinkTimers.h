@@ -8,7 +8,7 @@
 //   timer 4             clock broadcasts (three per correction)
 //   timer 5  5000 ms    silent retries of a failed opening
 //
-// The timers are set and killed through DeviceModelHooks() (setTimer / killTimer): the main
+// The timers are set and killed through LinkShell() (SetTimer / KillTimer): the main
 // frame's timers in the program, a clock of their own in tests.
 #include <QString>
 

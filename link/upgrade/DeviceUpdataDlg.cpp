@@ -273,7 +273,7 @@ public:
     }
     void LogEvent(const QString& line) override
     {
-        platform::Invoke([&] { LinkShell()->LogEvent(line); });
+        platform::Invoke([&] { LinkShell()->LogDialogEvent(line); });
     }
     void Message(const QString& text) override { platform::ShowMessageBox(text); }
     int Scale(int ms) override { return scale_ ? scale_(ms) : ms; }

@@ -76,6 +76,61 @@ TEST(ListCtrlWidths, ColumnWidthsFollowTheFont)
     EXPECT_NEAR(platform::ScaledWidth(600, twice), 2.0 * platform::ScaledWidth(600, normal), 12);
 }
 
+// A list that keeps its columns in view: it narrows the columns that are wider than their
+// texts, in proportion to their spare width, until all fit; never a column below its texts;
+// the widths given come back when the view has the room again.
+TEST(ListCtrlWidths, ColumnsFitTheViewDownToTheirTexts)
+{
+    CXListctrl list;
+    list.InsertColumn(0, "Id", CXListctrl::LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "Hidden", CXListctrl::LVCFMT_LEFT, 0);
+    list.InsertColumn(2, "Value", CXListctrl::LVCFMT_LEFT, 300);
+    list.InsertColumn(3, "Colour", CXListctrl::LVCFMT_LEFT, 100);
+    const int given[] = {list.columnWidth(0), 0, list.columnWidth(2), list.columnWidth(3)};
+    list.InsertItem(0, "B0M0A0R0");
+    list.SetItemText(0, 2, "ON50%");
+    const QString colour = QStringLiteral("R:254;G:170;B:0;W:0;Control:15");
+    list.SetItemText(0, 3, colour);
+    const QFontMetrics fm(list.font());
+    const int margins = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    auto whole = [&](int column, const QString& text) { return list.columnWidth(column) >= fm.horizontalAdvance(text) + margins; };
+
+    list.resize(2000, 300);
+    list.show();
+    list.FitColumnsToView();
+    EXPECT_EQ(list.columnWidth(0), given[0]);  // room enough: as given, the long colour widened
+    EXPECT_EQ(list.columnWidth(2), given[2]);
+    EXPECT_TRUE(whole(3, colour));
+    EXPECT_EQ(list.columnWidth(1), 0);
+
+    const int wide = list.ColumnsWidth();
+    list.resize(wide - 60, 300);
+    EXPECT_LE(list.ColumnsWidth(), list.width());
+    EXPECT_EQ(list.columnWidth(1), 0);
+    EXPECT_TRUE(whole(0, "B0M0A0R0") && whole(2, "ON50%") && whole(3, colour));
+    // The wide value column had the most to spare and gave the most.
+    EXPECT_GT(given[2] - list.columnWidth(2), given[0] - list.columnWidth(0));
+
+    // A longer text that arrives later is shown whole, the others make room for it.
+    const QString longer = QStringLiteral("R:254;G:170;B:0;W:0;Control:15;Mode:Accurate");
+    list.SetItemText(0, 3, longer);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(whole(3, longer));
+    EXPECT_LE(list.ColumnsWidth(), list.width());
+
+    // Too narrow for the texts themselves: each column as wide as they need, the rest scrolls.
+    list.resize(100, 300);
+    EXPECT_TRUE(whole(0, "B0M0A0R0") && whole(2, "ON50%") && whole(3, longer));
+    EXPECT_LT(list.columnWidth(2), given[2]);
+
+    // Room again: the given widths; a width the user dragged is the column's own from then on.
+    list.resize(2000, 300);
+    EXPECT_EQ(list.columnWidth(2), given[2]);
+    list.horizontalHeader()->resizeSection(0, given[0] + 40);
+    list.resize(list.ColumnsWidth() + 10, 300);
+    EXPECT_EQ(list.columnWidth(0), given[0] + 40);
+}
+
 TEST_F(ListCtrl, CellTextsColoursAndRanges)
 {
     EXPECT_EQ(list.GetItemText(1, 0), QStringLiteral("B0M1"));

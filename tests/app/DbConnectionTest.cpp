@@ -151,6 +151,44 @@ TEST_F(DbStatements, NullReadsAsEmptyTextOrAsNull)
     EXPECT_FALSE(rs.IsNull("CtrId"));
 }
 
+TEST_F(DbStatements, ManyRowsAndACellLongerThanABlockReadWholeAgainAndAgain)
+{
+    // Names that fill many blocks of cells and text, and in one row a cell of 100,000
+    // characters between them; read by two recordsets open at once, then by a later one that
+    // reuses what the first two held.
+    auto name = [](int n) { return QStringLiteral("Light %1 ").arg(n).repeated(n % 7 + 1); };
+    constexpr int ROWS = 3000, LONG_ROW = 700;
+    {
+        db::Transaction tx;
+        for (int n = 0; n < ROWS; ++n)
+            ASSERT_EQ(theApp.ExecuteSql(QStringLiteral("INSERT INTO MachineTab (CtrId, BusId, CtrlName) VALUES (?, ?, ?)"),
+                                        {QStringLiteral("B%1").arg(n), n, name(n)}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    auto expectAll = [&](db::Recordset& rs) {
+        ASSERT_EQ(rs.RecordCount(), ROWS);
+        int n = 0;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext(), ++n) {
+            ASSERT_EQ(rs.GetInt("BusId"), n);
+            ASSERT_EQ(rs.GetString("CtrlName"), name(n)) << "row " << n;
+            ASSERT_EQ(rs.GetString("Long"), n == LONG_ROW ? QString(100000, u'0') : QString()) << "row " << n;
+        }
+    };
+    const QString query = QStringLiteral("SELECT BusId, CtrlName, CASE WHEN BusId=? THEN hex(zeroblob(50000)) END AS Long "
+                                         "FROM MachineTab ORDER BY BusId");
+    {
+        db::Recordset first, second;
+        ASSERT_TRUE(first.Open(query, {LONG_ROW}));
+        ASSERT_TRUE(second.Open(query, {LONG_ROW}));
+        expectAll(first);
+        expectAll(second);
+    }
+    db::Recordset again;
+    ASSERT_TRUE(again.Open(query, {LONG_ROW}));
+    expectAll(again);
+}
+
 TEST_F(DbStatements, NumbersAreTheDecimalValueOfTheirText)
 {
     ASSERT_EQ(theApp.ExecuteSql(QStringLiteral("INSERT INTO MachineTab (CtrId, BusId, CtrlModel, CtrlVersion) "

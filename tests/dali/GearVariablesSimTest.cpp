@@ -87,8 +87,7 @@ protected:
         fake_ = std::make_unique<testlink::FakeLink>();
         fake_->forwardTo = &LiveDeviceLink();
         daliShell_.logOutput = [](int n, int t, int b, const QString& s) {
-            if (auto host = CurrentLinkHost(); host && host->logOutput)
-                host->logOutput(n, t, b, s);
+            LinkShell()->LogOutput(n, t, b, s);
         };
         ResetDeviceModelState();
         g_deviceModel.buses[0].masters[0].deviceType = 0xA1;

@@ -37,7 +37,7 @@ const char* const kScenario = R"({
 })";
 
 // The reply time-out: long enough that an answer of the simulator is never late on a loaded
-// machine (the silent step's test waits it out once).
+// machine (the silent step, which nothing answers, sets a short one of its own).
 constexpr int T = 1500;
 
 class GroupPageSimTest : public LinkFolderTest {
@@ -94,8 +94,7 @@ protected:
         g_comTimeout = T;
 
         daliShell_.logOutput = [](int n, int t, int b, const QString& s) {
-            if (auto host = CurrentLinkHost(); host && host->logOutput)
-                host->logOutput(n, t, b, s);
+            LinkShell()->LogOutput(n, t, b, s);
         };
         daliShell_.outputListExists = [] { return true; };
         daliShell_.updateResourceValue = [this](int, int, int slave, int, int value) { shown[slave] = value; };
@@ -227,6 +226,8 @@ TEST_F(GroupPageSimTest, ARefusedOrSilentStepEndsTheSave)
     EXPECT_TRUE(OutputTexts().back().endsWith(QStringLiteral("B0M1A1>Remove from group 3 ... Failure.")));
     EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
 
+    // Nothing answers this step: its wait is all time-out, which no answer has to beat.
+    g_comTimeout = 200;
     devsim::FaultSpec silent;
     silent.command = CMD_DALI_COMMAND;
     silent.mode = devsim::FaultMode::Silent;

@@ -55,8 +55,7 @@ protected:
         ASSERT_EQ(OpenPort(0), 1);
         SetDeviceLink(&LiveDeviceLink());
         daliShell_.logOutput = [](int n, int t, int b, const QString& s) {
-            if (auto host = CurrentLinkHost(); host && host->logOutput)
-                host->logOutput(n, t, b, s);
+            LinkShell()->LogOutput(n, t, b, s);
         };
         for (auto [slave, type] : {std::pair{10, 0xE4}, std::pair{11, 0xE7}}) {
             std::uint8_t& t = g_deviceModel.buses[0].masters[1].slaves[slave].deviceType;

@@ -83,8 +83,7 @@ protected:
         h.isAdministrator = [] { return true; };
         h.checkAdministrator = [] { return true; };
         h.logOutput = [](int n, int t, int b, const QString& s) {
-            if (auto host = CurrentLinkHost(); host && host->logOutput)
-                host->logOutput(n, t, b, s);
+            LinkShell()->LogOutput(n, t, b, s);
         };
         pane = std::make_unique<CDaliOutCtrl>();
         pane->show();

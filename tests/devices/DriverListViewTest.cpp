@@ -4,7 +4,7 @@
 #include "link/core/Levels.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceReports.h"
-#include "link/model/ModelHooks.h"
+#include "support/FakeLinkShell.h"
 #include "common/AppSettings.h"
 
 #include <QAction>
@@ -173,8 +173,8 @@ TEST_F(DevicesTest, PresenceReportsRefreshTheGearRows)
 {
     StandardInstallation();
     view->FillDeviceTree();
-    ResetDeviceModelHooks();
-    DeviceModelHooks().logEvent = {};
+    testshell::FakeLinkShell linkShell;
+    linkShell->logEvent = [](int, int, int, const QString&, int) {};
     devtree::SetStatusForTest(0, 1, 3, 3, STATUS_OFFLINE);
     devtree::SetStatusForTest(0, 1, 7, 3, STATUS_OFFLINE);
     MakeList();
@@ -208,7 +208,6 @@ TEST_F(DevicesTest, PresenceReportsRefreshTheGearRows)
     // "Failure" before and after: the cell was not written again.
     EXPECT_EQ(Cell(1, 4), "Failure");
     EXPECT_EQ(StatusBack(list.get(), 1), marker);
-    ResetDeviceModelHooks();
 }
 
 // Start-up reports refresh the rows of the program's device list only: not those of a list
@@ -217,9 +216,9 @@ TEST_F(DevicesTest, StartupReportsRefreshTheProgramsDeviceListOnly)
 {
     StandardInstallation();
     view->FillDeviceTree();
-    ResetDeviceModelHooks();
-    DeviceModelHooks().logEvent = {};
-    DeviceModelHooks().storeVersion = {};
+    testshell::FakeLinkShell linkShell;
+    linkShell->logEvent = [](int, int, int, const QString&, int) {};
+    linkShell->storeVersion = [](const QString&, const QString&) {};
     auto startup = [] {
         const std::uint8_t data[] = {0, 4, 0x80};
         ReplyRecord r;
@@ -246,7 +245,6 @@ TEST_F(DevicesTest, StartupReportsRefreshTheProgramsDeviceListOnly)
     list.reset();
     startup();  // nobody to tell
     EXPECT_EQ(theApp.deviceListView, nullptr);
-    ResetDeviceModelHooks();
 }
 
 // The view destroyed with its window while a worker waits for the user-interface thread: the

@@ -16,7 +16,7 @@
 #include "link/core/Commands.h"
 #include "link/core/DaliBlocks.h"
 #include "link/model/DeviceModel.h"
-#include "link/model/ModelHooks.h"
+#include "support/FakeLinkShell.h"
 #include "platform/MessageBox.h"
 #include "platform/Language.h"
 #include "support/FakeLink.h"
@@ -74,8 +74,7 @@ protected:
         // Long enough for a scripted answer on a busy machine; tests of silence shorten it.
         g_comTimeout = 1000;
         deviceShell.deviceTree = [this] { return view.get(); };
-        savedModel_ = DeviceModelHooks();
-        DeviceModelHooks().logEvent = [this](int, int, int, const QString& line, int) { logs.push_back(line); };
+        linkShell_->logEvent = [this](int, int, int, const QString& line, int) { logs.push_back(line); };
         QObject::connect(&DeviceEvents(), &DeviceWindowEvents::deviceListRefreshRequested, &counting_,
                          [this] { ++refreshes; });
         CScanSlave::pollMs = CScanSlave::blockDelayMs = CScanSlave::endDelayMs = kFar;
@@ -92,7 +91,6 @@ protected:
     void TearDown() override
     {
         DeviceWindowsOpen().scanSlave = nullptr;
-        DeviceModelHooks() = savedModel_;
         g_comTimeout = 1500;
         DevicesTest::TearDown();
     }
@@ -154,7 +152,7 @@ protected:
 
 private:
     QObject counting_;  // the refresh count's connection, ended with the test
-    ModelHooks savedModel_;
+    testshell::FakeLinkShell linkShell_;
 };
 
 TEST_F(SlaveScanTest, OpeningListsPresentControllersAndSelectsTheTreesOne)

@@ -32,11 +32,10 @@ protected:
         ASSERT_TRUE(scenario) << error;
         if (adjust)
             adjust(*scenario);
+        scenario->port = 0;  // the system chooses a free one
         simulator_ = std::make_unique<devsim::Simulator>(*scenario);
-        const int port = RandomPort();
-        ASSERT_TRUE(simulator_->Start(static_cast<std::uint16_t>(port), &error)) << error;
-        WriteSetting("DESPORT", std::to_string(simulator_->Port()));
-        WriteSetting("SRCPORT", std::to_string(port + 1));
+        ASSERT_TRUE(simulator_->Start(0, &error)) << error;
+        WritePorts(simulator_->Port());
     }
 
     // What a test adds to the clean-up, before the simulator stops and the main frame goes.

@@ -332,6 +332,11 @@ const std::map<std::string, SetUpShown>& Expected()
         {"SensorSheet",
          {"Resource Parameters - ", {},
           Loaded<CPropertySheet>([](CPropertySheet& d) { EXPECT_TRUE(d.Page(0)->Initialised()); })}},
+        {"LightSheet",
+         {"Resource Parameters - ", {}, Loaded<CPropertySheet>([](CPropertySheet& d) {
+             EXPECT_TRUE(d.Page(0)->Initialised());
+             EXPECT_GE(d.PageCount(), 2);  // the gear variables and the DT8 page
+         })}},
         {"GearVariable", {"B0M0A2 setting variables", {}, Loaded<SettingComVariable>([](SettingComVariable& d) {
              EXPECT_GT(d.ValueList()->count(), 0);
              EXPECT_EQ(d.ColourTypeList()->count(), 3);
@@ -521,7 +526,7 @@ protected:
             CPorjectView* view = ProjectWindowsOpen().projectView;
             ASSERT_NE(view, nullptr);
             closeWhenShown();
-            view->linkView->OnAddLink();
+            view->linkView->addButton->click();
             break;
         }
         case OpenWindow::ColourTemperature: {

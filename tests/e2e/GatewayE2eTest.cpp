@@ -33,7 +33,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,9 +50,7 @@ protected:
     void Prepare()
     {
         ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-        const int port = RandomPort();
-        WriteSetting("SRCPORT", std::to_string(port));
-        WriteSetting("DESPORT", std::to_string(port + 1));
+        WritePorts();
     }
 };
 
@@ -65,7 +62,8 @@ TEST_F(FirstBusTest, AddedGatewayShowsInTheTreeAndOnlineInTheDeviceList)
     ASSERT_TRUE(scenario);
     devsim::Simulator sim(*scenario);
     std::string error;
-    ASSERT_TRUE(sim.Start(static_cast<std::uint16_t>(std::stoi(ReadSetting("DESPORT"))), &error)) << error;
+    ASSERT_TRUE(sim.Start(0, &error)) << error;
+    WriteSetting("DESPORT", std::to_string(sim.Port()));
 
     ASSERT_TRUE(QDir::setCurrent(folder_));
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
@@ -133,8 +131,10 @@ TEST_F(FirstBusTest, GatewaysOfTheDemoInstallationTakeTheBusNumbersChosenInTheLi
     auto scenario = devsim::LoadScenarioFile((kSource + QStringLiteral("/tools/devsim/scenarios/demo.json")).toStdString(),
                                              &error);
     ASSERT_TRUE(scenario) << error;
+    scenario->port = 0;  // the system chooses a free one
     devsim::Simulator sim(*scenario);
-    ASSERT_TRUE(sim.Start(static_cast<std::uint16_t>(std::stoi(ReadSetting("DESPORT"))), &error)) << error;
+    ASSERT_TRUE(sim.Start(0, &error)) << error;
+    WriteSetting("DESPORT", std::to_string(sim.Port()));
 
     ASSERT_TRUE(QDir::setCurrent(folder_));
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");

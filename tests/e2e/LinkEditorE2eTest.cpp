@@ -90,7 +90,7 @@ QStringList AddLinkInEditor(CLinkView* view)
         dlg->close();
     });
     platform::TakeShownMessageBoxes();
-    view->OnAddLink();
+    view->addButton->click();
     EXPECT_TRUE(driven);
     QStringList texts;
     for (const platform::MessageBoxRecord& r : platform::TakeShownMessageBoxes())

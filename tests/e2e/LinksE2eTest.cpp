@@ -33,9 +33,6 @@ int CountRequests(const devsim::Simulator& sim, std::uint8_t command)
 TEST_F(DemoLinksTest, SendEditDeleteFromTheControllerAndFromTheProject)
 {
     ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-    const int port = RandomPort();
-    WriteSetting("SRCPORT", std::to_string(port));
-    WriteSetting("DESPORT", std::to_string(port + 1));
     const QString scenarioPath = kSource + QStringLiteral("/tools/devsim/scenarios/demo.json");
     std::string error;
     ASSERT_TRUE(RunTool(kBinary + QStringLiteral("/tools/devsim/ovelta-demo-project"),
@@ -43,8 +40,10 @@ TEST_F(DemoLinksTest, SendEditDeleteFromTheControllerAndFromTheProject)
         << error;
     auto scenario = devsim::LoadScenarioFile(scenarioPath.toStdString(), &error);
     ASSERT_TRUE(scenario) << error;
+    scenario->port = 0;  // the system chooses a free one
     devsim::Simulator sim(*scenario);
-    ASSERT_TRUE(sim.Start(static_cast<std::uint16_t>(port + 1), &error)) << error;
+    ASSERT_TRUE(sim.Start(0, &error)) << error;
+    WritePorts(sim.Port());
 
     ASSERT_TRUE(QDir::setCurrent(folder_));
     qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");

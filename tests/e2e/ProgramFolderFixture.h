@@ -15,18 +15,19 @@
 #include "link/timers/LinkTimers.h"
 #include "project/ResourceListLogic.h"
 #include "timecontrol/TimeListTab.h"
+#include "tools/bench/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -61,10 +62,11 @@ inline bool RunTool(const QString& program, const QStringList& arguments, std::s
     return true;
 }
 
-// A UDP port pair of the test's own, so that tests can run side by side.
-inline int RandomPort()
+// A UDP port on 127.0.0.1 that was free a moment ago (the benchmarks' helper), so that tests
+// and the copies of this program that ctest runs side by side never share a port.
+inline std::uint16_t FreePort()
 {
-    return 20000 + static_cast<int>(QRandomGenerator::global()->bounded(30000));
+    return bench::FreePort();
 }
 
 class ProgramFolderFixture : public ::testing::Test {
@@ -129,6 +131,16 @@ protected:
     void WriteSetting(const char* key, const std::string& value) const
     {
         platform::WritePrivateProfileString("SOFTWARE", key, value.c_str(), Softset());
+    }
+    // The program's own port (SRCPORT) and the one it sends to (DESPORT: a simulator's, or
+    // another free one), ports of the test's own.
+    void WritePorts(std::uint16_t desPort = 0) const
+    {
+        const std::uint16_t src = FreePort();
+        while (desPort == 0 || desPort == src)
+            desPort = FreePort();
+        WriteSetting("SRCPORT", std::to_string(src));
+        WriteSetting("DESPORT", std::to_string(desPort));
     }
     std::string ReadSetting(const char* key) const { return platform::ReadProfileString("SOFTWARE", key, "", Softset()); }
     std::string Softset() const { return QFile::encodeName(folder_ + QStringLiteral("/softset.ini")).toStdString(); }

@@ -135,9 +135,7 @@ constexpr int DELETE = 32847;
 TEST_F(ProjectTreeE2e, ANewUsersFirstNodes)
 {
     ASSERT_NO_FATAL_FAILURE(PrepareRunFolder());
-    const int port = RandomPort();
-    WriteSetting("SRCPORT", std::to_string(port));
-    WriteSetting("DESPORT", std::to_string(port + 1));
+    WritePorts();
     ASSERT_NO_FATAL_FAILURE(Start("admin:vurlo"));
     pane->ShowPane(true, false, true);
     Texts();

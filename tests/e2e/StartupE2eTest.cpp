@@ -49,7 +49,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTemporaryDir>
@@ -92,9 +91,7 @@ protected:
             ASSERT_TRUE(p.waitForFinished(60000));
             ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         }
-        const int port = RandomPort();
-        WriteSetting("SRCPORT", std::to_string(port));
-        WriteSetting("DESPORT", std::to_string(port + 1));
+        WritePorts();
     }
 
     QString DayFile(const char* prefix) const

@@ -65,6 +65,8 @@ const std::vector<gallery::Album::Known> kOwnCuts = {
     {"GearVariable", "OK", FailureKind::English,
      "the variable dialog's OK button has no twin, unlike its labels, caption and colour button"},
     {"KelvinToMirek", "OK", FailureKind::English, "the conversion dialog's caption and OK button are English only"},
+    {"AutoActive", "OK", FailureKind::English, "the small value dialogs' OK button is the same in both languages; their prompts have twins"},
+    {"ChannelColour", "OK", FailureKind::English, "the small value dialogs' OK button is the same in both languages; their prompts have twins"},
     {"SensorSheet", "Enable", FailureKind::English, "the sensor parameters page's lists are English only"},
     {"SensorSheet", "OFF", FailureKind::English, "the sensor parameters page's lists are English only"},
     {"Main window", "OFF", FailureKind::English,

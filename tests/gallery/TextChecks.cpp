@@ -176,8 +176,10 @@ void CheckLabel(Walk& walk, QLabel* l)
     QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
     const QColor ink = l->palette().color(l->foregroundRole());
     if (l->wordWrap()) {
-        const QRect need = fm.boundingRect(room.x(), room.y(), room.width(), 100000,
-                                           int(l->alignment()) | Qt::TextWordWrap, text);
+        // Measured as the label measures itself: without centring, whose halving rounds a
+        // line a pixel taller than it is drawn.
+        const int measure = int(l->alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextWordWrap;
+        const QRect need = fm.boundingRect(room.x(), room.y(), room.width(), 100000, measure, text);
         walk.FitHeight(l, text, need.height(), room.height());
         // A single word wider than the label is cut even when wrapped.
         walk.Fit(l, text, need.width(), room.width());

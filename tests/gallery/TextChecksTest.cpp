@@ -121,6 +121,20 @@ const Case kCases[] = {
          Label(w.get(), QStringLiteral("Get Colour Value"), 60);
          return w;
      }, false, {{FailureKind::Cut, QStringLiteral("Get Colour Value")}}},
+    {"wrapped line at the height the label asks", [] {
+         auto w = Window();
+         QLabel* l = Label(w.get(), QString::fromUtf8("修改后,必须对设备执行'发送'后才生效."), 360);
+         l->setWordWrap(true);
+         l->resize(360, l->heightForWidth(360));
+         return w;
+     }, false, {}},
+    {"wrapped text a line short", [] {
+         auto w = Window();
+         QLabel* l = Label(w.get(), QStringLiteral("The event log is saved as a file every day"), 120);
+         l->setWordWrap(true);
+         l->resize(120, l->heightForWidth(120) - l->fontMetrics().lineSpacing());
+         return w;
+     }, false, {{FailureKind::Cut, QStringLiteral("The event log is saved as a file every day (height)")}}},
     {"white-on-white label", [] {
          auto w = Window();
          QLabel* l = Label(w.get(), QStringLiteral("Enable menu setting"), 300);

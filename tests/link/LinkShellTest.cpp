@@ -21,8 +21,8 @@ TEST(LinkShellInForce, AFakeAnswersForItsScopeAndThePlainShellAfter)
             // A fake over a fake: what the inner one leaves goes to the outer one.
             testshell::FakeLinkShell inner;
             QString logged;
-            inner->logEvent = [&](const QString& line) { logged = line; };
-            LinkShell()->LogEvent(QStringLiteral("line"));
+            inner->dialogLogEvent = [&](const QString& line) { logged = line; };
+            LinkShell()->LogDialogEvent(QStringLiteral("line"));
             EXPECT_EQ(logged, QStringLiteral("line"));
             EXPECT_EQ(LinkShell()->DeviceTreeRootText(), QStringLiteral("Site"));
         }
@@ -34,7 +34,7 @@ TEST(LinkShellInForce, AFakeAnswersForItsScopeAndThePlainShellAfter)
 TEST(LinkShellInForce, WithoutAProgramItLogsNothingAndNamesTheRootDevices)
 {
     const std::shared_ptr<class LinkShell> installed = SetLinkShell(nullptr);
-    LinkShell()->LogEvent(QStringLiteral("dropped"));
+    LinkShell()->LogDialogEvent(QStringLiteral("dropped"));
     LinkShell()->AddOutputLine(0, 0, 1, QStringLiteral("dropped"));
     EXPECT_EQ(LinkShell()->DeviceTreeRootText(), QStringLiteral("Devices"));
     SetLinkShell(installed);
@@ -48,12 +48,12 @@ TEST(LinkShellInForce, AShellTakenAwayLivesUntilTheCallInItReturns)
     std::thread sender;
     {
         testshell::FakeLinkShell shell;
-        shell->logEvent = [&, released](const QString&) {
+        shell->dialogLogEvent = [&, released](const QString&) {
             entered.set_value();
             released.wait();
         };
         taken = LinkShell();
-        sender = std::thread([] { LinkShell()->LogEvent(QStringLiteral("from the sender")); });
+        sender = std::thread([] { LinkShell()->LogDialogEvent(QStringLiteral("from the sender")); });
         entered.get_future().wait();
     }
     // The fake is out of force, but the sender's call still holds it.

@@ -1,11 +1,14 @@
 #pragma once
-// A stand-in for the main frame and the device model that records what the link hands them:
-// the three logs (the Output list with the append rule of the log API), the liveness refreshes,
-// the reports, the port dialog and the status bar.
+// A stand-in for the main frame and the device model that records what the link hands them,
+// for its own lifetime: the three logs (the Output list with the append rule of the log API),
+// the liveness refreshes, the reports, the port dialog and the status bar.
 #include "link/Link.h"
+#include "link/ReplyRouting.h"
+#include "support/FakeLinkShell.h"
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,12 +36,18 @@ inline RecordedReply Record(const ReplyRecord* r)
 
 class RecordingHost {
 public:
-    RecordingHost() { Install(); }
-    ~RecordingHost() { ResetLinkHost(); }
+    RecordingHost() : observer_(std::make_shared<Observer>(*this)), observerBefore_(SetReplyObserver(observer_))
+    {
+        Install();
+    }
+    ~RecordingHost() { SetReplyObserver(observerBefore_); }
+    RecordingHost(const RecordingHost&) = delete;
+    RecordingHost& operator=(const RecordingHost&) = delete;
 
+    // The recorders in place of the frame's calls and of the reply path's observer.
     void Install()
     {
-        LinkHost h;
+        testshell::FakeLinkShell::Calls& h = *shell_;
         h.logOutput = [this](int n, int t, int b, const QString& s) { AddTo(output_, n, t, b, s); };
         h.addOutputLine = [this](int n, int t, int b, const QString& s) { AddTo(output_, n, t, b, s); };
         h.logEvent = [this](int n, int t, int b, const QString& s, int) { AddTo(logs_, n, t, b, s); };
@@ -54,20 +63,10 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             ++portDialogs_;
         };
-        h.refreshLiveness = [this](std::uint8_t bus, std::uint8_t device) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            liveness_.push_back(MakeDeviceAddress(bus, device));
-        };
-        auto report = [this](ReplyRecord* r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            reports_.push_back(Record(r));
-        };
-        h.startupReport = report;
-        h.slavePresenceReport = report;
-        h.resourceEventReport = report;
-        h.resourceValuesReport = report;
-        SetLinkHost(std::move(h));
+        SetReplyObserver(observer_);
     }
+    // The frame's calls, for a test to answer more of them.
+    testshell::FakeLinkShell::Calls& Shell() { return *shell_; }
 
     std::vector<LoggedLine> Output() const { return Copy(output_); }
     std::vector<LoggedLine> Logs() const { return Copy(logs_); }
@@ -134,4 +133,27 @@ private:
     std::vector<RecordedReply> reports_;
     int portDialogs_ = 0;
     int portClosedShown_ = 0;
+
+    // Liveness and reports recorded as the reply path hands them on.
+    struct Observer final : public ReplyObserver {
+        explicit Observer(RecordingHost& host) : host(host) {}
+        void RefreshLiveness(std::uint8_t bus, std::uint8_t device) override
+        {
+            std::lock_guard<std::mutex> lock(host.mutex_);
+            host.liveness_.push_back(MakeDeviceAddress(bus, device));
+        }
+        void OnStartupReport(const ReplyRecord& r) override { Add(r); }
+        void OnSlavePresenceReport(const ReplyRecord& r) override { Add(r); }
+        void OnResourceEventReport(const ReplyRecord& r) override { Add(r); }
+        void OnResourceValuesReport(const ReplyRecord& r) override { Add(r); }
+        void Add(const ReplyRecord& r)
+        {
+            std::lock_guard<std::mutex> lock(host.mutex_);
+            host.reports_.push_back(Record(&r));
+        }
+        RecordingHost& host;
+    };
+    testshell::FakeLinkShell shell_;
+    std::shared_ptr<Observer> observer_;
+    std::shared_ptr<ReplyObserver> observerBefore_;
 };

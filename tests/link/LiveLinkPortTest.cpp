@@ -217,7 +217,7 @@ TEST_F(PortTest, LinkOptions)
          {0, 0, 1, 2}},  // the minutes as 8 bits
     };
     CommOptions handed;
-    UpdateLinkHost([&handed](LinkHost& h) { h.commOptionsLoaded = [&handed](const CommOptions& o) { handed = o; }; });
+    host_.Shell().commOptionsLoaded = [&handed](const CommOptions& o) { handed = o; };
     for (const Case& c : cases) {
         QFile::remove(g_softsetPath);
         WriteSettings(c.settings);

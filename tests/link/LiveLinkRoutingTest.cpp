@@ -246,7 +246,7 @@ TEST_F(RoutingTest, OkAppendedWhateverTheReplyHolds)
         SCOPED_TRACE(purpose);
         host_.Clear();
         host_.Install();
-        CurrentLinkHost()->addOutputLine(1, LINK_BLACK, LINK_WHITE, QStringLiteral("B0M1 set level ..."));
+        LinkShell()->AddOutputLine(1, LINK_BLACK, LINK_WHITE, QStringLiteral("B0M1 set level ..."));
         SetPending(purpose, 0x10, 0x10, 0);
         Dispatch("127.0.0.2", 51168, Kept(0x0001, 0x10, {'N'}));  // refused, still "OK."
         ASSERT_EQ(host_.Output().size(), 1u);
@@ -314,7 +314,7 @@ TEST_F(RoutingTest, TimeoutRouting)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.purpose);
         host_.Clear();
-        CurrentLinkHost()->addOutputLine(1, LINK_BLACK, LINK_WHITE, QStringLiteral("request"));
+        LinkShell()->AddOutputLine(1, LINK_BLACK, LINK_WHITE, QStringLiteral("request"));
         int handled = 0;
         int seenCommand = -1;
         PurposeRegistration reg = RegisterPurpose(c.purpose, [](ReplyRecord*) {}, [&] {

@@ -12,9 +12,9 @@ protected:
         folder_.MakeDatabase();
         theApp.basePath = folder_.Path();
         ASSERT_EQ(g_connection.Open(folder_.DatabasePath(), dbtest::KEY), db::OpenStatus::Ok);
-        const ModelHooks real = DefaultDeviceModelHooks();
-        DeviceModelHooks().storeVersion = real.storeVersion;
-        DeviceModelHooks().resourceName = real.resourceName;
+        // The program's store and names.
+        shell_->storeVersion = nullptr;
+        shell_->resourceName = nullptr;
         theApp.ResetDeviceModel();  // installs the model's presence lookup
     }
     void TearDown() override

@@ -1,13 +1,13 @@
 // The model and the link timers with the real main frame: its log list, status bar, timers
-// and menu commands, through the hooks' defaults.
+// and menu commands, through the program's link shell.
 #include "app/MainFrameFixture.h"
 #include "common/frame/CommandIds.h"
 #include "app/output/OutputWnd.h"
 #include "support/FakeLink.h"
+#include "support/FakeLinkShell.h"
 #include "common/output/XListBox.h"
 #include "link/core/Commands.h"
 #include "link/model/DeviceModel.h"
-#include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
 #include "link/timers/SoftTimers.h"
 
@@ -19,17 +19,15 @@ class ModelFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetDeviceModelHooks();
         ResetLinkTimersForTests();
         ClearDeviceModel();
         frame_ = env_.MakeFrame();
         ASSERT_NE(frame_, nullptr);
-        // No port in these tests: the link's own hooks only.
+        // No port in these tests: the link's own port calls only.
         link_.onSend = [this](const SendRequest& r) { sent_.push_back(r.command->command); };
     }
     void TearDown() override
     {
-        ResetDeviceModelHooks();
         ResetLinkTimersForTests();
         ClearDeviceModel();
     }
@@ -70,7 +68,8 @@ TEST_F(ModelFrameTest, FrameTimersRunTheLinkTimers)
     // A successful opening shows the port in pane 2 and sets the frame's correction time.
     env_.SetSetting("CORRECTIONTIMEIF", "08:00");
     bool open = false;
-    auto& h = DeviceModelHooks();
+    testshell::FakeLinkShell shell;
+    auto& h = *shell;
     h.openPort = [&open](int) { return (open = true) ? 1 : 0; };
     h.isPortOpen = [&open] { return open; };
     h.isPortConfigured = [&open] { return open; };

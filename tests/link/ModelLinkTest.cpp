@@ -12,18 +12,8 @@ protected:
     {
         ModelTest::SetUp();
         ResetLink();
-        ResetLinkHost();
-        const ModelHooks real = DefaultDeviceModelHooks();
-        ModelHooks& h = DeviceModelHooks();
-        h.openPort = real.openPort;
-        h.closePort = real.closePort;
-        h.isPortOpen = real.isPortOpen;
-        h.isPortConfigured = real.isPortConfigured;
-        h.portText = real.portText;
-        UpdateLinkHost([this](LinkHost& host) {
-            host.logEvent = DeviceModelHooks().logEvent;
-            host.runPortDialog = [this] { ++portDialogs_; };
-        });
+        UseTheLinksPort();
+        shell_->runPortDialog = [this] { ++portDialogs_; };
         ConnectDeviceModelToLink();
         platform::TakeShownMessageBoxes();
     }
@@ -34,7 +24,6 @@ protected:
         StopLinkThreads();
         Pump(20);
         ResetLink();
-        ResetLinkHost();
         platform::TakeShownMessageBoxes();
         ModelTest::TearDown();
     }

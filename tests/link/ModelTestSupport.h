@@ -1,11 +1,12 @@
 #pragma once
-// A fixture for the device model and the link timers: the model cleared, every hook
-// replaced by a recorder, recorders connected to the model's events as the windows are,
+// A fixture for the device model and the link timers: the model cleared, every call of the
+// link's shell answered by a recorder, recorders connected to the model's events as the windows are,
 // the frame's timers on a virtual clock that a test advances, and a program folder of its
 // own for settings and catalogues.
 #include "app/DbTestSupport.h"
 #include "app/LightingApp.h"
 #include "common/AppSettings.h"
+#include "common/output/LogPalette.h"
 #include "link/LinkWindowsOpen.h"
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
@@ -13,11 +14,11 @@
 #include "link/model/DeviceModelEvents.h"
 #include "link/model/DeviceReports.h"
 #include "link/model/LivenessSweep.h"
-#include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
 #include "link/timers/SoftTimers.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "platform/Dispatcher.h"
+#include "support/FakeLinkShell.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,8 +133,7 @@ protected:
         g_sweepRun = 0;
         ClearDeviceModel();
         ResetLinkTimersForTests();
-        ResetDeviceModelHooks();
-        ModelHooks& h = DeviceModelHooks();
+        testshell::FakeLinkShell::Calls& h = *shell_;
         h.logEvent = [this](int, int text, int back, const QString& line, int show) {
             std::lock_guard<std::mutex> lock(logMutex_);
             log_.push_back({text, back, show, line});
@@ -192,7 +192,6 @@ protected:
         g_sweepBusy = 0;
         SetUpgradeDialogOpen(false);
         windows_.reset();
-        ResetDeviceModelHooks();
         ResetLinkTimersForTests();
         ClearDeviceModel();
     }
@@ -267,6 +266,17 @@ protected:
         return out;
     }
 
+    // The link's own port behind the timers, in place of the recorded one.
+    void UseTheLinksPort()
+    {
+        testshell::FakeLinkShell::Calls& h = *shell_;
+        h.openPort = nullptr;
+        h.closePort = nullptr;
+        h.isPortOpen = nullptr;
+        h.isPortConfigured = nullptr;
+        h.portText = nullptr;
+    }
+
     // One sweep on its thread, as soft timer 1 starts it, waited for.
     static void Sweep(int times = 1)
     {
@@ -277,6 +287,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    testshell::FakeLinkShell shell_;  // the frame's and the database's calls
     VirtualFrameClock clock_;
     std::mutex logMutex_;
     std::vector<ModelLogLine> log_;

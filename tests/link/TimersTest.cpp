@@ -189,7 +189,7 @@ TEST_F(TimersTest, FailedOpeningTriesOnceWithMessagesThenSilentlyEveryFiveSecond
 TEST_F(TimersTest, ClockCorrectionSendsThreeBroadcasts)
 {
     // Sunday 4 January 2026, 23:59:58.
-    DeviceModelHooks().now = [] { return QDateTime(QDate(2026, 1, 4), QTime(23, 59, 58)); };
+    shell_->now = [] { return QDateTime(QDate(2026, 1, 4), QTime(23, 59, 58)); };
     OnCorrectionTime();
     clock_.Advance(20000);
     EXPECT_EQ(TimesOf(CMD_SET_CLOCK), (std::vector<std::int64_t>{300, 4200, 8200}));

@@ -239,10 +239,16 @@ protected:
         view.cell = [this](int row, std::uint32_t colour) { cells_[row] = colour; };
         view.logEvent = [this](const QString& line) { logs_.push_back(line); };
         view.message = [this](const QString& text) { messages_.push_back(text); };
-        view.scale = [](int ms) { return ms / 100; };  // 100 s final wait -> 1 s
+        view.scale = scale_;
         UpgradeWorker worker(job, replies_, view, {});
         return worker.Run();
     }
+
+    // The worker's waits and pauses as the test runs them.
+    std::function<int(int ms)> scale_ = [](int ms) { return ms / 100; };  // 100 s final wait -> 1 s
+    // Every pause short, the final wait a minute: a run that waits it out cannot pass for one
+    // that the reports ended, however slow the machine.
+    static int LongFinalWait(int ms) { return ms >= UPGRADE_FINAL_WAIT_MS ? 60000 : ms / 100; }
 
     QTemporaryDir dir_;
     platform::AutoResetEvent event_;
@@ -383,9 +389,10 @@ TEST_F(UpgradeWorkerTest, EarlyReportOfTheOnlyControllerEndsTheWaitAtOnce)
 {
     bus_.controllers[3] = {};
     bus_.reportDelayMs = 0;
+    scale_ = LongFinalWait;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(GoodFile(32), {3}), UPGRADE_STATE_COMPLETE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(UpgradeWorkerTest, ClearedRunFlagEndsTheFinalWaitWithoutAMessage)
@@ -407,7 +414,7 @@ TEST_F(UpgradeWorkerTest, ClearedRunFlagEndsTheFinalWaitWithoutAMessage)
         if (status == QStringLiteral("The device is self-test, please wait..."))
             waiting = true;
     };
-    view.scale = [](int ms) { return ms >= 100000 ? 60000 : ms / 100; };  // a long final wait
+    view.scale = LongFinalWait;
     UpgradeWorker worker(job, replies_, view, [&] { return run.load(); });
     std::thread stopper([&] {
         while (!waiting)

@@ -1,7 +1,7 @@
 // On a dark look (light window text on a dark window) whatever sits on the white ground of
 // lists, trees, menus and white forms is drawn in the dark text colour: the expand arrows of
-// trees, the sub-menu arrows of menus, and the labels, check boxes and group-box titles of a
-// white form, also after the look changes.
+// trees (on a selected row the highlighted text colour), the sub-menu arrows of menus, and the
+// labels, check boxes and group-box titles of a white form, also after the look changes.
 #include "platform/LookColours.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@ namespace {
 
 const QColor DARK_WINDOW(83, 83, 83);
 const QColor TEXT(0, 0, 128);
+// White on it is 5 times as bright; drawn translucent, white falls below 3.
+const QColor HIGHLIGHT(60, 110, 190);
 
 QPalette DarkLook()
 {
@@ -32,6 +34,8 @@ QPalette DarkLook()
     p.setColor(QPalette::ButtonText, Qt::white);
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Text, TEXT);
+    p.setColor(QPalette::Highlight, HIGHLIGHT);
+    p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
 }
 
@@ -99,6 +103,13 @@ TEST(ReadableStyle, ExpandArrowsAndSubMenuArrowsTakeTheTextColour)
         const QRect row = tree.visualItemRect(gateway);
         const QImage treeImage = tree.viewport()->grab().toImage();
         EXPECT_GE(BestContrast(treeImage, QRect(0, row.top(), row.left(), row.height()), Qt::white), 3.0);
+        // Selected, on the highlight where the style draws it behind the arrow too.
+        tree.setCurrentItem(gateway);
+        const bool onHighlight = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, &tree);
+        const QImage selectedImage = tree.viewport()->grab().toImage();
+        EXPECT_GE(BestContrast(selectedImage, QRect(0, row.top(), row.left(), row.height()),
+                               onHighlight ? HIGHLIGHT : QColor(Qt::white)),
+                  3.0);
 
         QMenu menu;
         menu.setStyle(style.get());
@@ -146,6 +157,55 @@ TEST(BaseColours, WhiteFormShowsItsTextsOnEveryLook)
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 255, 240));
     EXPECT_EQ(check->palette().color(QPalette::WindowText), QColor(120, 0, 0));
     visible();
+}
+
+// A caption's own colour (grey, light blue) is kept on the ground of a look where it reads, and
+// where it does not, made lighter or darker in its own hue until it does; the label follows a
+// change of look.
+TEST(ReadableTextColour, ACaptionKeepsItsColourWhereItReadsElseItsHueTurnsReadable)
+{
+    const QColor grey(0x64, 0x64, 0x64), blue(0x80, 0x80, 0xFF), silver(221, 225, 230);
+    struct Case {
+        QColor colour;
+        QColor ground;
+        bool kept;
+    };
+    const Case cases[] = {
+        {grey, silver, true},
+        {grey, DARK_WINDOW, false},
+        {blue, silver, false},
+        {blue, DARK_WINDOW, false},
+        {blue, Qt::black, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour.name().toStdString() + " on " + c.ground.name().toStdString());
+        QPalette look = DarkLook();
+        look.setColor(QPalette::Window, c.ground);
+        const AppPalette palette(look);
+        QWidget form;
+        auto* caption = new QLabel(QStringLiteral("Output Resource"), &form);
+        platform::UseReadableTextColour(caption, c.colour);
+        const QColor ink = caption->palette().color(QPalette::WindowText);
+        EXPECT_GE(platform::ContrastRatio(ink, c.ground), 4.5);
+        if (c.kept) {
+            EXPECT_EQ(ink, c.colour);
+        } else {
+            EXPECT_NE(ink, c.colour);
+            EXPECT_EQ(ink.hslHue(), c.colour.hslHue());
+            EXPECT_EQ(ink.lightness() > c.colour.lightness(), Luminance(c.ground) < 0.2) << "lighter on a dark ground";
+        }
+    }
+
+    const AppPalette dark(DarkLook());
+    QWidget form;
+    auto* caption = new QLabel(QStringLiteral("Output Resource"), &form);
+    platform::UseReadableTextColour(caption, grey);
+    EXPECT_NE(caption->palette().color(QPalette::WindowText), grey);
+    QPalette light = DarkLook();
+    light.setColor(QPalette::Window, silver);
+    const AppPalette other(light);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), grey);
 }
 
 } // namespace

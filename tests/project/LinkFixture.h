@@ -6,13 +6,13 @@
 
 #include "common/Login.h"
 #include "common/controls/XListctrl.h"
-#include "link/LinkHost.h"
 #include "platform/Dispatcher.h"
 #include "project/LinkRows.h"
 #include "project/LinkStore.h"
 #include "project/LinkView.h"
 #include "project/PorjectView.h"
 #include "support/FakeLink.h"
+#include "support/FakeLinkShell.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -85,12 +85,10 @@ protected:
         caches.events.Set("AO_DALI_COLOUR", "RESTYPE", "2");
         caches.eventsLoaded = 1;
         Login().userRights = 0;
-        UpdateLinkHost([this](LinkHost& h) {
-            h.logOutput = [this](int newLine, int text, int back, const QString& line) {
-                std::lock_guard lock(logMutex_);
-                appended_.push_back({newLine, text, back, line});
-            };
-        });
+        linkShell_->logOutput = [this](int newLine, int text, int back, const QString& line) {
+            std::lock_guard lock(logMutex_);
+            appended_.push_back({newLine, text, back, line});
+        };
         link_ = std::make_unique<testlink::FakeLink>();
         projectView_ = std::make_unique<CPorjectView>();
         projectView_->OnInitialUpdate();
@@ -102,9 +100,7 @@ protected:
             view->StopWorkers();
         projectView_.reset();
         link_.reset();
-        ResetLinkHost();
         Login().userRights = 255;
-        CLinkView::LinkEditor() = nullptr;
         dbtest::DbTest::TearDown();
     }
 
@@ -136,6 +132,7 @@ protected:
     bool WaitSent(std::size_t n) { return PumpUntil([&] { return link_->Sent().size() >= n; }); }
     bool WaitIdle() { return PumpUntil([&] { return !view->OperationRunning(); }); }
 
+    testshell::FakeLinkShell linkShell_;
     std::unique_ptr<testlink::FakeLink> link_;
     std::unique_ptr<CPorjectView> projectView_;
     CLinkView* view = nullptr;

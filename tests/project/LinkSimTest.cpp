@@ -24,7 +24,11 @@ const char* const kScenario = R"({
   ]
 })";
 
-constexpr int T = 300;
+// The reply time-out: an answer beats it however busy the machine. A step that only its
+// time-out ends (nothing answers it, or only a stranger) takes a short one, which no answer
+// has to beat.
+constexpr int T = 1000;
+constexpr int UNANSWERED_T = 200;
 
 class LinkSimTest : public LinkFolderTest {
 protected:
@@ -197,6 +201,7 @@ TEST_F(LinkSimTest, RepliesFromAnotherSourceOrOfAWrongLengthEachEndTheirLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        g_comTimeout = c.mode == devsim::FaultMode::WrongSource ? UNANSWERED_T : T;
         sim_->ClearFaults();
         sim_->AddFault(OddAnswers(CMD_WRITE_LINK, c.mode, 0x0001, 1));
         host_.Clear();
@@ -213,6 +218,7 @@ TEST_F(LinkSimTest, ASilentControllerOrAStrangersAnswerChangesNothing)
     silent.command = CMD_DELETE_LINK;
     silent.mode = devsim::FaultMode::Silent;
     sim_->AddFault(silent);
+    g_comTimeout = UNANSWERED_T;
     Select({0, 1});
     platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
     view->OnDeleteFromController();
@@ -222,9 +228,11 @@ TEST_F(LinkSimTest, ASilentControllerOrAStrangersAnswerChangesNothing)
     EXPECT_EQ(Column0(), (QStringList{"1", "2", "3", "4"}));
     // a 'Y' that names another controller as its source
     sim_->ClearFaults();
+    g_comTimeout = T;
     Select({0});
     view->OnSendToController();
     ASSERT_TRUE(Idle());
+    g_comTimeout = UNANSWERED_T;
     devsim::FaultSpec stranger;
     stranger.command = CMD_DELETE_LINK;
     stranger.mode = devsim::FaultMode::WrongSource;

@@ -10,6 +10,7 @@
 
 #include "platform/Language.h"
 #include "project/ProjectWindowsOpen.h"
+#include "support/FakeProjectShell.h"
 
 #include <QAction>
 #include <QTest>
@@ -329,15 +330,13 @@ TEST_F(LinkView, OperatorsMaySendOnly)
         EXPECT_TRUE(MenuAction(menu, "linkSendToController")->isEnabled());
         EXPECT_EQ(MenuAction(menu, "linkDeleteFromController")->text(), "Delete from Controller");
     }
-    int editorRuns = 0;
-    CLinkView::LinkEditor() = [&editorRuns](CLinkView*) { ++editorRuns; };
     SelectRows({0});
     const QString refused = "No operation privileges, please to administrator login.";
     view->OnAddLink();
     view->OnDeleteLinks();
     view->OnDeleteFromController();
+    // only the refusals: the link editor did not open (its set-up would have said more)
     EXPECT_EQ(dbtest::TakeBoxTexts(), (std::vector<QString>{refused, refused, refused}));
-    EXPECT_EQ(editorRuns, 0);
     EXPECT_EQ(LinkIds(), "1 2 3 20");
     view->OnSendToController();
     ASSERT_TRUE(WaitSent(1));
@@ -356,18 +355,19 @@ TEST_F(LinkView, OperatorsMaySendOnly)
 
 TEST_F(LinkView, AddRunsTheEditorOnALeafOnly)
 {
-    int editorRuns = 0;
-    CLinkView::LinkEditor() = [&editorRuns](CLinkView*) { ++editorRuns; };
+    // With no devices in the tree the editor's set-up ends it at once with its own box, the
+    // sign that Add opened it.
+    testshell::FakeProjectShell shell;
+    shell.deviceTreeItemCount = [] { return 0; };
+    const QString editorOpened = "No devices found,Please add the devices first.";
     for (int node : {0, 3}) {
         view->SetNode(node);
         view->OnAddLink();
         EXPECT_EQ(dbtest::TakeBoxTexts(), (std::vector<QString>{"The node cannot add data."})) << node;
     }
-    EXPECT_EQ(editorRuns, 0);
     view->SetNode(4);
     view->addButton->click();
-    EXPECT_EQ(editorRuns, 1);
-    EXPECT_TRUE(dbtest::TakeBoxTexts().empty());
+    EXPECT_EQ(dbtest::TakeBoxTexts(), (std::vector<QString>{editorOpened}));
 }
 
 TEST_F(LinkView, SelectAllAndTheRegistrationPath)

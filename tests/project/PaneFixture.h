@@ -7,12 +7,12 @@
 #include "common/controls/XListctrl.h"
 #include "common/db/QueryHelpers.h"
 #include "common/Login.h"
-#include "link/LinkHost.h"
 #include "link/model/DeviceModel.h"
 #include "project/ProjectWindowEvents.h"
 #include "project/PropertiesWnd.h"
 #include "project/ResourcePages.h"
 #include "support/FakeLink.h"
+#include "support/FakeLinkShell.h"
 #include "support/FakeProjectShell.h"
 
 #include <QCoreApplication>
@@ -45,9 +45,7 @@ protected:
         Login().userRights = 0;
         g_comTimeout = 500;
         WriteCatalogue();
-        UpdateLinkHost([this](LinkHost& h) {
-            h.logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
-        });
+        linkShell->logOutput = [this](int n, int t, int b, const QString& s) { output.push_back({n, t, b, s}); };
         shell.deviceSelection = [this] { return selection; };
         pushes_ = QObject::connect(&ProjectEvents(), &ProjectWindowEvents::outputValueSent,
                                    [this](int b, int m, int s, int r, int v) { pushed.push_back({b, m, s, r, v}); });
@@ -61,7 +59,6 @@ protected:
         pane.reset();
         QObject::disconnect(pushes_);
         ResetResourcePages();
-        UpdateLinkHost([](LinkHost& h) { h.logOutput = nullptr; });
         for (auto [bus, master, slave] : touched_) {
             BusState& b = g_deviceModel.buses[bus];
             ResourceState* r = slave < SLAVE_COUNT ? b.masters[master].slaves[slave].resources
@@ -192,6 +189,7 @@ protected:
     }
 
     testshell::FakeProjectShell shell{testshell::FakeProjectShell::OverPlainShell{}};
+    testshell::FakeLinkShell linkShell;
     testlink::FakeLink link;  // before the pane: the pane registers with it
     SelectedDevice selection;
     std::vector<OutputLine> output;

@@ -2,7 +2,6 @@
 // driven tick by tick, their replies, time-outs and log lines, and the input list's own looks.
 #include "ResourceFixture.h"
 
-#include "link/LinkHost.h"
 #include "link/LinkState.h"
 #include "link/LinkWindowsOpen.h"
 #include "link/Purposes.h"
@@ -15,6 +14,7 @@
 #include "project/ProjectWindowsOpen.h"
 #include "project/ResourceReads.h"
 #include "support/FakeLink.h"
+#include "support/FakeLinkShell.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,10 +49,8 @@ protected:
         shell.timedReadsEnabled = [this] { return enabled; };
         shell.logTimedReads = [this] { return logTimed; };
         shell.debugTrace = [this](const QString& t) { traces.push_back(t); };
-        LinkHost host;
-        host.logOutput = [this](int, int, int back, const QString& text) { Log(true, back, text); };
-        host.addOutputLine = [this](int, int, int back, const QString& text) { Log(false, back, text); };
-        SetLinkHost(host);
+        linkShell->logOutput = [this](int, int, int back, const QString& text) { Log(true, back, text); };
+        linkShell->addOutputLine = [this](int, int, int back, const QString& text) { Log(false, back, text); };
         g_outputReadPause = 0;
         g_inputReadPause = 0;
         g_comTimeout = 60000;
@@ -68,7 +66,6 @@ protected:
         view.reset();
         link.reset();
         LinkWindowsOpen().updateDialog = nullptr;
-        ResetLinkHost();
         CResourceListForm::timedTickMs = 500;
         CResourceListForm::randomSource = nullptr;
         SetPending(0, 0);
@@ -143,6 +140,7 @@ protected:
     std::vector<QString> traces;
     std::mutex logMutex;
     std::vector<LogLine> logs;
+    testshell::FakeLinkShell linkShell;
     std::unique_ptr<testlink::FakeLink> link;
     std::unique_ptr<CPorjectView> view;
     CFromViewList* out = nullptr;

@@ -3,6 +3,8 @@
 // answers as the test says; the others go to the shell it replaced.
 #include "dali/DaliShell.h"
 
+#include "common/ShellSlot.h"
+
 #include <functional>
 
 namespace testshell {
@@ -31,75 +33,57 @@ public:
     std::function<void(int newLine, int text, int back, const QString& line)> logOutput;
     std::function<void()> startDeviceRowRefresh;
 
-    bool OutputListExists() override { return outputListExists ? outputListExists() : replaced_.OutputListExists(); }
-    int OutputRowCount() override { return outputRowCount ? outputRowCount() : replaced_.OutputRowCount(); }
+    bool OutputListExists() override { return AnswerOrPass(outputListExists, replaced_, &DaliShell::OutputListExists); }
+    int OutputRowCount() override { return AnswerOrPass(outputRowCount, replaced_, &DaliShell::OutputRowCount); }
     bool OutputRowChecked(int row) override
     {
-        return outputRowChecked ? outputRowChecked(row) : replaced_.OutputRowChecked(row);
+        return AnswerOrPass(outputRowChecked, replaced_, &DaliShell::OutputRowChecked, row);
     }
     QString OutputCellText(int row, int column) override
     {
-        return outputCellText ? outputCellText(row, column) : replaced_.OutputCellText(row, column);
+        return AnswerOrPass(outputCellText, replaced_, &DaliShell::OutputCellText, row, column);
     }
     int OutputCheckedCount() override
     {
-        return outputCheckedCount ? outputCheckedCount() : replaced_.OutputCheckedCount();
+        return AnswerOrPass(outputCheckedCount, replaced_, &DaliShell::OutputCheckedCount);
     }
     void UpdateResourceValue(int bus, int master, int slave, int resource, int value) override
     {
-        if (updateResourceValue)
-            updateResourceValue(bus, master, slave, resource, value);
-        else
-            replaced_.UpdateResourceValue(bus, master, slave, resource, value);
+        AnswerOrPass(updateResourceValue, replaced_, &DaliShell::UpdateResourceValue, bus, master, slave, resource, value);
     }
     void OpenControlPanel(int bus, int master, int slave, int resource, int level) override
     {
-        if (openControlPanel)
-            openControlPanel(bus, master, slave, resource, level);
-        else
-            replaced_.OpenControlPanel(bus, master, slave, resource, level);
+        AnswerOrPass(openControlPanel, replaced_, &DaliShell::OpenControlPanel, bus, master, slave, resource, level);
     }
     void FreePanelSlot(int slot) override
     {
-        if (freePanelSlot)
-            freePanelSlot(slot);
-        else
-            replaced_.FreePanelSlot(slot);
+        AnswerOrPass(freePanelSlot, replaced_, &DaliShell::FreePanelSlot, slot);
     }
-    int SelectedNodeId() override { return selectedNodeId ? selectedNodeId() : replaced_.SelectedNodeId(); }
+    int SelectedNodeId() override { return AnswerOrPass(selectedNodeId, replaced_, &DaliShell::SelectedNodeId); }
     int SelectedSlaveType() override
     {
-        return selectedSlaveType ? selectedSlaveType() : replaced_.SelectedSlaveType();
+        return AnswerOrPass(selectedSlaveType, replaced_, &DaliShell::SelectedSlaveType);
     }
     dali::GearPageContext PropertiesDevice() override
     {
-        return propertiesDevice ? propertiesDevice() : replaced_.PropertiesDevice();
+        return AnswerOrPass(propertiesDevice, replaced_, &DaliShell::PropertiesDevice);
     }
     void EditSceneNames() override
     {
-        if (editSceneNames)
-            editSceneNames();
-        else
-            replaced_.EditSceneNames();
+        AnswerOrPass(editSceneNames, replaced_, &DaliShell::EditSceneNames);
     }
     bool CheckAdministrator() override
     {
-        return checkAdministrator ? checkAdministrator() : replaced_.CheckAdministrator();
+        return AnswerOrPass(checkAdministrator, replaced_, &DaliShell::CheckAdministrator);
     }
-    bool IsAdministrator() override { return isAdministrator ? isAdministrator() : replaced_.IsAdministrator(); }
+    bool IsAdministrator() override { return AnswerOrPass(isAdministrator, replaced_, &DaliShell::IsAdministrator); }
     void LogOutput(int newLine, int text, int back, const QString& line) override
     {
-        if (logOutput)
-            logOutput(newLine, text, back, line);
-        else
-            replaced_.LogOutput(newLine, text, back, line);
+        AnswerOrPass(logOutput, replaced_, &DaliShell::LogOutput, newLine, text, back, line);
     }
     void StartDeviceRowRefresh() override
     {
-        if (startDeviceRowRefresh)
-            startDeviceRowRefresh();
-        else
-            replaced_.StartDeviceRowRefresh();
+        AnswerOrPass(startDeviceRowRefresh, replaced_, &DaliShell::StartDeviceRowRefresh);
     }
 
 private:

@@ -3,6 +3,8 @@
 // answers as the test says; the others go to the shell it replaced.
 #include "devices/DeviceShell.h"
 
+#include "common/ShellSlot.h"
+
 #include <functional>
 
 namespace testshell {
@@ -22,7 +24,7 @@ public:
     std::function<bool()> askOwnPassword;
     std::function<bool()> confirmAccessCode;
 
-    CClassView* DeviceTree() override { return deviceTree ? deviceTree() : replaced_.DeviceTree(); }
+    CClassView* DeviceTree() override { return AnswerOrPass(deviceTree, replaced_, &DeviceShell::DeviceTree); }
     void ShowResourcePane() override { replaced_.ShowResourcePane(); }
     void SetFrameCommandHandler(QWidget* parent, int id, std::function<void()> handler) override
     {
@@ -30,33 +32,24 @@ public:
     }
     void LogOutput(int newLine, int text, int back, const QString& line) override
     {
-        if (logOutput)
-            logOutput(newLine, text, back, line);
-        else
-            replaced_.LogOutput(newLine, text, back, line);
+        AnswerOrPass(logOutput, replaced_, &DeviceShell::LogOutput, newLine, text, back, line);
     }
     void LogEvent(const QString& line) override
     {
-        if (logEvent)
-            logEvent(line);
-        else
-            replaced_.LogEvent(line);
+        AnswerOrPass(logEvent, replaced_, &DeviceShell::LogEvent, line);
     }
     void DebugTrace(const QString& text) override
     {
-        if (debugTrace)
-            debugTrace(text);
-        else
-            replaced_.DebugTrace(text);
+        AnswerOrPass(debugTrace, replaced_, &DeviceShell::DebugTrace, text);
     }
     bool CheckAdministrator() override
     {
-        return checkAdministrator ? checkAdministrator() : replaced_.CheckAdministrator();
+        return AnswerOrPass(checkAdministrator, replaced_, &DeviceShell::CheckAdministrator);
     }
-    bool AskOwnPassword() override { return askOwnPassword ? askOwnPassword() : replaced_.AskOwnPassword(); }
+    bool AskOwnPassword() override { return AnswerOrPass(askOwnPassword, replaced_, &DeviceShell::AskOwnPassword); }
     bool ConfirmAccessCode() override
     {
-        return confirmAccessCode ? confirmAccessCode() : replaced_.ConfirmAccessCode();
+        return AnswerOrPass(confirmAccessCode, replaced_, &DeviceShell::ConfirmAccessCode);
     }
 
 private:

@@ -3,6 +3,8 @@
 // answers as the test says; the others go to the shell it replaced.
 #include "common/frame/MainFrameShell.h"
 
+#include "common/ShellSlot.h"
+
 #include <functional>
 
 namespace testshell {
@@ -24,37 +26,23 @@ public:
     std::function<void()> saveCalendar;
     std::function<bool(const QString& program, const QString& folder)> startProcess;
 
-    void BeginLinkStop() override { Call(beginLinkStop, &MainFrameShell::BeginLinkStop); }
-    bool IsPortOpen() override { return isPortOpen ? isPortOpen() : replaced_.IsPortOpen(); }
-    void ClosePort() override { Call(closePort, &MainFrameShell::ClosePort); }
-    void StopLinkThreads() override { Call(stopLinkThreads, &MainFrameShell::StopLinkThreads); }
-    void OnTimer(int id) override
-    {
-        if (onTimer)
-            onTimer(id);
-        else
-            replaced_.OnTimer(id);
-    }
+    void BeginLinkStop() override { AnswerOrPass(beginLinkStop, replaced_, &MainFrameShell::BeginLinkStop); }
+    bool IsPortOpen() override { return AnswerOrPass(isPortOpen, replaced_, &MainFrameShell::IsPortOpen); }
+    void ClosePort() override { AnswerOrPass(closePort, replaced_, &MainFrameShell::ClosePort); }
+    void StopLinkThreads() override { AnswerOrPass(stopLinkThreads, replaced_, &MainFrameShell::StopLinkThreads); }
+    void OnTimer(int id) override { AnswerOrPass(onTimer, replaced_, &MainFrameShell::OnTimer, id); }
     bool TimersOnWallClock() override
     {
-        return timersOnWallClock ? timersOnWallClock() : replaced_.TimersOnWallClock();
+        return AnswerOrPass(timersOnWallClock, replaced_, &MainFrameShell::TimersOnWallClock);
     }
-    void StopWorkerThreads() override { Call(stopWorkerThreads, &MainFrameShell::StopWorkerThreads); }
-    void SaveCalendar() override { Call(saveCalendar, &MainFrameShell::SaveCalendar); }
+    void StopWorkerThreads() override { AnswerOrPass(stopWorkerThreads, replaced_, &MainFrameShell::StopWorkerThreads); }
+    void SaveCalendar() override { AnswerOrPass(saveCalendar, replaced_, &MainFrameShell::SaveCalendar); }
     bool StartProcess(const QString& program, const QString& folder) override
     {
-        return startProcess ? startProcess(program, folder) : replaced_.StartProcess(program, folder);
+        return AnswerOrPass(startProcess, replaced_, &MainFrameShell::StartProcess, program, folder);
     }
 
 private:
-    void Call(const std::function<void()>& set, void (MainFrameShell::*replaced)())
-    {
-        if (set)
-            set();
-        else
-            (replaced_.*replaced)();
-    }
-
     class MainFrameShell& replaced_;
     class MainFrameShell* installedBefore_;
 };

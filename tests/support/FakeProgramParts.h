@@ -4,6 +4,8 @@
 // the others go to the parts it replaced.
 #include "app/commands/ProgramParts.h"
 
+#include "common/ShellSlot.h"
+
 #include <functional>
 #include <map>
 
@@ -29,22 +31,16 @@ public:
     // By command id: what runs in place of the command's modal dialog.
     std::map<int, std::function<void()>> dialogs;
 
-    void ClearSendQueue() override { Call(clearSendQueue, &ProgramParts::ClearSendQueue); }
-    void ResetDeviceModel() override { Call(resetDeviceModel, &ProgramParts::ResetDeviceModel); }
-    void FillDeviceTree() override { Call(fillDeviceTree, &ProgramParts::FillDeviceTree); }
-    void StartSenderThread() override { Call(startSenderThread, &ProgramParts::StartSenderThread); }
-    void UpdateDeviceSelection() override { Call(updateDeviceSelection, &ProgramParts::UpdateDeviceSelection); }
-    QString DeviceViewPath() override { return deviceViewPath ? deviceViewPath() : replaced_.DeviceViewPath(); }
-    void ShowDeviceResource() override { Call(showDeviceResource, &ProgramParts::ShowDeviceResource); }
-    void RefreshDeviceList() override { Call(refreshDeviceList, &ProgramParts::RefreshDeviceList); }
-    void SetProjectNode(int node) override
-    {
-        if (setProjectNode)
-            setProjectNode(node);
-        else
-            replaced_.SetProjectNode(node);
-    }
-    void CloseControlDialogs() override { Call(closeControlDialogs, &ProgramParts::CloseControlDialogs); }
+    void ClearSendQueue() override { AnswerOrPass(clearSendQueue, replaced_, &ProgramParts::ClearSendQueue); }
+    void ResetDeviceModel() override { AnswerOrPass(resetDeviceModel, replaced_, &ProgramParts::ResetDeviceModel); }
+    void FillDeviceTree() override { AnswerOrPass(fillDeviceTree, replaced_, &ProgramParts::FillDeviceTree); }
+    void StartSenderThread() override { AnswerOrPass(startSenderThread, replaced_, &ProgramParts::StartSenderThread); }
+    void UpdateDeviceSelection() override { AnswerOrPass(updateDeviceSelection, replaced_, &ProgramParts::UpdateDeviceSelection); }
+    QString DeviceViewPath() override { return AnswerOrPass(deviceViewPath, replaced_, &ProgramParts::DeviceViewPath); }
+    void ShowDeviceResource() override { AnswerOrPass(showDeviceResource, replaced_, &ProgramParts::ShowDeviceResource); }
+    void RefreshDeviceList() override { AnswerOrPass(refreshDeviceList, replaced_, &ProgramParts::RefreshDeviceList); }
+    void SetProjectNode(int node) override { AnswerOrPass(setProjectNode, replaced_, &ProgramParts::SetProjectNode, node); }
+    void CloseControlDialogs() override { AnswerOrPass(closeControlDialogs, replaced_, &ProgramParts::CloseControlDialogs); }
     bool RunCommandDialog(int commandId) override
     {
         auto it = dialogs.find(commandId);
@@ -56,14 +52,6 @@ public:
     }
 
 private:
-    void Call(const std::function<void()>& set, void (ProgramParts::*replaced)())
-    {
-        if (set)
-            set();
-        else
-            (replaced_.*replaced)();
-    }
-
     class ProgramParts& replaced_;
     class ProgramParts* installedBefore_;
 };

@@ -4,6 +4,8 @@
 // to the shell without a main frame).
 #include "project/ProjectShell.h"
 
+#include "common/ShellSlot.h"
+
 #include <functional>
 #include <optional>
 
@@ -41,79 +43,64 @@ public:
     std::function<int(CPropertySheet& sheet)> runSheet;
     std::function<void(const QString& text, int purpose)> resourceEdit;
 
-    CFileView* ProjectTree() override { return projectTree ? projectTree() : replaced_.ProjectTree(); }
-    CPropertiesWnd* PropertiesPane() override { return propertiesPane ? propertiesPane() : replaced_.PropertiesPane(); }
-    CViewTree* TimeTree() override { return timeTree ? timeTree() : replaced_.TimeTree(); }
+    CFileView* ProjectTree() override { return AnswerOrPass(projectTree, replaced_, &ProjectShell::ProjectTree); }
+    CPropertiesWnd* PropertiesPane() override { return AnswerOrPass(propertiesPane, replaced_, &ProjectShell::PropertiesPane); }
+    CViewTree* TimeTree() override { return AnswerOrPass(timeTree, replaced_, &ProjectShell::TimeTree); }
     SelectedDevice DeviceSelection() override
     {
-        return deviceSelection ? deviceSelection() : replaced_.DeviceSelection();
+        return AnswerOrPass(deviceSelection, replaced_, &ProjectShell::DeviceSelection);
     }
-    int DeviceTreeItemCount() override { return deviceTreeItemCount ? deviceTreeItemCount() : replaced_.DeviceTreeItemCount(); }
+    int DeviceTreeItemCount() override { return AnswerOrPass(deviceTreeItemCount, replaced_, &ProjectShell::DeviceTreeItemCount); }
     QString DeviceTreeRootText() override { return rootText ? *rootText : replaced_.DeviceTreeRootText(); }
     QVector<QIcon> DeviceTreeImages() override { return replaced_.DeviceTreeImages(); }
     QMenu* LoadPopupMenu(int resource, QWidget* parent) override { return replaced_.LoadPopupMenu(resource, parent); }
     bool HiColourIcons() override { return replaced_.HiColourIcons(); }
     bool TimedReadsEnabled() override
     {
-        return timedReadsEnabled ? timedReadsEnabled() : replaced_.TimedReadsEnabled();
+        return AnswerOrPass(timedReadsEnabled, replaced_, &ProjectShell::TimedReadsEnabled);
     }
-    bool LogTimedReads() override { return logTimedReads ? logTimedReads() : replaced_.LogTimedReads(); }
+    bool LogTimedReads() override { return AnswerOrPass(logTimedReads, replaced_, &ProjectShell::LogTimedReads); }
     void DebugTrace(const QString& text) override
     {
-        if (debugTrace)
-            debugTrace(text);
-        else
-            replaced_.DebugTrace(text);
+        AnswerOrPass(debugTrace, replaced_, &ProjectShell::DebugTrace, text);
     }
-    bool GroupPaneExists() override { return groupPaneExists ? groupPaneExists() : replaced_.GroupPaneExists(); }
+    bool GroupPaneExists() override { return AnswerOrPass(groupPaneExists, replaced_, &ProjectShell::GroupPaneExists); }
     void ShowGroupPane() override
     {
-        if (showGroupPane)
-            showGroupPane();
-        else
-            replaced_.ShowGroupPane();
+        AnswerOrPass(showGroupPane, replaced_, &ProjectShell::ShowGroupPane);
     }
     void ShowGroup(std::uint8_t bus, std::uint8_t master, std::uint8_t group, std::uint8_t resource) override
     {
-        if (showGroup)
-            showGroup(bus, master, group, resource);
-        else
-            replaced_.ShowGroup(bus, master, group, resource);
+        AnswerOrPass(showGroup, replaced_, &ProjectShell::ShowGroup, bus, master, group, resource);
     }
     void SetGroupTitle(const QString& title) override
     {
-        if (setGroupTitle)
-            setGroupTitle(title);
-        else
-            replaced_.SetGroupTitle(title);
+        AnswerOrPass(setGroupTitle, replaced_, &ProjectShell::SetGroupTitle, title);
     }
     void StartGroupRefresh() override { replaced_.StartGroupRefresh(); }
     void LoadSceneNames() override
     {
-        if (loadSceneNames)
-            loadSceneNames();
-        else
-            replaced_.LoadSceneNames();
+        AnswerOrPass(loadSceneNames, replaced_, &ProjectShell::LoadSceneNames);
     }
     void ShowControlPane() override { replaced_.ShowControlPane(); }
     void StopControlThread() override { replaced_.StopControlThread(); }
     CSlaveSliderCon* CreateOutputPanel(const ResourceRowTarget& target) override
     {
-        return createPanel ? createPanel(target) : replaced_.CreateOutputPanel(target);
+        return AnswerOrPass(createPanel, replaced_, &ProjectShell::CreateOutputPanel, target);
     }
     QString RunScenePicker(const QString& title, int purpose) override
     {
-        return scenePicker ? scenePicker(title, purpose) : replaced_.RunScenePicker(title, purpose);
+        return AnswerOrPass(scenePicker, replaced_, &ProjectShell::RunScenePicker, title, purpose);
     }
     bool RunLinkTemperature(LinkColourBlock& block) override
     {
-        return linkTemperature ? linkTemperature(block) : replaced_.RunLinkTemperature(block);
+        return AnswerOrPass(linkTemperature, replaced_, &ProjectShell::RunLinkTemperature, block);
     }
     bool RunLinkRgbw(LinkColourBlock& block, std::uint32_t initialColour) override
     {
-        return linkRgbw ? linkRgbw(block, initialColour) : replaced_.RunLinkRgbw(block, initialColour);
+        return AnswerOrPass(linkRgbw, replaced_, &ProjectShell::RunLinkRgbw, block, initialColour);
     }
-    int RunSheet(CPropertySheet& sheet) override { return runSheet ? runSheet(sheet) : replaced_.RunSheet(sheet); }
+    int RunSheet(CPropertySheet& sheet) override { return AnswerOrPass(runSheet, replaced_, &ProjectShell::RunSheet, sheet); }
     void RunResourceEdit(QWidget* parent, const QString& text, int purpose) override
     {
         if (resourceEdit)

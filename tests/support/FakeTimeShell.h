@@ -4,6 +4,8 @@
 // dialog call hand nothing back.
 #include "timecontrol/TimeShell.h"
 
+#include "common/ShellSlot.h"
+
 #include <functional>
 #include <optional>
 
@@ -39,19 +41,16 @@ public:
     bool CheckAdministrator() override { return replaced_.CheckAdministrator(); }
     std::optional<QString> RunNameEdit(int purpose, const QString& text, const QString& label) override
     {
-        return nameEdit ? nameEdit(purpose, text, label) : replaced_.RunNameEdit(purpose, text, label);
+        return AnswerOrPass(nameEdit, replaced_, &TimeShell::RunNameEdit, purpose, text, label);
     }
     void RunTimeDownload(CTimeDownload*& dialogSlot) override
     {
-        if (download)
-            download(dialogSlot);
-        else
-            replaced_.RunTimeDownload(dialogSlot);
+        AnswerOrPass(download, replaced_, &TimeShell::RunTimeDownload, dialogSlot);
     }
-    bool RunTcDialog(TimeEntryTcCall& call) override { return tcDialog ? tcDialog(call) : replaced_.RunTcDialog(call); }
+    bool RunTcDialog(TimeEntryTcCall& call) override { return AnswerOrPass(tcDialog, replaced_, &TimeShell::RunTcDialog, call); }
     bool RunRgbwDialog(TimeEntryRgbwCall& call) override
     {
-        return rgbwDialog ? rgbwDialog(call) : replaced_.RunRgbwDialog(call);
+        return AnswerOrPass(rgbwDialog, replaced_, &TimeShell::RunRgbwDialog, call);
     }
 
 private:

@@ -539,6 +539,7 @@ const std::vector<WindowOpener>& OveltaDialogs()
          }},
         {"SensorSheet", "Ovelta", "CPropertySheet", When::Running,
          ResourceSheet("Sensor 0-1-12#A12", 4, "AI_DALI_SENSOR")},
+        {"LightSheet", "Ovelta", "CPropertySheet", When::Running, ResourceSheet("Light 0-0-2#A2", 0, "B0M0A2R0")},
         {"GearVariable", "Ovelta", "SettingComVariable", When::Running,
          Within<CPropertySheet>(ResourceSheet("Light 0-0-2#A2", 0, "B0M0A2R0"),
                                 [](CPropertySheet& d, const Look& look) {

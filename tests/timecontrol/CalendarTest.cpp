@@ -8,13 +8,13 @@
 #include "common/frame/CommandRouting.h"
 #include "common/frame/MainFrameShell.h"
 #include "common/print/PrintRegistry.h"
-#include "link/model/ModelHooks.h"
 #include "link/timers/LinkTimers.h"
 #include "timecontrol/CalendarGrid.h"
 #include "timecontrol/CalendarRules.h"
 #include "timecontrol/TimeControl.h"
 #include "platform/Language.h"
 #include "timecontrol/TimeWindowsOpen.h"
+#include "support/FakeLinkShell.h"
 
 #include <QFile>
 #include <QImage>
@@ -50,9 +50,9 @@ protected:
         g_calendarSaveCountdown = 0;
         g_calendarLoadedDay = 0;
         now_ = QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0));  // a Tuesday
-        DeviceModelHooks().now = [this] { return now_; };
-        DeviceModelHooks().setTimer = [this](int id, int ms) { frameTimers_.push_back({id, ms}); };
-        DeviceModelHooks().killTimer = [](int) {};
+        linkShell_->now = [this] { return now_; };
+        linkShell_->setTimer = [this](int id, int ms) { frameTimers_.push_back({id, ms}); };
+        linkShell_->killTimer = [](int) {};
         g_linkTimers = LinkTimerState{};
         savedRoute_ = CurrentMainWindowRoute();
         MainWindowRoute route;
@@ -74,7 +74,6 @@ protected:
     {
         view.reset();
         SetMainWindowRoute(savedRoute_);
-        ResetDeviceModelHooks();
         g_linkTimers = LinkTimerState{};
         CTimeControl::TimersByHand() = false;
         g_calendarSaveCountdown = 0;
@@ -143,6 +142,7 @@ protected:
     }
 
     std::unique_ptr<CTimeControl> view;
+    testshell::FakeLinkShell linkShell_;
     QDateTime now_;
     int scheduled_ = 0;
     std::vector<std::pair<int, int>> frameTimers_;

@@ -3,10 +3,10 @@
 // pane, the device model's controllers and names, and the Output lines the view appends.
 #include "TimeFixture.h"
 
-#include "link/LinkHost.h"
 #include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
 #include "support/FakeLink.h"
+#include "support/FakeLinkShell.h"
 #include "timecontrol/SquCtrlSet.h"
 #include "timecontrol/SquCtrlView.h"
 
@@ -23,12 +23,10 @@ protected:
         g_comTimeout = 20000;  // waits end by replies and Expire, never by the clock
         timeShell.deviceTreeItems = 6;
         timeShell.rootText = QStringLiteral("Devices");
-        UpdateLinkHost([this](LinkHost& h) {
-            h.logOutput = [this](int newLine, int text, int back, const QString& line) {
-                std::lock_guard lock(logMutex_);
-                appended_.push_back({newLine, text, back, line});
-            };
-        });
+        linkShell_->logOutput = [this](int newLine, int text, int back, const QString& line) {
+            std::lock_guard lock(logMutex_);
+            appended_.push_back({newLine, text, back, line});
+        };
         link = std::make_unique<testlink::FakeLink>();
         // Sequence tables S3, S7 and S9; the tree shows them as "<name>#S<n>".
         AddTable(QStringLiteral("S3"), 3, QStringLiteral("Walk"));
@@ -43,7 +41,6 @@ protected:
             view->StopWorker();
         view.reset();
         link.reset();
-        ResetLinkHost();
         CSquCtrlView::SlotDialogRunner() = [](CSquCtrlView* v) {
             CSquCtrlSet dialog(v);
             dialog.DoModal();
@@ -113,6 +110,7 @@ protected:
     }
     QString SequenceLabel(int n) const { return pane->sequenceItems[static_cast<size_t>(n)]->text(0); }
 
+    testshell::FakeLinkShell linkShell_;
     std::unique_ptr<testlink::FakeLink> link;
     std::unique_ptr<CSquCtrlView> view;
 

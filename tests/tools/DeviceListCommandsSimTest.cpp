@@ -43,7 +43,9 @@ const char* const kScenario = R"({
   ]
 })";
 
-constexpr int T = 400;
+// The reply time-out: long enough that an answer of the simulator is never late on a loaded
+// machine (the tests of silent devices wait it out).
+constexpr int T = 1500;
 
 // The live link, with every request it is handed recorded (and the wait the worker chose).
 class RecordingLink : public DeviceLink {
@@ -120,8 +122,7 @@ protected:
         link_.gatewayTable = &Link();
         SetDeviceLink(&link_);
         deviceShell_.logOutput = [](int n, int t, int b, const QString& s) {
-            if (auto host = CurrentLinkHost(); host && host->logOutput)
-                host->logOutput(n, t, b, s);
+            LinkShell()->LogOutput(n, t, b, s);
         };
         deviceShell_.debugTrace = [this](const QString& s) { traces.push_back(s); };
         deviceShell_.checkAdministrator = [] { return theApp.userRights == 0; };

@@ -88,7 +88,6 @@ protected:
         env_.frame.reset();
         g_mainFrame = nullptr;
         ResetLink();
-        ResetLinkHost();
         ResetLinkTimersForTests();
         if (sim_)
             sim_->Stop();

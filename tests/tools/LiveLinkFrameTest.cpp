@@ -14,7 +14,6 @@ TEST(LiveLinkFrame, LogsStatusAndOptionsReachTheFrame)
 {
     FrameEnv env;
     ResetLink();
-    ResetLinkHost();
     auto scenario = devsim::ParseScenario(R"({"gateways": [{"address": "127.0.0.2", "bus": 0, "version": 9}]})");
     ASSERT_TRUE(scenario);
     devsim::Simulator sim(*scenario);
@@ -69,7 +68,6 @@ TEST(LiveLinkFrame, LogsStatusAndOptionsReachTheFrame)
     StopLinkThreads();
     env.frame.reset();  // detaches: the link reaches no frame any more
     ResetLink();
-    ResetLinkHost();
     sim.Stop();
 }
 

@@ -84,7 +84,7 @@ TEST_F(LiveLinkTest, ReplyReachesTheRegisteredHandler)
     PurposeRegistration reg =
         RegisterPurpose(PURPOSE_DEVICE_LIST, [&](ReplyRecord* r) {
             replies.push_back(Record(r));
-            CurrentLinkHost()->logOutput(0, LINK_BLACK, LINK_WHITE, QStringLiteral("OK."));
+            LinkShell()->LogOutput(0, LINK_BLACK, LINK_WHITE, QStringLiteral("OK."));
         });
     const std::string log(150, 'v');
     Send(0, DEVICE_BUS_CONTROLLER, CMD_READ_VERSION, {}, PURPOSE_DEVICE_LIST, T, log, 77);

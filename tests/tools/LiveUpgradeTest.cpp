@@ -7,7 +7,7 @@
 #include "link/LiveLinkFixture.h"
 #include "link/core/Firmware.h"
 #include "link/model/DeviceModel.h"
-#include "link/model/ModelHooks.h"
+#include "link/model/DeviceReports.h"
 #include "link/testdlg/TestDialog.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "platform/AutoResetEvent.h"
@@ -104,25 +104,20 @@ protected:
 
         // The device model on the reply path, with its Logs lines recorded and its version
         // store noting whether the dialog had already turned the row green.
-        ResetDeviceModelHooks();
-        ModelHooks& h = DeviceModelHooks();
-        h.logEvent = [this](int, int, int, const QString& line, int) {
+        shell_->logEvent = [this](int, int, int, const QString& line, int) {
             std::lock_guard<std::mutex> lock(mutex_);
             modelLog_.push_back(line);
         };
-        h.storeVersion = [this, real = h.storeVersion](const QString& id, const QString& version) {
+        shell_->storeVersion = [this, &program = shell_->Replaced()](const QString& id, const QString& version) {
             stored_.push_back({id, version, CellGreen(id)});
-            real(id, version);
+            program.StoreVersion(id, version);
         };
         ConnectDeviceModelToLink();
 
-        // The dialogs' own log lines go where the link's go.
-        shell_->logEvent = [this](const QString& line) {
+        // The dialogs' own Logs lines, kept apart from the model's.
+        shell_->dialogLogEvent = [this](const QString& line) {
             std::lock_guard<std::mutex> lock(mutex_);
             dialogLog_.push_back(line);
-        };
-        shell_->addOutputLine = [](int newLine, int text, int back, const QString& line) {
-            CurrentLinkHost()->addOutputLine(newLine, text, back, line);
         };
 
         std::string error;
@@ -144,7 +139,6 @@ protected:
         LinkFolderTest::TearDown();
         if (sim_)
             sim_->Stop();
-        ResetDeviceModelHooks();
         ClearDeviceModel();
         ClearItemTexts();
         g_connection.Close();
@@ -184,7 +178,7 @@ protected:
         QTimer::singleShot(0, &context, [&] {
             CDeviceUpdataDlg* dialog = theApp.updateDialog;
             o.dialogSet = dialog != nullptr;
-            o.hookSet = static_cast<bool>(CurrentLinkHost()->upgradeVersionHook);
+            o.hookSet = StartupReportFirstLookSet();
             if (!dialog)
                 return;
             QTreeWidget* tree = dialog->BusTree();
@@ -282,7 +276,7 @@ TEST_F(LiveUpgradeTest, OneControllerTakesTheImageAndItsReportTurnsTheRowGreen)
     EXPECT_TRUE(o.dialogSet);
     EXPECT_TRUE(o.hookSet);
     EXPECT_EQ(theApp.updateDialog, nullptr);
-    EXPECT_FALSE(CurrentLinkHost()->upgradeVersionHook);
+    EXPECT_FALSE(StartupReportFirstLookSet());
 
     // On the wire: one detection, one data frame per 32 bytes, one check, one reboot, all to
     // the controller itself.

@@ -68,6 +68,8 @@ protected:
         SetDeviceLink(&LiveDeviceLink());
         g_comTimeout = 300;
         CScanMaster::tickMs = 20;  // a scan window of 94 ticks: about 1.9 s
+        // Bus 1 the only bus the scan offers, whatever another test left in the model.
+        ResetDeviceModelState();
         g_deviceModel.buses[1].flags.fetch_or(FLAG_PRESENT);
         platform::SetMessageBoxScripted(true);
     }
@@ -174,8 +176,7 @@ TEST_F(MasterScanSimTest, AddAllWithALateControllerGivesEveryClockLineItsResult)
     // The dialog's results go to the Output lines as the program's wiring sends them.
     testshell::FakeDeviceShell shell;
     shell.logOutput = [](int newLine, int text, int back, const QString& line) {
-        if (auto host = CurrentLinkHost(); host && host->logOutput)
-            host->logOutput(newLine, text, back, line);
+        LinkShell()->LogOutput(newLine, text, back, line);
     };
     g_comTimeout = 1000;
     sim_->AddFault(LateAnswers(CMD_SET_CLOCK, 0x0101, 1500));
@@ -229,6 +230,7 @@ TEST_F(MasterScanSilentSimTest, FourAssignmentsWithoutAnswerGiveNoRow)
     g_comTimeout = 1000;
     dialog_ = std::make_unique<CScanMaster>();
     DeviceWindowsOpen().scanMaster = dialog_.get();
+    ASSERT_EQ(dialog_->busCombo->currentText(), "B1");
     dialog_->OnScan();
     ASSERT_TRUE(PumpUntil([this] { return !dialog_->Scanning(); }, 30000));
     ASSERT_EQ(dialog_->list->GetItemCount(), 2);

@@ -28,28 +28,19 @@ protected:
     {
         ModelTest::SetUp();
         ResetLink();
-        ResetLinkHost();
         platform::TakeShownMessageBoxes();
 
-        // The real link behind the hooks; the send hook still records what was asked.
-        const ModelHooks real = DefaultDeviceModelHooks();
-        ModelHooks& h = DeviceModelHooks();
-        h.openPort = real.openPort;
-        h.closePort = real.closePort;
-        h.isPortOpen = real.isPortOpen;
-        h.isPortConfigured = real.isPortConfigured;
-        h.portText = real.portText;
+        // The real link behind the timers; the fake link still records what was asked.
+        UseTheLinksPort();
+        testshell::FakeLinkShell::Calls& h = *shell_;
         link_.forwardTo = &LiveDeviceLink();
-        UpdateLinkHost([this](LinkHost& host) {
-            host.logEvent = DeviceModelHooks().logEvent;
-            auto output = [this](int, int, int, const QString& s) {
-                std::lock_guard<std::mutex> lock(outputMutex_);
-                output_.push_back(s);
-            };
-            host.logOutput = output;
-            host.addOutputLine = output;
-            host.runPortDialog = [] {};
-        });
+        auto output = [this](int, int, int, const QString& s) {
+            std::lock_guard<std::mutex> lock(outputMutex_);
+            output_.push_back(s);
+        };
+        h.logOutput = output;
+        h.addOutputLine = output;
+        h.runPortDialog = [] {};
         ConnectDeviceModelToLink();
 
         std::string error;
@@ -77,7 +68,6 @@ protected:
         StopLinkThreads();
         Pump(20);
         ResetLink();
-        ResetLinkHost();
         platform::TakeShownMessageBoxes();
         if (sim_)
             sim_->Stop();

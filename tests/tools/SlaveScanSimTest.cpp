@@ -118,11 +118,11 @@ protected:
         env_.frame.reset();
         g_mainFrame = nullptr;
         ResetLink();
-        ResetLinkHost();
         ResetLinkTimersForTests();
         if (sim_)
             sim_->Stop();
         g_connection.Close();
+        ClearDeviceModel();  // the installation's buses and controllers are this test's alone
         g_comTimeout = 1500;
         platform::TakeShownMessageBoxes();
     }

@@ -42,8 +42,7 @@ protected:
         g_comTimeout = T;
         platform::SetMessageBoxScripted(true);
         deviceShell_.logOutput = [](int n, int t, int b, const QString& s) {
-            if (auto host = CurrentLinkHost(); host && host->logOutput)
-                host->logOutput(n, t, b, s);
+            LinkShell()->LogOutput(n, t, b, s);
         };
     }
     void TearDown() override

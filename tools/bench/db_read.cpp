@@ -2,7 +2,10 @@
 // 65,536 gear) through the database layer, against a bare sqlite3_step loop over the same
 // query that reads every column as text, in the same run. Prints the ratios at the end: the
 // median of interleaved pairs (bare, then layer) after a warm-up of both, so that neither
-// side runs cold nor under a different load than the other.
+// side runs cold nor under a different load than the other. Beside each wall-clock ratio, the
+// same median over the thread's own CPU time, and the page faults of one read of each side: a
+// wall ratio that grows under load while the CPU ratio stays is the machine's share of the
+// processor, not the work.
 #include "common/db/Database.h"
 #include "common/db/Schema.h"
 
@@ -10,9 +13,11 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -153,27 +158,63 @@ BENCHMARK(BM_BareStepAsText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerOpen)->Unit(benchmark::kMillisecond);
 
-template <typename F>
-double Ms(F&& f)
+// What one call cost: wall clock and the thread's CPU time in ms, and its page faults.
+struct Cost {
+    double wallMs = 0, cpuMs = 0;
+    long faults = 0;
+};
+
+double ThreadCpuMs()
 {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The median over interleaved pairs of the layer's time divided by the bare loop's.
-double MedianRatio(sqlite3* h, size_t (*layer)(), int pairs)
+long ThreadFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+template <typename F>
+Cost Measure(F&& f)
+{
+    const long faults = ThreadFaults();
+    const double cpu = ThreadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    Cost c;
+    c.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    c.cpuMs = ThreadCpuMs() - cpu;
+    c.faults = ThreadFaults() - faults;
+    return c;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The medians over interleaved pairs of the layer's wall and CPU time divided by the bare
+// loop's, printed with the faults of the last pair.
+void ReportRatio(const char* name, sqlite3* h, size_t (*layer)(), int pairs)
 {
     ReadBare(h);
     layer();
-    std::vector<double> ratios;
+    std::vector<double> wall, cpu;
+    Cost bare, measured;
     for (int p = 0; p < pairs; ++p) {
-        const double bare = Ms([&] { ReadBare(h); });
-        const double measured = Ms([&] { layer(); });
-        ratios.push_back(measured / bare);
+        bare = Measure([&] { ReadBare(h); });
+        measured = Measure([&] { layer(); });
+        wall.push_back(measured.wallMs / bare.wallMs);
+        cpu.push_back(measured.cpuMs / bare.cpuMs);
     }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    std::printf("%s / BM_BareStepAsText = %.2f, median of %d pairs (limit 2.00); thread CPU time %.2f; "
+                "page faults of one read %ld against %ld\n",
+                name, Median(wall), pairs, Median(cpu), measured.faults, bare.faults);
 }
 
 } // namespace
@@ -186,10 +227,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     constexpr int kPairs = 11;
     sqlite3* h = OpenBare();
-    std::printf("BM_LayerByName / BM_BareStepAsText = %.2f, median of %d pairs (limit 2.00)\n",
-                MedianRatio(h, ReadLayerByName, kPairs), kPairs);
-    std::printf("BM_LayerOpen / BM_BareStepAsText = %.2f, median of %d pairs (limit 2.00)\n",
-                MedianRatio(h, OpenLayer, kPairs), kPairs);
+    ReportRatio("BM_LayerByName", h, ReadLayerByName, kPairs);
+    ReportRatio("BM_LayerOpen", h, OpenLayer, kPairs);
     sqlite3_close_v2(h);
     g_connection.Close();
     delete g_dir;

@@ -15,7 +15,6 @@
 #include "common/db/Schema.h"
 #include "link/DeviceLink.h"
 #include "link/Link.h"
-#include "link/LinkHost.h"
 #include "link/Purposes.h"
 #include "platform/Dispatcher.h"
 #include "platform/ProfileFile.h"
@@ -27,6 +26,7 @@
 #include "timecontrol/TimeDownloadFrames.h"
 #include "timecontrol/TimeListTab.h"
 #include "timecontrol/TimeShell.h"
+#include "tests/support/FakeLinkShell.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/devsim/Simulator.h"
 
@@ -312,10 +312,9 @@ int main(int argc, char** argv)
     }
     bench::WriteLoopbackSettings(dir.path(), g_sim->Port());
     // The Output list's lines are counted, as a cheap stand-in for the main frame's pane.
-    UpdateLinkHost([](LinkHost& h) {
-        h.logOutput = [](int, int, int, const QString&) { g_lines.fetch_add(1); };
-        h.addOutputLine = [](int, int, int, const QString&) {};
-    });
+    testshell::FakeLinkShell shell;
+    shell->logOutput = [](int, int, int, const QString&) { g_lines.fetch_add(1); };
+    shell->addOutputLine = [](int, int, int, const QString&) {};
 
     InitLinkState();
     for (int b = 0; b < TIME_BUSES; ++b)

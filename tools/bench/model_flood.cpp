@@ -20,6 +20,7 @@
 #include "platform/Dispatcher.h"
 #include "tests/support/FakeMainFrameShell.h"
 #include "platform/ProfileFile.h"
+#include "tests/support/FakeLinkShell.h"
 #include "tools/bench/BenchSupport.h"
 
 #include <QApplication>
@@ -182,13 +183,11 @@ int main(int argc, char** argv)
     // Datagrams that reached the reply path: each one taken by the receiver writes its
     // Capture line there (no request is sent during the flood).
     std::atomic<long> captured{0};
-    UpdateLinkHost([&captured](LinkHost& h) {
-        h.logCapture = [&captured, real = h.logCapture](const QString& line) {
-            ++captured;
-            if (real)
-                real(line);
-        };
-    });
+    testshell::FakeLinkShell shell;
+    shell->logCapture = [&captured, &program = shell->Replaced()](const QString& line) {
+        ++captured;
+        program.LogCapture(line);
+    };
 
     std::atomic<long> dispatched{0};
     QObject counter;  // a window of the resource values

@@ -17,7 +17,7 @@
 #include "common/output/XListBox.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/LivenessSweep.h"
-#include "link/model/ModelHooks.h"
+#include "tests/support/FakeLinkShell.h"
 #include "platform/Dispatcher.h"
 #include "tests/support/FakeMainFrameShell.h"
 
@@ -110,7 +110,8 @@ void BM_BareBusSleeps(benchmark::State& state)
 
 void BM_SweepAllOnline(benchmark::State& state)
 {
-    DeviceModelHooks().logEvent = {};
+    testshell::FakeLinkShell shell;
+    shell->logEvent = [](int, int, int, const QString&, int) {};
     MakeInstallation(1000000, 1000000);
     double total = 0, worst = 0;
     for (auto _ : state) {
@@ -131,7 +132,8 @@ void BM_SweepAllOffline(benchmark::State& state)
     // Each line is written on the UI thread and the sweep waits for it, as with the frame's
     // log API; the lines are kept with their time stamps as the log list keeps them.
     QStringList lines;
-    DeviceModelHooks().logEvent = [&lines](int, int, int, const QString& line, int) {
+    testshell::FakeLinkShell shell;
+    shell->logEvent = [&lines](int, int, int, const QString& line, int) {
         platform::Invoke([&lines, &line] {
             lines.append(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss > ")) + line);
         });
@@ -153,7 +155,6 @@ void BM_SweepAllOffline(benchmark::State& state)
         latency = std::max(latency, lat);
         count = lines.size();
     }
-    DeviceModelHooks().logEvent = {};
     state.counters["ms"] = total / state.iterations();
     state.counters["worst_ms"] = worst;
     state.counters["lines"] = static_cast<double>(count);
@@ -181,7 +182,7 @@ void BM_SweepAllOfflineFrameLog(benchmark::State& state)
     frame->KillTimer(3);  // no port here: its opening would ask for the port settings
     frame->resize(1200, 800);
     frame->show();
-    ResetDeviceModelHooks();  // the defaults: the frame's LogEvent
+    // The program's link shell: the frame's LogEvent.
     double total = 0, worst = 0, latency = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -198,7 +199,6 @@ void BM_SweepAllOfflineFrameLog(benchmark::State& state)
     state.counters["worst_ms"] = worst;
     state.counters["max_ui_latency_ms"] = latency;
     state.counters["list_lines_left"] = frame->outputWnd->eventList ? frame->outputWnd->eventList->GetCount() : 0;
-    DeviceModelHooks().logEvent = {};
     g_mainFrame = nullptr;
     frame->hide();
     frame.reset();

@@ -8,6 +8,10 @@
 // time until the three lists hold every row, and until every name is in, each against a bare
 // sqlite3 read of the same rows (the three lists' queries, every column as text) in pairs
 // interleaved with the clicks (target: lists complete within 4 x the bare read).
+//
+// With --verbose, one more click is traced: every event the application delivers, timed, and
+// the events of the click's longest turn listed with their share of it, beside the click turn
+// taken apart (each list's SetNode, and its query alone through the database layer).
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/db/Database.h"
@@ -25,6 +29,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMetaEnum>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,7 +38,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +58,79 @@ struct Figures {
     double stallMs = 0, rowsMs = 0, namesMs = 0, bareMs = 0;
 };
 std::vector<Figures> g_figures;
+
+// The events delivered while a click is traced: each top-level delivery with its start and
+// length on the trace's clock, and what it went to.
+struct TracedEvent {
+    qint64 startNs, lengthNs;
+    std::string what;
+};
+
+class TracingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!tracing_ || depth_ > 0)
+            return QApplication::notify(receiver, event);
+        ++depth_;
+        const qint64 start = clock_.nsecsElapsed();
+        const QEvent::Type type = event->type();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 end = clock_.nsecsElapsed();
+        --depth_;
+        events_.push_back({start, end - start, Describe(receiver, type)});
+        return result;
+    }
+
+    void Trace(const QObject* probe)
+    {
+        tracing_ = true;
+        clock_.start();
+        probe_ = probe;
+        events_.clear();
+    }
+    void StopTracing() { tracing_ = false; }
+    const std::vector<TracedEvent>& Events() const { return events_; }
+
+private:
+    // "Paint to viewport of CXListctrl 'linkList' of CLinkView", "Timer to QTimer (0 ms)", ...
+    std::string Describe(QObject* receiver, QEvent::Type type) const
+    {
+        if (receiver == probe_)
+            return "probe";
+        std::string what = QMetaEnum::fromType<QEvent::Type>().valueToKey(type) ? QMetaEnum::fromType<QEvent::Type>().valueToKey(type)
+                                                                                : std::to_string(int(type));
+        what += " to ";
+        if (!receiver)
+            return what + "nothing";
+        const QObject* o = receiver;
+        if (receiver->objectName() == QLatin1String("qt_scrollarea_viewport") && receiver->parent()) {
+            what += "viewport of ";
+            o = receiver->parent();
+        }
+        what += o->metaObject()->className();
+        if (!o->objectName().isEmpty())
+            what += " '" + o->objectName().toStdString() + "'";
+        if (const auto* timer = qobject_cast<const QTimer*>(o))
+            what += " (" + std::to_string(timer->interval()) + " ms)";
+        for (const QObject* up = o->parent(); up; up = up->parent())
+            if (std::strcmp(up->metaObject()->className(), "CFromViewList") == 0 ||
+                std::strcmp(up->metaObject()->className(), "CInputViewList") == 0 ||
+                std::strcmp(up->metaObject()->className(), "CLinkView") == 0) {
+                what += std::string(" of ") + up->metaObject()->className();
+                break;
+            }
+        return what;
+    }
+
+    bool tracing_ = false;
+    QElapsedTimer clock_;
+    const QObject* probe_ = nullptr;
+    std::vector<TracedEvent> events_;
+    int depth_ = 0;
+};
 
 bool Exec(const QString& sql, const db::Params& params = {})
 {
@@ -208,7 +289,7 @@ bool NamesIn()
 
 // One click on the large node (after the small one), served by the event loop until every
 // name is in.
-Figures Click()
+Figures Click(bool traced = false)
 {
     g_view->SetNode(SMALL_NODE);
     while (g_view->outputList->namesWorker.IsActive() || g_view->outputList->IsTimerActive(TIMER_RES_NAMES))
@@ -224,6 +305,9 @@ Figures Click()
         last = now;
     });
     probe.start(1);
+    auto* app = static_cast<TracingApplication*>(QCoreApplication::instance());
+    if (traced)
+        app->Trace(&probe);
     QTimer::singleShot(0, [&] {
         clock.start();
         last = 0;
@@ -238,8 +322,83 @@ Figures Click()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     f.namesMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     probe.stop();
+    app->StopTracing();
     f.stallMs = static_cast<double>(std::max(worst, clock.nsecsElapsed() - last)) / 1e6;
     return f;
+}
+
+// The traced click's turns (the spans between two probe ticks): the longest one's events,
+// and what every turn of the fill spent, summed by kind.
+void ReportTrace(const Figures& f)
+{
+    const std::vector<TracedEvent>& events = static_cast<TracingApplication*>(QCoreApplication::instance())->Events();
+    std::vector<qint64> ticks{0};  // the trace starts just before the click
+    for (const TracedEvent& e : events)
+        if (e.what == "probe")
+            ticks.push_back(e.startNs);
+    qint64 from = 0, to = 0;
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        if (ticks[i] - ticks[i - 1] > to - from) {
+            from = ticks[i - 1];
+            to = ticks[i];
+        }
+    std::printf("\ntraced click: rows %.1f ms, names %.1f ms, longest turn %.1f ms (from tick to tick), its events:\n",
+                f.rowsMs, f.namesMs, (to - from) / 1e6);
+    for (const TracedEvent& e : events)
+        if (e.what != "probe" && e.startNs >= from && e.startNs < to && e.lengthNs >= 100000)
+            std::printf("  %7.1f ms  %s\n", e.lengthNs / 1e6, e.what.c_str());
+    std::map<std::string, std::pair<int, qint64>> byKind;
+    qint64 longest = 0;
+    std::string longestWhat;
+    for (const TracedEvent& e : events) {
+        if (e.what == "probe")
+            continue;
+        auto& [count, total] = byKind[e.what];
+        ++count;
+        total += e.lengthNs;
+        if (e.lengthNs > longest) {
+            longest = e.lengthNs;
+            longestWhat = e.what;
+        }
+    }
+    std::printf("the whole click, by kind (at least 1 ms in all):\n");
+    for (const auto& [what, sum] : byKind)
+        if (sum.second >= 1000000)
+            std::printf("  %7.1f ms in %4d  %s\n", sum.second / 1e6, sum.first, what.c_str());
+    std::printf("longest single event: %.1f ms, %s\n", longest / 1e6, longestWhat.c_str());
+}
+
+// The click turn taken apart: each list's SetNode on its own, and each list's query alone.
+void ReportClickTurn()
+{
+    g_view->SetNode(SMALL_NODE);
+    while (g_view->outputList->namesWorker.IsActive() || g_view->outputList->IsTimerActive(TIMER_RES_NAMES))
+        platform::ProcessUiEvents(5);
+    static const char* const QUERIES[] = {
+        "SELECT * FROM OutResourceTab WHERE NodeId=? ORDER BY CtrlTree DESC,SlaveId ASC,MasterId ASC,BusId ASC,ResourceId ASC",
+        "SELECT * FROM InResourceTab WHERE NodeId=? ORDER BY CtrlTree DESC,SlaveId ASC,MasterId ASC,BusId ASC,ResourceId ASC",
+        "SELECT * FROM LinkTab WHERE NodeId=? ORDER BY LId"};
+    double queryMs[3];
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        db::Recordset rs;
+        rs.Open(QString::fromLatin1(QUERIES[i]), {LARGE_NODE});
+        queryMs[i] = t.nsecsElapsed() / 1e6;
+    }
+    const std::function<void()> steps[] = {[] { g_view->outputList->SetNode(LARGE_NODE); },
+                                           [] { g_view->inputList->SetNode(LARGE_NODE); },
+                                           [] { g_view->linkView->SetNode(LARGE_NODE); }};
+    static const char* const NAMES[] = {"output list", "input list", "links view"};
+    std::printf("the click turn, step by step (the query alone beside it):\n");
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        steps[i]();
+        std::printf("  %-12s SetNode %6.1f ms (its query %5.1f ms)\n", NAMES[i], t.nsecsElapsed() / 1e6, queryMs[i]);
+    }
+    while (!NamesIn())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 sqlite3* g_bare = nullptr;
@@ -267,7 +426,15 @@ BENCHMARK(BM_BareRead)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--verbose") == 0) {
+            verbose = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    TracingApplication app(argc, argv);
     platform::InitDispatcher();
     benchmark::Initialize(&argc, argv);
     if (!Populate())
@@ -300,6 +467,10 @@ int main(int argc, char** argv)
                 bench::Median(rowRatio));
     std::printf("every name in: %.1f ms = %.2f x the bare read (within 500 ms: %s)\n", bench::Median(names), bench::Median(nameRatio),
                 bench::Median(names) <= 500 ? "yes" : "NO");
+    if (verbose) {
+        ReportTrace(Click(true));
+        ReportClickTurn();
+    }
     g_view.reset();
     sqlite3_close_v2(g_bare);
     g_connection.Close();
