@@ -6,7 +6,6 @@
 #include "app/commands/TestSeam.h"
 #include "common/db/Database.h"
 #include "app/mainframe/MainFrame.h"
-#include "common/frame/MainFrameHooks.h"
 #include "common/db/ProjectDatabase.h"
 #include "common/frame/CommandRouting.h"
 #include "app/output/OutputWnd.h"

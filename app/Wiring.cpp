@@ -4,7 +4,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/users/SerialNumberPassword.h"
 #include "common/Login.h"
-#include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainFrameShell.h"
 #include "common/frame/MainWindow.h"
 #include "common/controls/PropertySheet.h"
 #include "common/controls/ViewTree.h"
@@ -15,7 +15,6 @@
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DeviceShell.h"
-#include "devices/gateway/GatewayHooks.h"
 #include "devices/slavescan/ScanSlave.h"
 #include "app/users/SerialNumberPassword.h"
 #include "link/DeviceLink.h"
@@ -23,6 +22,7 @@
 #include "link/LinkShell.h"
 #include "link/Purposes.h"
 #include "link/model/DeviceModel.h"
+#include "link/timers/LinkTimers.h"
 #include "link/upgrade/DeviceUpdataDlg.h"
 #include "platform/Dispatcher.h"
 #include "dali/DaliControlWnd.h"
@@ -60,12 +60,14 @@
 #include "project/ResourceEdit.h"
 #include "app/commands/ContextMenus.h"
 #include "timecontrol/AddTime.h"
+#include "timecontrol/TimeControl.h"
 #include "timecontrol/TimeControlView.h"
 #include "timecontrol/TimeDownload.h"
 #include "timecontrol/TimeShell.h"
 #include "timecontrol/TimeListTab.h"
 
 #include <QColor>
+#include <QProcess>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
@@ -179,59 +181,8 @@ public:
     }
 };
 
-// ---------------------------------------------------------------- gateway dialogs
-
-bool ValidBus(int bus) { return bus >= 0 && bus < BUS_COUNT; }
+// The main frame's device tree pane, or null.
 CClassView* Tree() { return g_mainFrame ? g_mainFrame->classView : nullptr; }
-
-GatewayHooks ProgramGatewayHooks()
-{
-    GatewayHooks h;
-    h.busConfigured = [](int bus) { return ValidBus(bus) && g_deviceModel.buses[bus].IsConfigured(); };
-    h.setBusConfigured = [](int bus, bool configured) {
-        if (!ValidBus(bus))
-            return;
-        if (configured)
-            g_deviceModel.buses[bus].flags.fetch_or(FLAG_PRESENT);
-        else
-            g_deviceModel.buses[bus].flags.fetch_and(static_cast<std::uint8_t>(~FLAG_PRESENT));
-    };
-    h.busDeviceType = [](int bus) -> std::uint8_t { return ValidBus(bus) ? g_deviceModel.buses[bus].deviceType : 0; };
-    h.setBusOnline = [](int bus) {
-        if (!ValidBus(bus))
-            return;
-        std::lock_guard<std::mutex> lock(g_modelLock);
-        g_deviceModel.buses[bus].status = 0;
-        g_deviceModel.buses[bus].liveCountdown = LIVENESS_FRESH;
-    };
-    h.fillDeviceTree = [] {
-        if (CClassView* tree = Tree())
-            tree->FillDeviceTree();
-    };
-    h.refreshBusItems = [] {
-        if (CClassView* tree = Tree())
-            tree->RefreshBusItems();
-    };
-    h.removeUnconfiguredBusItems = [] {
-        CClassView* tree = Tree();
-        if (!tree || !tree->tree)
-            return;
-        const QSignalBlocker block(tree->tree);
-        for (int bus = 0; bus < BUS_COUNT; ++bus) {
-            auto* item = static_cast<QTreeWidgetItem*>(devtree::BusItem(bus));
-            if (!item || gateway_call::BusConfigured(bus))
-                continue;
-            // Its controllers' and gear's items go with it: the model forgets them first.
-            devtree::ClearBusItem(bus);
-            delete item;
-        }
-    };
-    h.logOutput = [](int newLine, int text, int back, const QString& line) {
-        if (g_mainFrame)
-            g_mainFrame->LogOutput(newLine, text, back, line);
-    };
-    return h;
-}
 
 // ---------------------------------------------------------------- device tree and list
 
@@ -675,7 +626,37 @@ public:
     bool RunRgbwDialog(TimeEntryRgbwCall& call) override;
 };
 
+// ---------------------------------------------------------------- main frame's closing
+
+// The main frame's reach into the link (stop flag, port, threads, timers), the application's
+// workers, the calendar and the start of a new instance.
+class ProgramFrameShell final : public MainFrameShell {
+public:
+    void BeginLinkStop() override { g_linkStopping = 1; }
+    bool IsPortOpen() override { return LinkSocket().IsOpen(); }
+    void ClosePort() override { ::ClosePort(); }
+    void StopLinkThreads() override { ::StopLinkThreads(); }
+    void OnTimer(int id) override { OnLinkTimer(id); }
+    bool TimersOnWallClock() override { return true; }
+    void StopWorkerThreads() override { theApp.StopWorkerThreads(); }
+    void SaveCalendar() override
+    {
+        if (theApp.timeControl)
+            theApp.timeControl->SaveIfDirty();
+    }
+    bool StartProcess(const QString& program, const QString& folder) override
+    {
+        return QProcess::startDetached(program, {}, folder);
+    }
+};
+
 } // namespace
+
+class MainFrameShell& ProgramMainFrameShell()
+{
+    static ProgramFrameShell shell;
+    return shell;
+}
 
 // The shared layer's calls into the shell: main-window commands and the log flush, the
 // calendar save before a compaction, the restart after it; the main window as the parent
@@ -688,10 +669,8 @@ static void WireSharedLayer()
                             if (g_mainFrame)
                                 g_mainFrame->OnFlushLogTab();
                         }});
-    db::SetBeforeCompactionHook([] {
-        if (FrameHooks().saveCalendar)
-            FrameHooks().saveCalendar();
-    });
+    SetMainFrameShell(&ProgramMainFrameShell());
+    db::SetBeforeCompactionHook([] { MainFrameShell().SaveCalendar(); });
     db::SetFrameRestart([] {
         if (g_mainFrame)
             g_mainFrame->RestartProgram();
@@ -725,7 +704,6 @@ void WireProgram()
     WireSharedLayer();
     SetDeviceLink(&LiveDeviceLink());
     SetLinkShell(std::make_shared<ProgramLinkShell>());
-    SetDefaultGatewayHooks(ProgramGatewayHooks());
     static ProgramDeviceShell deviceShell;
     SetDeviceShell(&deviceShell);
     static ProgramProjectShell projectShell;
@@ -749,11 +727,6 @@ void CLightingApp::ResetDeviceModel()
 void AttachLinkToFrame(CMainFrame* frame)
 {
     g_linkFrame = frame;
-    MainFrameHooks& hooks = FrameHooks();
-    hooks.beginLinkStop = [] { g_linkStopping = 1; };
-    hooks.isPortOpen = [] { return LinkSocket().IsOpen(); };
-    hooks.closePort = [] { ClosePort(); };
-    hooks.stopLinkThreads = [] { StopLinkThreads(); };
 }
 
 void DetachLinkFromFrame(CMainFrame* frame)

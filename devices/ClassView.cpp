@@ -15,6 +15,7 @@
 #include "common/Login.h"
 #include "devices/DeviceShell.h"
 #include "devices/DeviceWindowEvents.h"
+#include "link/DeviceLink.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -234,8 +235,8 @@ void CClassView::FillDeviceTree()
                     continue;
                 const QString text = devtree::ItemText(rs.GetString("CtrlName"), QStringLiteral("B%1").arg(bus));
                 QTreeWidgetItem* item = InsertItem(rootItem, text, 1, devtree::ItemData(bus, 0x7F, 0xFF));
-                if (std::optional<QString> mac = rs.GetText("CtrlMAC"); mac && devtree::CurrentGatewayTableHooks().setGateway)
-                    devtree::CurrentGatewayTableHooks().setGateway(bus, port, *mac);
+                if (std::optional<QString> mac = rs.GetText("CtrlMAC"))
+                    Link().SetGateway(bus, port, mac->toStdString());
                 devtree::SetBusFound(bus, devtree::ModelByte(rs.GetString("CtrlModel")),
                                      static_cast<std::uint8_t>(db::DecimalValue(rs.GetString("CtrlVersion"))), item,
                                      text);
@@ -372,17 +373,25 @@ void CClassView::RefreshBusItems()
                 item->setText(0, text);
             else
                 item = InsertItem(rootItem, text, 1, devtree::ItemData(bus, 0x7F, 0xFF));
-            if (std::optional<QString> mac = rs.GetText("CtrlMAC"); mac && devtree::CurrentGatewayTableHooks().setGateway)
-                devtree::CurrentGatewayTableHooks().setGateway(bus, port, *mac);
+            if (std::optional<QString> mac = rs.GetText("CtrlMAC"))
+                Link().SetGateway(bus, port, mac->toStdString());
             devtree::SetBusFound(bus, devtree::ModelByte(rs.GetString("CtrlModel")),
                                  static_cast<std::uint8_t>(db::DecimalValue(rs.GetString("CtrlVersion"))), item, text);
         }
     }
+    RemoveUnconfiguredBusItems();
+}
+
+void CClassView::RemoveUnconfiguredBusItems()
+{
+    if (!tree)
+        return;
+    const QSignalBlocker block(tree);
     for (int bus = 0; bus < BUS_COUNT; ++bus) {
         auto* item = static_cast<QTreeWidgetItem*>(devtree::BusItem(bus));
         if (!item || devtree::IsBusConfigured(bus))
             continue;
-        // The model must not keep pointing at the items removed with the bus.
+        // Its controllers' and gear's items go with it: the model must not keep pointing at them.
         devtree::ClearBusItem(bus);
         delete item;
     }

@@ -54,6 +54,9 @@ public:
     void FillDeviceTree();
     // Rebuild of the bus level only; controller and gear items stay.
     void RefreshBusItems();
+    // The item of every bus whose configured bit is clear removed, with the items below it
+    // and their tree items and names in the model.
+    void RemoveUnconfiguredBusItems();
     // The gear items of one controller of the selected bus, read again.
     void ReloadMasterSlaves(int master, bool expand);
     QString GetSelectedNodeCode() const;

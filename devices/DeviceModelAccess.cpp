@@ -66,8 +66,7 @@ void ResetStructure()
         BusState& bus = g_deviceModel.buses[b];
         bus.treeItem = nullptr;
         ClearFlag(bus.flags);
-        if (CurrentGatewayTableHooks().resetGateway)
-            CurrentGatewayTableHooks().resetGateway(b);
+        Link().ResetGateway(b);
         bus.masterCount = 0;
         for (int m = 0; m < MASTER_COUNT; ++m) {
             MasterState& master = bus.masters[m];
@@ -92,8 +91,7 @@ void ClearBusConfigured()
     g_deviceModel.busCount = 0;
     for (int b = 0; b < BUS_COUNT; ++b) {
         ClearFlag(g_deviceModel.buses[b].flags);
-        if (CurrentGatewayTableHooks().resetGateway)
-            CurrentGatewayTableHooks().resetGateway(b);
+        Link().ResetGateway(b);
     }
 }
 
@@ -113,6 +111,28 @@ void SetBusFound(int bus, std::uint8_t deviceType, std::uint8_t version, TreeIte
 bool IsBusConfigured(int bus)
 {
     return ValidBus(bus) && (g_deviceModel.buses[bus].flags.load() & FLAG_PRESENT) != 0;
+}
+
+void SetBusConfigured(int bus, bool configured)
+{
+    if (!ValidBus(bus))
+        return;
+    if (configured)
+        SetFlag(g_deviceModel.buses[bus].flags);
+    else
+        ClearFlag(g_deviceModel.buses[bus].flags);
+}
+
+std::uint8_t BusDeviceType(int bus) { return ValidBus(bus) ? g_deviceModel.buses[bus].deviceType : 0; }
+
+void SetBusFresh(int bus)
+{
+    if (!ValidBus(bus))
+        return;
+    BusState& b = g_deviceModel.buses[bus];
+    std::lock_guard<std::mutex> lock(g_modelLock);
+    b.status = 0;
+    b.liveCountdown = LIVENESS_FRESH;
 }
 
 TreeItem BusItem(int bus) { return ValidBus(bus) ? g_deviceModel.buses[bus].treeItem : nullptr; }
@@ -269,20 +289,6 @@ void SetStatusForTest(int bus, int master, int slave, int level, std::uint8_t st
         g_deviceModel.buses[bus].masters[master].status.store(status);
     else if (level == 3 && ValidSlave(bus, master, slave))
         g_deviceModel.buses[bus].masters[master].slaves[slave].status.store(status);
-}
-
-GatewayTableHooks& CurrentGatewayTableHooks()
-{
-    static GatewayTableHooks hooks = [] {
-        GatewayTableHooks h;
-        h.resetGateway = [](int bus) { Link().ResetGateway(bus); };
-        h.setGateway = [](int bus, std::uint32_t port, const QString& ip) {
-            const std::string text = ip.toStdString();
-            Link().SetGateway(bus, port, text);
-        };
-        return h;
-    }();
-    return hooks;
 }
 
 } // namespace devtree

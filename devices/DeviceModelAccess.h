@@ -1,12 +1,11 @@
 #pragma once
-// What the device tree and the device list write into and read from the device model and
-// the gateway table. The tree writes the structural fields (present and configured bits,
+// What the device tree and the device list write into and read from the device model (the
+// tree's writes into the gateway table go through Link()). The tree writes the structural fields (present and configured bits,
 // counts, device types, versions, tree items, item texts); the list and its workers read
 // status bytes, counts and device types (atomics or single bytes, no lock).
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 namespace devtree {
 
@@ -23,6 +22,11 @@ void ClearBusConfigured();
 
 void SetBusFound(int bus, std::uint8_t deviceType, std::uint8_t version, TreeItem item, const QString& text);
 bool IsBusConfigured(int bus);
+// The bus's configured bit alone (the gateway list's refresh).
+void SetBusConfigured(int bus, bool configured);
+std::uint8_t BusDeviceType(int bus);
+// Status 0 (online) and liveness countdown LIVENESS_FRESH, under the model lock.
+void SetBusFresh(int bus);
 TreeItem BusItem(int bus);
 // The bus's item removed: its treeItem and name, and those of its controllers and gear.
 void ClearBusItem(int bus);
@@ -59,13 +63,5 @@ int SlaveCount(int bus, int master);
 
 // Tests: status bytes as devices would report them.
 void SetStatusForTest(int bus, int master, int slave, int level, std::uint8_t status);
-
-// ---- gateway table (UI thread) ----
-// The tree's writes into the gateway table; by default through Link().
-struct GatewayTableHooks {
-    std::function<void(int bus)> resetGateway;  // CMainFrame::ResetGateway
-    std::function<void(int bus, std::uint32_t port, const QString& ip)> setGateway;  // CMainFrame::SetGateway
-};
-GatewayTableHooks& CurrentGatewayTableHooks();
 
 } // namespace devtree

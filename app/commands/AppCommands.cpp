@@ -3,7 +3,7 @@
 // rights in their handlers as well, so that a greyed entry is never the only guard.
 #include "app/LightingApp.h"
 #include "app/commands/AboutDlg.h"
-#include "app/commands/ShellHooks.h"
+#include "app/commands/ProgramParts.h"
 #include "common/frame/CommandIds.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/output/OutputWnd.h"
@@ -38,7 +38,7 @@ void RunAdministratorDialog(int command)
 {
     if (!rights::CheckAdministrator())
         return;
-    RunCommandDialog(command);
+    ProgramParts().RunCommandDialog(command);
 }
 
 } // namespace
@@ -143,7 +143,7 @@ void CLightingApp::OnScanSlave()
 
 void CLightingApp::OnSettingPort()
 {
-    RunCommandDialog(ID_SETTING_PORT);
+    ProgramParts().RunCommandDialog(ID_SETTING_PORT);
 }
 
 void CLightingApp::OnWifiManagement()
@@ -160,7 +160,7 @@ void CLightingApp::OnTestCommand()
 {
     if (ReadSettingInt("TESTCMD", 0) <= 0)
         return;
-    RunCommandDialog(ID_TEST_COMMAND);
+    ProgramParts().RunCommandDialog(ID_TEST_COMMAND);
 }
 
 void CLightingApp::OnLanguageChinese()
@@ -178,7 +178,7 @@ void CLightingApp::OnLanguageEnglish()
 
 void CLightingApp::OnCloseControlDialogs()
 {
-    Shell().closeControlDialogs();
+    ProgramParts().CloseControlDialogs();
 }
 
 void CLightingApp::OnShowDeviceTreePane()

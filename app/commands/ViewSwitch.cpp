@@ -3,7 +3,7 @@
 // tells the panes and views.
 #include "app/LightingApp.h"
 #include "app/commands/DocTemplate.h"
-#include "app/commands/ShellHooks.h"
+#include "app/commands/ProgramParts.h"
 #include "common/controls/ViewTree.h"
 #include "app/mainframe/ChildFrame.h"
 #include "app/mainframe/MainFrame.h"
@@ -113,7 +113,7 @@ void CLightingApp::OnDeviceViewOpen()
     HideOutputControlPane();
     HideGroupMembersPane();
     if (g_deviceViewShown == 1)
-        Shell().showDeviceResource();
+        ProgramParts().ShowDeviceResource();
     if (deviceListFrame) {
         ShowFrame(deviceListFrame);
         OnDeviceSelChanged();
@@ -127,8 +127,8 @@ void CLightingApp::OnDeviceSelChanged()
     HideGroupMembersPane();
     if (deviceListFrame) {
         ShowFrame(deviceListFrame);
-        Shell().updateDeviceSelection();
-        deviceListFrame->SetTitle(tr("Device View-") + Shell().deviceViewPath());
+        ProgramParts().UpdateDeviceSelection();
+        deviceListFrame->SetTitle(tr("Device View-") + ProgramParts().DeviceViewPath());
         g_deviceViewShown = 1;
     }
     if (deviceListFrame)
@@ -137,13 +137,13 @@ void CLightingApp::OnDeviceSelChanged()
 
 void CLightingApp::RefreshDeviceSide()
 {
-    Shell().updateDeviceSelection();
+    ProgramParts().UpdateDeviceSelection();
     if (g_mainFrame && g_mainFrame->propertiesWnd) {
         g_mainFrame->propertiesWnd->UpdateTitle(g_mainFrame->classView ? g_mainFrame->classView->selectedPath : QString());
         g_mainFrame->propertiesWnd->FillResourceList();
     }
     activeViewKind = 0;
-    Shell().refreshDeviceList();
+    ProgramParts().RefreshDeviceList();
 }
 
 // ---- project side
@@ -186,7 +186,7 @@ void CLightingApp::RefreshProjectSide()
         g_mainFrame->daliControlWnd->outCtrl->UpdateTitle(g_mainFrame->fileView ? g_mainFrame->fileView->selectedNodeName : QString());
     activeViewKind = 1;
     if (projectView)
-        Shell().setProjectNode(node);
+        ProgramParts().SetProjectNode(node);
 }
 
 void CLightingApp::OnExpandProjectNode()

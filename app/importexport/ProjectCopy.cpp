@@ -4,7 +4,7 @@
 #include "common/db/ProjectDatabase.h"
 #include "common/db/Schema.h"
 #include "app/LightingApp.h"
-#include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainFrameShell.h"
 #include "platform/ProfileFile.h"
 
 #include <QDir>
@@ -28,8 +28,7 @@ DatabaseAccess DefaultAccess()
     access.password = [] { return db::ReadDatabasePassword(theApp.basePath); };
     access.close = [] {
         // A calendar save still pending goes in before the connection closes.
-        if (FrameHooks().saveCalendar)
-            FrameHooks().saveCalendar();
+        MainFrameShell().SaveCalendar();
         g_connection.Close();
     };
     access.reopen = [] { return theApp.OpenProjectDatabase(); };

@@ -9,7 +9,7 @@
 #include "app/mainframe/ChildFrame.h"
 #include "common/frame/CommandIds.h"
 #include "app/mainframe/Icons.h"
-#include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainFrameShell.h"
 #include "common/output/LogClock.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
@@ -173,8 +173,7 @@ CMainFrame::~CMainFrame()
     // The client area reports its windows going while the base class tears them down.
     if (mdiArea)
         disconnect(mdiArea, nullptr, this, nullptr);
-    if (FrameHooks().beginLinkStop)
-        FrameHooks().beginLinkStop();
+    MainFrameShell().BeginLinkStop();
     if (!destroyed_)
         OnDestroy();
     DetachLinkFromFrame(this);
@@ -746,7 +745,7 @@ void CMainFrame::SetTimer(int id, int ms)
         // the 50 ms tick): a coarse timer would round them to whole seconds.
         t->setTimerType(Qt::PreciseTimer);
         connect(t, &QTimer::timeout, this, [this, id] {
-            if (FrameHooks().timersOnWallClock)
+            if (MainFrameShell().TimersOnWallClock())
                 OnTimer(id);
         });
     }
@@ -768,8 +767,7 @@ bool CMainFrame::IsTimerActive(int id) const
 
 void CMainFrame::OnTimer(int id)
 {
-    if (FrameHooks().onTimer)
-        FrameHooks().onTimer(id);
+    MainFrameShell().OnTimer(id);
 }
 
 // ---- closing
@@ -782,21 +780,17 @@ bool CMainFrame::OnClose()
         if (answer != platform::MbAnswer::Yes)
             return false;
     }
-    MainFrameHooks& hooks = FrameHooks();
-    auto run = [](const std::function<void()>& f) {
-        if (f)
-            f();
-    };
-    run(hooks.beginLinkStop);
-    run(hooks.stopWorkerThreads);
-    run(hooks.stopWorkerThreads);
-    if (hooks.isPortOpen && hooks.isPortOpen()) {
-        run(hooks.closePort);
-        run(hooks.stopLinkThreads);
-        run(hooks.stopLinkThreads);
+    class MainFrameShell& shell = MainFrameShell();
+    shell.BeginLinkStop();
+    shell.StopWorkerThreads();
+    shell.StopWorkerThreads();
+    if (shell.IsPortOpen()) {
+        shell.ClosePort();
+        shell.StopLinkThreads();
+        shell.StopLinkThreads();
     }
     LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Saving project data , please wait..."), 1);
-    run(hooks.saveCalendar);
+    shell.SaveCalendar();
     LogEvent(0, LOG_BLACK, LOG_WHITE, tr("finish.") + QStringLiteral("\r\n"), 1);
     LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Ovelta close success.") + QStringLiteral("\r\n"), 1);
     if (outputWnd) {
@@ -814,11 +808,8 @@ void CMainFrame::OnDestroy()
     destroyed_ = true;
     for (auto& [id, timer] : timers_)
         timer->stop();
-    MainFrameHooks& hooks = FrameHooks();
-    if (hooks.stopLinkThreads) {
-        hooks.stopLinkThreads();
-        hooks.stopLinkThreads();
-    }
+    MainFrameShell().StopLinkThreads();
+    MainFrameShell().StopLinkThreads();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -844,8 +835,7 @@ void CMainFrame::RestartProgram()
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     const QString program = QCoreApplication::applicationFilePath();
     const QString folder = theApp.basePath.isEmpty() ? QDir::currentPath() : theApp.basePath;
-    if (FrameHooks().startProcess)
-        FrameHooks().startProcess(program, folder);
+    MainFrameShell().StartProcess(program, folder);
 }
 
 // ---- events

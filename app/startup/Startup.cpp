@@ -3,7 +3,7 @@
 #include "app/LightingApp.h"
 #include "app/Wiring.h"
 #include "app/commands/DocTemplate.h"
-#include "app/commands/ShellHooks.h"
+#include "app/commands/ProgramParts.h"
 #include "app/commands/TestSeam.h"
 #include "app/commands/ViewIcons.h"
 #include "common/controls/ViewTree.h"
@@ -147,14 +147,14 @@ void CLightingApp::BuildViewsAndStartLink()
 
     // Pane captions, an empty send queue, the log fonts, the device model reset.
     frame->UpdatePaneCaptions();
-    Shell().clearSendQueue();
+    ProgramParts().ClearSendQueue();
     if (frame->outputWnd)
         frame->outputWnd->UpdateFonts();
-    Shell().resetDeviceModel();
+    ProgramParts().ResetDeviceModel();
 
     // The device tree filled from the project, between two time-stamped Logs lines.
     frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Initiliaze :") + TimeOfDay(), 1);
-    Shell().fillDeviceTree();
+    ProgramParts().FillDeviceTree();
     frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Initiliaze ok :") + TimeOfDay(), 1);
 
     // The other views' frames opened; the project view's title names the selected node.
@@ -182,7 +182,7 @@ void CLightingApp::BuildViewsAndStartLink()
         frame->fileView->ShowPane(true, false, true);
 
     // The sender thread (the port opens one second later by the frame's timer).
-    Shell().startSenderThread();
+    ProgramParts().StartSenderThread();
 
     // The logged-in user, in the Logs and on the status bar.
     frame->LogEvent(1, LOG_BLACK, LOG_WHITE, tr("Software open success.Login user:") + userName, 1);

@@ -1,9 +1,12 @@
 #include "devices/gateway/GatewayLogic.h"
 
+#include "common/AppSettings.h"
 #include "common/db/QueryHelpers.h"
 #include "common/db/Database.h"
-#include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainFrameShell.h"
+#include "link/DeviceLink.h"
 #include "link/core/Address.h"
+#include "link/core/Commands.h"
 #include "platform/WindowLookup.h"
 
 #include <QStringList>
@@ -147,7 +150,21 @@ bool ScanCompanion(const QString& programFolder)
     if (platform::FindWindowByCaption(caption) && platform::RestoreAndBringToFront(caption))
         return true;
     const QString program = programFolder + QString::fromLatin1(BRIVANE_PROGRAM);
-    if (FrameHooks().startProcess)
-        FrameHooks().startProcess(program, programFolder);
+    MainFrameShell().StartProcess(program, programFolder);
     return false;
+}
+
+int SendGatewayCommand(int bus, std::uint32_t destination, std::uint8_t command,
+                       std::span<const std::uint8_t> data, int purposeId, std::string logText)
+{
+    return Link().Send(MakeRequest(static_cast<std::uint8_t>(bus), destination, command, data, purposeId,
+                                   g_comTimeout.load(), std::move(logText)));
+}
+
+int SendGatewaySetup(int bus, int purposeId, std::string logText)
+{
+    std::uint8_t mac[6] = {};
+    Link().PcMac(mac);
+    const std::array<std::uint8_t, 7> data = GatewaySetupData(bus, mac);
+    return SendGatewayCommand(bus, ADDRESS_GATEWAY_SETUP, CMD_GATEWAY_SETUP, data, purposeId, std::move(logText));
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 class GatewayTexts {
@@ -73,6 +75,13 @@ bool DeleteBusController(int bus, std::uint8_t fallbackType);
 std::array<std::uint8_t, 7> GatewaySetupData(int bus, const std::uint8_t mac[6]);
 // year % 100, month, day, hour, minute, second, weekday (Sunday 0, Monday..Saturday 1..6).
 std::array<std::uint8_t, 7> ClockData(const QDateTime& local);
+
+// Sends command with data from the PC to destination on bus, routed to purposeId and awaiting
+// its reply within the link time-out; the command code is the request kind.
+int SendGatewayCommand(int bus, std::uint32_t destination, std::uint8_t command,
+                       std::span<const std::uint8_t> data, int purposeId, std::string logText);
+// The set-up command of bus, with the PC's MAC, to the gateway set-up address.
+int SendGatewaySetup(int bus, int purposeId, std::string logText);
 
 // ---- the companion program
 inline constexpr const char* BRIVANE_CAPTION = "Brivane";

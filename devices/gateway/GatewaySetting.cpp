@@ -3,7 +3,8 @@
 #include "common/AppSettings.h"
 #include "common/controls/XListctrl.h"
 #include "common/output/LogPalette.h"
-#include "devices/gateway/GatewayHooks.h"
+#include "devices/DeviceModelAccess.h"
+#include "devices/DeviceShell.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/DeviceLink.h"
 #include "devices/gateway/GatewayView.h"
@@ -28,7 +29,7 @@ namespace {
 
 void AppendOk()
 {
-    gateway_call::LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
+    DeviceShell().LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
 }
 
 void Refuse(const GatewayRefusal& refusal)
@@ -167,7 +168,7 @@ void AddGatewayThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewaySe
     if (!entered)
         return;
     run.Reset();
-    gateway_call::SendGatewaySetup(bus, PURPOSE_GATEWAY_SETTING,
+    SendGatewaySetup(bus, PURPOSE_GATEWAY_SETTING,
                                    (QStringLiteral("B") + busText + GatewayTexts::AddLog()).toStdString());
     if (!run.Wait(settings::TwoReplyTimeouts()) && self.ShouldRun()) {
         platform::ShowMessageBox(GatewayTexts::NotResponding());
@@ -201,7 +202,7 @@ void CGatewaySetting::OnDeviceReply(ReplyRecord* reply)
     if (bus >= BUS_COUNT)
         return;
     StoreBusController(bus, deviceType, version, name, DottedIp(ParseDottedIp(ipEdit->text())), locationEdit->text());
-    gateway_call::SetBusOnline(bus);
+    devtree::SetBusFresh(bus);
     AppendOk();
     SendSetClock();
     timer33_->start(300);
@@ -211,7 +212,7 @@ void CGatewaySetting::SendSetClock()
 {
     const int bus = g_gatewaySettingBus.load();
     const std::array<std::uint8_t, 7> data = ClockData(QDateTime::currentDateTime());
-    gateway_call::SendGatewayCommand(bus, static_cast<std::uint32_t>((bus << 8) | 126), CMD_SET_CLOCK, data,
+    SendGatewayCommand(bus, static_cast<std::uint32_t>((bus << 8) | 126), CMD_SET_CLOCK, data,
                                      PURPOSE_GATEWAY_SETTING,
                                      QStringLiteral(">B%1 Set time ... ").arg(bus).toStdString());
 }

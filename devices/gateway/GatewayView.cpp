@@ -7,7 +7,9 @@
 #include "common/frame/MainWindow.h"
 #include "common/output/LogPalette.h"
 #include "devices/DeviceWindowsOpen.h"
-#include "devices/gateway/GatewayHooks.h"
+#include "devices/ClassView.h"
+#include "devices/DeviceModelAccess.h"
+#include "devices/DeviceShell.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "link/DeviceLink.h"
 #include "devices/gateway/GatewaySetting.h"
@@ -40,7 +42,14 @@ constexpr Column COLUMNS[] = {{"Bus ID", 70}, {"Name", 120}, {"IP", 100},    {"P
 
 void AppendOk()
 {
-    gateway_call::LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
+    DeviceShell().LogOutput(0, LOG_BLACK, LOG_WHITE, QStringLiteral("OK."));
+}
+
+// The main frame's device tree rebuilt from the stored installation.
+void RebuildDeviceTree()
+{
+    if (CClassView* tree = CClassView::Current())
+        tree->FillDeviceTree();
 }
 
 } // namespace
@@ -193,8 +202,8 @@ void CGatewayView::DeleteSelectedBus()
     const int bus = list->GetItemText(row, 0).toInt(&ok);
     if (ok && bus >= 0 && bus < BUS_COUNT) {
         Link().ResetGateway(bus);
-        DeleteBusController(bus, gateway_call::BusDeviceType(bus));
-        gateway_call::SetBusConfigured(bus, false);
+        DeleteBusController(bus, devtree::BusDeviceType(bus));
+        devtree::SetBusConfigured(bus, false);
     }
     list->setUpdatesEnabled(false);
     list->DeleteItem(row);
@@ -205,17 +214,19 @@ void CGatewayView::DeleteSelectedBus()
 void CGatewayView::RefreshBuses()
 {
     for (int bus = 0; bus < BUS_COUNT; ++bus) {
-        gateway_call::SetBusConfigured(bus, false);
+        devtree::SetBusConfigured(bus, false);
         Link().ResetGateway(bus);
     }
     for (int row = 0; row < list->GetItemCount(); ++row) {
         bool ok = false;
         const int bus = list->GetItemText(row, 0).toInt(&ok);
         if (ok && bus >= 0 && bus < BUS_COUNT)
-            gateway_call::SetBusConfigured(bus, true);
+            devtree::SetBusConfigured(bus, true);
     }
-    gateway_call::RemoveUnconfiguredBusItems();
-    gateway_call::RefreshBusItems();
+    if (CClassView* tree = CClassView::Current()) {
+        tree->RemoveUnconfiguredBusItems();
+        tree->RefreshBusItems();
+    }
 }
 
 void CGatewayView::OnOk()
@@ -224,14 +235,14 @@ void CGatewayView::OnOk()
     if (g_gatewayListChanged.load() == 1 || desPort != Link().GatewayPort())
         RefreshBuses();
     if (refreshCheck->isChecked())
-        gateway_call::FillDeviceTree();
+        RebuildDeviceTree();
     accept();
 }
 
 void CGatewayView::OnCancel()
 {
     if (g_gatewayListChanged.load() == 1)
-        gateway_call::FillDeviceTree();
+        RebuildDeviceTree();
     QDialog::reject();
 }
 
@@ -253,10 +264,10 @@ void SendPortThreadProc(platform::WindowWorker::Run& self, QPointer<CGatewayView
     for (int bus = 0; bus < BUS_COUNT; ++bus) {
         if (!self.ShouldRun())
             return;  // the button stays disabled
-        if (!gateway_call::BusConfigured(bus) || !Link().GatewayConfigured(bus))
+        if (!devtree::IsBusConfigured(bus) || !Link().GatewayConfigured(bus))
             continue;
         run.Reset();
-        gateway_call::SendGatewaySetup(bus, PURPOSE_GATEWAY_VIEW,
+        SendGatewaySetup(bus, PURPOSE_GATEWAY_VIEW,
                                        QStringLiteral("B%1 >Set manager...").arg(bus).toStdString());
         run.Wait(settings::TwoReplyTimeouts());
     }

@@ -2,7 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/controls/MyComboBox.h"
-#include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainFrameShell.h"
 #include "common/frame/MainWindow.h"
 #include "devices/DeviceWindowsOpen.h"
 #include "devices/gateway/GatewayLogic.h"
@@ -29,7 +29,7 @@ CSetUdpPort::AdapterSource& Source()
 
 bool PortOpen()
 {
-    return FrameHooks().isPortOpen ? FrameHooks().isPortOpen() : false;
+    return MainFrameShell().IsPortOpen();
 }
 
 } // namespace
@@ -202,8 +202,7 @@ void CSetUdpPort::OnClosePort()
     const std::shared_ptr<class LinkShell> timers = LinkShell();
     timers->KillTimer(TIMER_OPEN_PORT);
     timers->KillTimer(TIMER_RETRY_PORT);
-    if (FrameHooks().closePort)
-        FrameHooks().closePort();
+    MainFrameShell().ClosePort();
 }
 
 void RunPortDialog()

@@ -5,12 +5,12 @@
 #include "MainFrameFixture.h"
 
 #include "app/commands/DocTemplate.h"
-#include "app/commands/ShellHooks.h"
 #include "app/mainframe/ChildFrame.h"
 #include "common/frame/CommandIds.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
 #include "platform/Language.h"
+#include "support/FakeProgramParts.h"
 #include "timecontrol/TimeControl.h"
 
 #include <QMdiArea>
@@ -26,8 +26,7 @@ protected:
     void SetUp() override
     {
         env_ = std::make_unique<FrameEnv>();
-        ResetShellHooks();
-        Shell().startSenderThread = [] {};  // no link threads in these tests
+        parts.startSenderThread = [] {};  // no link threads in these tests
         ResetViewFactories();
         theApp.userRights = 0;
         theApp.userName = QStringLiteral("admin");
@@ -42,10 +41,7 @@ protected:
     {
         delete g_mainFrame;  // its views and frames go with it
         ReleaseDocTemplates();
-        ResetShellHooks();
         ResetViewFactories();
-        for (int id : runners_)
-            SetDialogRunner(id, nullptr);
         theApp.userRights = 255;
         theApp.userName.clear();
         theApp.activeViewKind = 5;
@@ -84,8 +80,7 @@ protected:
     {
         auto count = std::make_shared<int>(0);
         counts_.push_back(count);
-        runners_.push_back(command);
-        SetDialogRunner(command, [count] { ++*count; });
+        parts.dialogs[command] = [count] { ++*count; };
         return count.get();
     }
 
@@ -104,11 +99,12 @@ protected:
     }
 
     std::unique_ptr<FrameEnv> env_;
+    // The program's parts are back when the test goes.
+    testshell::FakeProgramParts parts;
 
 private:
     // The language (with every other setting) comes back when the test goes.
     settings::ScopedSettingsReset savedSettings_;
     const int savedChinese_ = g_chineseUi;
     std::vector<std::shared_ptr<int>> counts_;
-    std::vector<int> runners_;
 };

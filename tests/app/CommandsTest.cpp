@@ -46,10 +46,10 @@ TEST_F(ShellTest, StartUpLeavesTheProjectViewInFront)
 {
     std::vector<std::string> calls;
     auto note = [&calls](const char* what) { calls.push_back(std::string(what) + "@" + std::to_string(LogsLines().size())); };
-    Shell().clearSendQueue = [&] { note("queue"); };
-    Shell().resetDeviceModel = [&] { note("model"); };
-    Shell().fillDeviceTree = [&] { note("tree"); };
-    Shell().startSenderThread = [&] {
+    parts.clearSendQueue = [&] { note("queue"); };
+    parts.resetDeviceModel = [&] { note("model"); };
+    parts.fillDeviceTree = [&] { note("tree"); };
+    parts.startSenderThread = [&] {
         // The sender starts once every view exists and the project view is in front.
         EXPECT_EQ(theApp.activeViewKind, 1);
         EXPECT_NE(theApp.sequenceFrame, nullptr);
@@ -131,10 +131,10 @@ TEST_F(ShellTest, DeviceTreeSwitches)
 {
     ASSERT_NE(StartMainWindow(), nullptr);
     int selections = 0, refreshes = 0, resourceShown = 0;
-    Shell().updateDeviceSelection = [&] { ++selections; };
-    Shell().refreshDeviceList = [&] { ++refreshes; };
-    Shell().deviceViewPath = [] { return QStringLiteral("B1M2"); };
-    Shell().showDeviceResource = [&] { ++resourceShown; };
+    parts.updateDeviceSelection = [&] { ++selections; };
+    parts.refreshDeviceList = [&] { ++refreshes; };
+    parts.deviceViewPath = [] { return QStringLiteral("B1M2"); };
+    parts.showDeviceResource = [&] { ++resourceShown; };
     CMainFrame* f = g_mainFrame;
     f->daliControlWnd->ShowPane(true, false, false);
     f->daliGroupShow->ShowPane(true, false, false);
@@ -182,7 +182,7 @@ TEST_F(ShellTest, ProjectTreeSwitchesAndTheirTitles)
     ASSERT_NE(StartMainWindow(), nullptr);
     CMainFrame* f = g_mainFrame;
     std::vector<int> nodes;
-    Shell().setProjectNode = [&](int node) { nodes.push_back(node); };
+    parts.setProjectNode = [&](int node) { nodes.push_back(node); };
     CViewTree* tree = f->fileView->tree;
     QTreeWidgetItem* root = AddItem(tree, "Project", 0);
     QTreeWidgetItem* lobby = AddItem(tree, "5#Lobby", 5, root);
@@ -401,7 +401,7 @@ TEST_F(ShellTest, PaneCommandsAndCloseControlDialogs)
         EXPECT_TRUE(pane->isVisible()) << id;
     }
     int closed = 0;
-    Shell().closeControlDialogs = [&] { ++closed; };
+    parts.closeControlDialogs = [&] { ++closed; };
     EXPECT_TRUE(f->OnCommand(ID_CLOSE_CONTROL_DIALOGS));
     EXPECT_EQ(closed, 1);
 }

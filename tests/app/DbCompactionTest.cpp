@@ -1,7 +1,7 @@
 // Compaction of the project database and the command that runs it.
 #include "DbTestSupport.h"
 
-#include "common/frame/MainFrameHooks.h"
+#include "support/FakeMainFrameShell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,7 +140,8 @@ TEST_F(DbCompaction, TheCommandSavesFirstSaysOkAndRestartsEitherWay)
     int restarts = 0;
     bool openAtSave = false;
     db::SetRestartProgramHook([&] { ++restarts; });
-    FrameHooks().saveCalendar = [&] {
+    testshell::FakeMainFrameShell frameShell;
+    frameShell.saveCalendar = [&] {
         openAtSave = g_connection.IsOpen();
         theApp.ExecuteSql(QStringLiteral("UPDATE TimeControlTab SET MonthDate=? WHERE MonthId=1"),
                           {QStringLiteral("1|").repeated(31)});
@@ -158,7 +159,7 @@ TEST_F(DbCompaction, TheCommandSavesFirstSaysOkAndRestartsEitherWay)
 
     // A failed compaction: no success message, the restart all the same.
     g_connection.Close();
-    ResetFrameHooks();
+    frameShell.saveCalendar = nullptr;
     ASSERT_TRUE(QFile::remove(folder_.DatabasePath()));
     theApp.restartPending = 0;
     theApp.OnCompactDatabase();

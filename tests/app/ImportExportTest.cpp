@@ -512,7 +512,7 @@ TEST(ImportWithMainFrameTest, CompleteImportRestartsThroughTheMainFrame)
     CMainFrame* frame = env.MakeFrame();
     ASSERT_NE(frame, nullptr);
     QStringList started;
-    FrameHooks().startProcess = [&](const QString& program, const QString& where) {
+    env.frameShell.startProcess = [&](const QString& program, const QString& where) {
         started << program << where;
         return true;
     };

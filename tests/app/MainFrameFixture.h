@@ -1,13 +1,13 @@
 #pragma once
 // A program folder of its own for each window test: the settings file, the per-user store,
-// a movable log clock and the main frame's hooks back at their defaults (without the
-// application's worker threads, and with the frame's timers held off the wall clock: a test
-// fires one through CMainFrame::OnTimer).
+// a movable log clock and the main frame's shell of the program (without the application's
+// worker threads, and with the frame's timers held off the wall clock: a test fires one
+// through CMainFrame::OnTimer).
 #include "app/LightingApp.h"
 #include "common/AppSettings.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
-#include "common/frame/MainFrameHooks.h"
+#include "support/FakeMainFrameShell.h"
 #include "common/output/LogClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
@@ -32,9 +32,8 @@ public:
         SetSetting("CAPTUREDISPLAY", captureDisplay);
         SetSetting("LOGDAYCLR", logDayClr);
         appreg::SetRegistryFile(dir.path() + QStringLiteral("/user/Ovelta.ini"));
-        ResetFrameHooks();
-        FrameHooks().stopWorkerThreads = [] {};
-        FrameHooks().timersOnWallClock = false;
+        frameShell.stopWorkerThreads = [] {};
+        frameShell.timersOnWallClock = [] { return false; };
         theApp.restartPending = 0;
         SetNow(QDateTime(QDate(2014, 3, 5), QTime(9, 7, 41)));
         output::SetLogClock([this] {
@@ -49,7 +48,6 @@ public:
         frame.reset();
         g_mainFrame = nullptr;
         output::SetLogClock({});
-        ResetFrameHooks();
         appreg::SetRegistryFile({});
         theApp.restartPending = 0;
         platform::TakeShownMessageBoxes();
@@ -100,6 +98,8 @@ public:
     }
 
     QTemporaryDir dir;
+    // The program's shell is back when the folder goes (after the frame).
+    testshell::FakeMainFrameShell frameShell;
     std::unique_ptr<CMainFrame> frame;
 
 private:

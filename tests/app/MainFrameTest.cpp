@@ -352,13 +352,13 @@ TEST(MainFrame, SettingChangeGivesTheListsTheTreeFont)
     EXPECT_EQ(f->outputWnd->captureList->LineHeight(), QFontMetrics(big).height());
 }
 
-// The close sequence, step by step, through the hooks of the parts it stops.
+// The close sequence, step by step, through the shell of the parts it stops.
 class MainFrameClose : public ::testing::Test {
 protected:
     void SetUp() override
     {
         frame = env.MakeFrame();
-        MainFrameHooks& h = FrameHooks();
+        testshell::FakeMainFrameShell& h = env.frameShell;
         h.beginLinkStop = [this] { steps << "linkStopping"; };
         h.stopWorkerThreads = [this] { steps << "stopWorkers"; };
         h.isPortOpen = [this] { return portOpen; };
@@ -375,11 +375,7 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        ResetFrameHooks();
-        env.frame.reset();
-    }
+    void TearDown() override { env.frame.reset(); }
 
     FrameEnv env;
     CMainFrame* frame = nullptr;
@@ -427,8 +423,7 @@ TEST_F(MainFrameClose, PortClosedSkipsThePortSteps)
     CTimeControl calendar;
     calendar.OnInitialUpdate();
     calendar.ScheduleSave();
-    ResetFrameHooks(); // the default calendar step: SaveIfDirty on the calendar view
-    FrameHooks().stopWorkerThreads = [] {};
+    env.frameShell.saveCalendar = nullptr; // the program's calendar step: SaveIfDirty on the calendar view
     platform::QueueMessageBoxAnswer(platform::MbAnswer::Yes);
     EXPECT_TRUE(frame->close());
     EXPECT_FALSE(calendar.SavePending());

@@ -1,7 +1,7 @@
 #pragma once
 // A project database of its own per test with a small installation in MachineTab, the
 // device tree pane and the device list built without a main window, and the gateway table
-// calls recorded.
+// writes recorded (and kept from the link).
 #include "app/DbTestSupport.h"
 
 #include "common/controls/ViewTree.h"
@@ -9,6 +9,7 @@
 #include "devices/ClassView.h"
 #include "devices/DeviceModelAccess.h"
 #include "devices/DriverListView.h"
+#include "link/DeviceLink.h"
 #include "platform/Dispatcher.h"
 
 #include <QTreeWidget>
@@ -31,17 +32,60 @@ struct MachineRow {
     QString location = QString();
 };
 
+struct GatewaySetCall {
+    int bus;
+    std::uint32_t port;
+    QString ip;
+};
+
+// The link in force, with its gateway table writes recorded instead, for its lifetime.
+class GatewayTableRecorder final : public DeviceLink {
+public:
+    GatewayTableRecorder(std::vector<int>& resets, std::vector<GatewaySetCall>& sets)
+        : resets_(resets), sets_(sets), below_(&Link())
+    {
+        SetDeviceLink(this);
+    }
+    ~GatewayTableRecorder() override { SetDeviceLink(below_); }
+    GatewayTableRecorder(const GatewayTableRecorder&) = delete;
+    GatewayTableRecorder& operator=(const GatewayTableRecorder&) = delete;
+
+    int Send(const SendRequest& request) override { return below_->Send(request); }
+    LinkRegistration RegisterPurpose(int purposeId, DeviceReplyHandler reply, DeviceTimeoutHandler timeout,
+                                     PurposePath path) override
+    {
+        return below_->RegisterPurpose(purposeId, std::move(reply), std::move(timeout), std::move(path));
+    }
+    void SetVersionHook(DeviceReplyHandler hook) override { below_->SetVersionHook(std::move(hook)); }
+    bool PortOpen() override { return below_->PortOpen(); }
+    bool PortConfigured() override { return below_->PortConfigured(); }
+    void PcMac(std::uint8_t mac[6]) override { below_->PcMac(mac); }
+    int GatewayPort() override { return below_->GatewayPort(); }
+    bool GatewayConfigured(int bus) override { return below_->GatewayConfigured(bus); }
+    int SetGateway(int bus, std::uint32_t port, const std::string& ip) override
+    {
+        sets_.push_back({bus, port, QString::fromStdString(ip)});
+        return 1;
+    }
+    int ResetGateway(int bus) override
+    {
+        resets_.push_back(bus);
+        return 1;
+    }
+
+private:
+    std::vector<int>& resets_;
+    std::vector<GatewaySetCall>& sets_;
+    DeviceLink* below_;
+};
+
 class DevicesTest : public dbtest::DbTest {
 protected:
     void SetUp() override
     {
         dbtest::DbTest::SetUp();
         theApp.userRights = 0;
-        savedGateways_ = devtree::CurrentGatewayTableHooks();
-        devtree::CurrentGatewayTableHooks().resetGateway = [this](int bus) { resets.push_back(bus); };
-        devtree::CurrentGatewayTableHooks().setGateway = [this](int bus, std::uint32_t port, const QString& ip) {
-            sets.push_back({bus, port, ip});
-        };
+        gatewayTable_.emplace(resets, sets);
         CDriverListView::groupColumnDelayMs = 1;
         CDriverListView::rowRefreshTickMs = 1;
         CDriverListView::rowRefreshPauseMs = 0;
@@ -52,7 +96,7 @@ protected:
     {
         list.reset();
         view.reset();
-        devtree::CurrentGatewayTableHooks() = savedGateways_;
+        gatewayTable_.reset();
         theApp.userRights = 255;
         dbtest::DbTest::TearDown();
     }
@@ -152,16 +196,11 @@ protected:
 
     QString Cell(int row, int column) const { return list->listCtrl->GetItemText(row, column); }
 
-    struct SetCall {
-        int bus;
-        std::uint32_t port;
-        QString ip;
-    };
     std::vector<int> resets;
-    std::vector<SetCall> sets;
+    std::vector<GatewaySetCall> sets;
     std::unique_ptr<CClassView> view;
     std::unique_ptr<CDriverListView> list;
 
 private:
-    devtree::GatewayTableHooks savedGateways_;
+    std::optional<GatewayTableRecorder> gatewayTable_;
 };

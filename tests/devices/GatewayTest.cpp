@@ -1,16 +1,20 @@
 // The gateway list and the gateway settings: the checks, the numbers offered, the stored rows,
 // the add against a stand-in link, Send Port, and Scan.
 #include "app/DbTestSupport.h"
+#include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "common/frame/MainFrameHooks.h"
-#include "devices/gateway/GatewayHooks.h"
+#include "devices/ClassView.h"
+#include "devices/DeviceModelAccess.h"
 #include "devices/gateway/GatewayLogic.h"
 #include "devices/gateway/GatewaySetting.h"
 #include "devices/gateway/GatewayView.h"
 #include "link/Purposes.h"
 #include "link/core/Commands.h"
 #include "link/core/Frame.h"
+#include "link/model/DeviceModel.h"
+#include "support/FakeDeviceShell.h"
 #include "support/FakeLink.h"
+#include "support/FakeMainFrameShell.h"
 #include "platform/Dispatcher.h"
 #include "platform/WindowLookup.h"
 
@@ -24,15 +28,13 @@
 
 #include <chrono>
 #include <future>
-#include <map>
-#include <mutex>
 
 namespace {
 
 using testlink::SentRequest;
 
 // The gateway dialogs against the fake link: it records every request and answers the set-up
-// command with the reply SetReply gave.
+// command with the reply SetReply gave. Every bus starts unconfigured and not heard from.
 class GatewayTest : public dbtest::DbTest {
 protected:
     void SetUp() override
@@ -43,22 +45,41 @@ protected:
         g_gatewayListChanged = 0;
         const std::uint8_t mac[6] = {0x0a, 0xbc, 0xde, 0xf0, 0x12, 0x34};
         std::copy(mac, mac + 6, link_.pcMac);
-        GatewayHooks& h = CurrentGatewayHooks();
-        h.busConfigured = [this](int bus) {
-            std::lock_guard lock(mutex_);
-            return busConfigured_[bus];
-        };
-        h.setBusConfigured = [this](int bus, bool on) {
-            std::lock_guard lock(mutex_);
-            busConfigured_[bus] = on;
-        };
-        h.setBusOnline = [this](int bus) { online_.push_back(bus); };
-        h.fillDeviceTree = [this] { ++treeFills_; };
+        ForgetBuses();
     }
     void TearDown() override
     {
-        ResetGatewayHooks();
+        deviceShell_.deviceTree = nullptr;
+        tree_.reset();
+        devtree::ResetStructure();  // no item of the tree left in the model
+        ForgetBuses();
         dbtest::DbTest::TearDown();
+    }
+    static void ForgetBuses()
+    {
+        for (int bus = 0; bus < BUS_COUNT; ++bus) {
+            devtree::SetBusConfigured(bus, false);
+            g_deviceModel.buses[bus].status = 0;
+            g_deviceModel.buses[bus].liveCountdown = 0;
+        }
+    }
+    // The buses marked online (status 0) and just heard from, in order.
+    static std::vector<int> OnlineBuses()
+    {
+        std::vector<int> online;
+        for (int bus = 0; bus < BUS_COUNT; ++bus)
+            if (g_deviceModel.buses[bus].status == 0 && g_deviceModel.buses[bus].liveCountdown == LIVENESS_FRESH)
+                online.push_back(bus);
+        return online;
+    }
+    // The main frame's device tree for this test, filled from the stored rows; its later
+    // rebuilds counted.
+    void UseDeviceTree()
+    {
+        tree_ = std::make_unique<CClassView>();
+        tree_->FillDeviceTree();
+        QObject::connect(tree_->tree->model(), &QAbstractItemModel::modelReset, tree_.get(), [this] { ++treeFills_; });
+        deviceShell_.deviceTree = [this] { return tree_.get(); };
     }
     // The gateway's answer to the set-up command; empty: the gateway is silent.
     void SetReply(std::vector<std::uint8_t> reply)
@@ -89,9 +110,8 @@ protected:
     }
 
     testlink::FakeLink link_;
-    std::mutex mutex_;
-    std::map<int, bool> busConfigured_;
-    std::vector<int> online_;
+    testshell::FakeDeviceShell deviceShell_;
+    std::unique_ptr<CClassView> tree_;
     int treeFills_ = 0;
 };
 
@@ -234,7 +254,7 @@ TEST_F(GatewayTest, AddOfAnAnsweringGatewayStoresItSetsTheModelAndSendsTheClock)
     EXPECT_EQ(Scalar("SELECT CtrlMAC||'/'||CtrlModel||'/'||CtrlVersion||'/'||CtrlName FROM MachineTab WHERE CtrId='B2'"),
               "10.0.0.20/A2/9/Link");
     EXPECT_EQ(Scalar("SELECT BusId FROM Tab_A1 WHERE CtrId='B2'"), "2");
-    EXPECT_EQ(online_, std::vector<int>{2});
+    EXPECT_EQ(OnlineBuses(), std::vector<int>{2});
     EXPECT_EQ(view.list->GetItemCount(), 4);  // refilled by timer 33
     const auto calls = link_.GatewayCalls();
     ASSERT_FALSE(calls.empty());
@@ -278,6 +298,7 @@ TEST_F(GatewayTest, SilentGatewayOrAReplyWithoutYStoresNothing)
 TEST_F(GatewayTest, DeleteAndTreeRebuildsAfterAChange)
 {
     StoreBuses({3});
+    UseDeviceTree();
     {
         CGatewayView view;
         view.OnCancel();
@@ -304,11 +325,12 @@ TEST_F(GatewayTest, DeleteAndTreeRebuildsAfterAChange)
 TEST_F(GatewayTest, SendPortVisitsOnlyConfiguredBuses)
 {
     StoreBuses({1, 4});
+    // RefreshBuses sets the configured bits of the listed buses; the entries come from the
+    // tree, which gives one only to a bus with an address.
+    ASSERT_TRUE(theApp.ExecuteSql("UPDATE MachineTab SET CtrlMAC=NULL WHERE CtrId='B1'"));
+    UseDeviceTree();
     SetReply({'Y', 0xA0, 1});
     CGatewayView view;
-    // RefreshBuses sets the configured bits of the listed buses; the entries come from the tree.
-    link_.SetEntryConfigured(4, true);
-    CurrentGatewayHooks().refreshBusItems = [this] { link_.SetEntryConfigured(4, true); };
     view.OnSendPort();
     WaitUntil([&] { return !view.SendingPort(); });
     const auto sent = Sent();
@@ -324,7 +346,7 @@ TEST_F(GatewayTest, RequestBytesReplyTimeoutAndAReplyAfterTheWindowClosed)
     // A request's bytes: from the PC, the command as its request kind, the link time-out; its
     // frame is the frame of the same record built field by field.
     const std::array<std::uint8_t, 3> data = {1, 2, 3};
-    gateway_call::SendGatewayCommand(3, (3u << 8) | 126u, CMD_SET_CLOCK, data, PURPOSE_GATEWAY_SETTING, "clock");
+    SendGatewayCommand(3, (3u << 8) | 126u, CMD_SET_CLOCK, data, PURPOSE_GATEWAY_SETTING, "clock");
     auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bus, 3);
@@ -407,9 +429,9 @@ protected:
     void TearDown() override
     {
         platform::SetWindowLookupDirectory(QString());
-        ResetFrameHooks();
     }
     QTemporaryDir dir_;
+    testshell::FakeMainFrameShell frameShell_;
 };
 
 } // namespace
@@ -421,7 +443,7 @@ TEST_F(ScanTest, RunningCompanionIsRestoredAndNothingStarted)
     platform::WindowEndpoint endpoint(&window, "Brivane");
     ASSERT_TRUE(endpoint.Listen());
     int starts = 0;
-    FrameHooks().startProcess = [&starts](const QString&, const QString&) {
+    frameShell_.startProcess = [&starts](const QString&, const QString&) {
         ++starts;
         return true;
     };

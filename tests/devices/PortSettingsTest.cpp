@@ -1,7 +1,7 @@
 // The port dialog: the adapter list copy, the settings it saves, the port checks and the
 // fields while the port is open.
 #include "app/SettingsFixture.h"
-#include "common/frame/MainFrameHooks.h"
+#include "support/FakeMainFrameShell.h"
 #include "common/controls/MyComboBox.h"
 #include "devices/port/PortSettings.h"
 #include "devices/port/SetUdpPort.h"
@@ -38,8 +38,8 @@ protected:
         SettingsFolderTest::SetUp();
         adapters_ = {LO, ETH0, WLAN0};
         CSetUdpPort::SetAdapterSource([this] { return std::optional(adapters_); });
-        FrameHooks().isPortOpen = [this] { return portOpen_; };
-        FrameHooks().closePort = [this] {
+        frameShell_.isPortOpen = [this] { return portOpen_; };
+        frameShell_.closePort = [this] {
             ++closes_;
             portOpen_ = false;
         };
@@ -47,7 +47,6 @@ protected:
     void TearDown() override
     {
         CSetUdpPort::SetAdapterSource({});
-        ResetFrameHooks();
         SettingsFolderTest::TearDown();
     }
     QString Get(const char* section, const char* key)
@@ -59,6 +58,7 @@ protected:
         platform::WriteProfileString(section, key, value, g_softsetPath.toStdString());
     }
     std::vector<platform::NetAdapter> adapters_;
+    testshell::FakeMainFrameShell frameShell_;
     bool portOpen_ = false;
     int closes_ = 0;
 };
@@ -217,8 +217,8 @@ TEST(PortDialogFrame, OpenPortRearmsTimer3AndClosePortStopsTimers3And5)
     ASSERT_NE(frame, nullptr);
     bool open = true;
     int closes = 0;
-    FrameHooks().isPortOpen = [&open] { return open; };
-    FrameHooks().closePort = [&] {
+    env.frameShell.isPortOpen = [&open] { return open; };
+    env.frameShell.closePort = [&] {
         ++closes;
         open = false;
     };

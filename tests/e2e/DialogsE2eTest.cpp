@@ -4,7 +4,6 @@
 // (everything ends, the frame goes and no window is left that would keep the program running).
 #include "app/LightingApp.h"
 #include "app/commands/AboutDlg.h"
-#include "app/commands/ShellHooks.h"
 #include "app/importexport/Import.h"
 #include "app/users/SetUser.h"
 #include "common/frame/CommandIds.h"

@@ -5,7 +5,7 @@
 #include "common/controls/MyComboBox.h"
 #include "common/controls/ViewTree.h"
 #include "common/controls/XListctrl.h"
-#include "app/commands/ShellHooks.h"
+#include "app/commands/ProgramParts.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
 #include "link/Link.h"
@@ -122,7 +122,7 @@ TEST_F(DemoLinkEditorTest, AddSendDeleteAndTheFreedNumberComesBack)
         }
     ASSERT_NE(node, 0);
     ASSERT_EQ(pane->GetSelectedNodeId(), node);
-    Shell().setProjectNode(node);
+    ProgramParts().SetProjectNode(node);
     CPorjectView* projectView = ProjectWindowsOpen().projectView;
     ASSERT_NE(projectView, nullptr);
     projectView->setCurrentWidget(projectView->linkView);

@@ -2,7 +2,7 @@
 // folder: the node "Demo links" shows its two links with their names; a link sent twice is
 // added and then edited on its controller; Delete from Controller takes it from the controller
 // and the project; the database-only Delete takes the other without a request.
-#include "app/commands/ShellHooks.h"
+#include "app/commands/ProgramParts.h"
 #include "common/controls/XListctrl.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
@@ -59,8 +59,7 @@ TEST_F(DemoLinksTest, SendEditDeleteFromTheControllerAndFromTheProject)
         node = static_cast<int>(rs.GetInt("NodeId"));
     }
     // the tree's selection, then the "Resource Management" tab
-    ASSERT_TRUE(Shell().setProjectNode);
-    Shell().setProjectNode(node);
+    ProgramParts().SetProjectNode(node);
     CPorjectView* projectView = ProjectWindowsOpen().projectView;
     ASSERT_NE(projectView, nullptr);
     projectView->setCurrentWidget(projectView->linkView);

@@ -8,7 +8,7 @@
 #include "common/db/Database.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
-#include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainFrameShell.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileFile.h"
 #include "platform/WindowLookup.h"
@@ -98,10 +98,8 @@ protected:
         qunsetenv(TEST_LOGIN_VARIABLE);
         // The link ended as the program's close ends it (its port closed, its threads
         // stopped), so that the next start-up in this process opens its own port pair.
-        if (FrameHooks().closePort)
-            FrameHooks().closePort();
-        if (FrameHooks().stopLinkThreads)
-            FrameHooks().stopLinkThreads();
+        MainFrameShell().ClosePort();
+        MainFrameShell().StopLinkThreads();
         delete g_mainFrame;
         ReleaseDocTemplates();
         if (g_connection.IsOpen())

@@ -1,7 +1,7 @@
 #include "support/WindowOpeners.h"
 
 #include "app/LightingApp.h"
-#include "app/commands/ShellHooks.h"
+#include "app/commands/ProgramParts.h"
 #include "app/commands/TestSeam.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/users/SerialNumberPassword.h"
@@ -317,7 +317,7 @@ int SelectProjectNode(const QString& name)
         if (pane->rootItem->child(i)->text(0) == name) {
             pane->tree->setCurrentItem(pane->rootItem->child(i));
             const int node = pane->rootItem->child(i)->data(0, CFileView::NodeIdRole).toInt();
-            Shell().setProjectNode(node);
+            ProgramParts().SetProjectNode(node);
             return node;
         }
     return 0;

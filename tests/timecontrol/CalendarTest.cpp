@@ -6,7 +6,7 @@
 #include "common/db/QueryHelpers.h"
 #include "common/frame/CommandIds.h"
 #include "common/frame/CommandRouting.h"
-#include "common/frame/MainFrameHooks.h"
+#include "common/frame/MainFrameShell.h"
 #include "common/print/PrintRegistry.h"
 #include "link/timers/LinkTimers.h"
 #include "timecontrol/CalendarGrid.h"
@@ -410,14 +410,13 @@ TEST_F(CalendarTest, DropsPassTheEditRule)
 
 TEST_F(CalendarTest, TheFramesSaveStepSavesAPendingChange)
 {
-    ResetFrameHooks();  // the calendar step: SaveIfDirty on the calendar view
-    ASSERT_TRUE(FrameHooks().saveCalendar);
+    // The program's calendar step: SaveIfDirty on the calendar view.
     MakeView();
-    FrameHooks().saveCalendar();
+    MainFrameShell().SaveCalendar();
     EXPECT_EQ(Saves(), 0);  // nothing pending: nothing written
     view->grid->EndEdit(5, 5, QStringLiteral("3"));
     TickSave();  // one second later the program closes
-    FrameHooks().saveCalendar();
+    MainFrameShell().SaveCalendar();
     EXPECT_EQ(Saves(), 1);
     EXPECT_FALSE(view->SavePending());
     EXPECT_FALSE(view->IsTimerActive(TIMER_CALENDAR_SAVE));
@@ -574,7 +573,6 @@ namespace {
 // through the frame's calendar step.
 TEST_F(CalendarTest, CompactionSavesAPendingChangeFirst)
 {
-    ResetFrameHooks();
     MakeView();
     view->grid->EndEdit(8, 8, QStringLiteral("6"));
     ASSERT_TRUE(view->SavePending());
@@ -587,7 +585,6 @@ TEST_F(CalendarTest, CompactionSavesAPendingChangeFirst)
 
 TEST_F(CalendarTest, ImportSavesAPendingChangeIntoTheDatabaseItSetsAside)
 {
-    ResetFrameHooks();
     importexport::ResetDatabaseAccess();
     QTemporaryDir backups;
     const QString folder = backups.filePath(QStringLiteral("calendar_bak"));

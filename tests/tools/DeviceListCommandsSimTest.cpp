@@ -80,11 +80,13 @@ public:
     void PcMac(std::uint8_t mac[6]) override { LiveDeviceLink().PcMac(mac); }
     int GatewayPort() override { return LiveDeviceLink().GatewayPort(); }
     bool GatewayConfigured(int bus) override { return LiveDeviceLink().GatewayConfigured(bus); }
+    // The tree's gateway writes go to the fixture's record: the test set the live table.
     int SetGateway(int bus, std::uint32_t port, const std::string& ip) override
     {
-        return LiveDeviceLink().SetGateway(bus, port, ip);
+        return gatewayTable->SetGateway(bus, port, ip);
     }
-    int ResetGateway(int bus) override { return LiveDeviceLink().ResetGateway(bus); }
+    int ResetGateway(int bus) override { return gatewayTable->ResetGateway(bus); }
+    DeviceLink* gatewayTable = &LiveDeviceLink();
 
     std::vector<Sent> Taken()
     {
@@ -117,6 +119,7 @@ protected:
         StartSenderThread();
         ASSERT_EQ(OpenPort(0), 1);
         link_.waitOfRowInFlight = [this] { return list ? list->RowInFlight().waitMs : 0; };
+        link_.gatewayTable = &Link();
         SetDeviceLink(&link_);
         deviceShell_.logOutput = [](int n, int t, int b, const QString& s) {
             LinkShell()->LogOutput(n, t, b, s);

@@ -73,7 +73,7 @@ protected:
         frame_->KillTimer(TIMER_OPEN_PORT);
         // The port dialog's Open Port re-arms timer 3, which reopens the port on the wall
         // clock as in the program.
-        FrameHooks().timersOnWallClock = true;
+        env_.frameShell.timersOnWallClock = [] { return true; };
         frame_->classView->FillDeviceTree();
         StartSenderThread();
         ASSERT_EQ(OpenPort(0), 1);

@@ -9,15 +9,16 @@
 // flushed, and whether a request sent 5 s after the flood was answered. Run time: the flood
 // lasts 60 s (first argument: other seconds).
 #include "app/LightingApp.h"
+#include "app/Wiring.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
-#include "common/frame/MainFrameHooks.h"
 #include "app/output/OutputWnd.h"
 #include "link/Link.h"
 #include "link/core/SixBitText.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/DeviceModelEvents.h"
 #include "platform/Dispatcher.h"
+#include "tests/support/FakeMainFrameShell.h"
 #include "platform/ProfileFile.h"
 #include "tests/support/FakeLinkShell.h"
 #include "tools/bench/BenchSupport.h"
@@ -147,7 +148,9 @@ int main(int argc, char** argv)
     theApp.basePath = dir.path() + QLatin1Char('/');
     g_softsetPath = theApp.basePath + QStringLiteral("softset.ini");
     appreg::SetRegistryFile(dir.path() + QStringLiteral("/user/Ovelta.ini"));
-    FrameHooks().stopWorkerThreads = [] {};
+    SetMainFrameShell(&ProgramMainFrameShell());  // the program's, as the start-up installs it
+    testshell::FakeMainFrameShell frameShell;     // without the application's worker threads
+    frameShell.stopWorkerThreads = [] {};
     const std::uint16_t pcPort = bench::FreePort();
     const std::uint16_t gwPort = bench::FreePort();
     const std::string ini = QFile::encodeName(g_softsetPath).toStdString();

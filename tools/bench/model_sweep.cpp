@@ -13,13 +13,13 @@
 #include "app/Wiring.h"
 #include "app/mainframe/AppRegistry.h"
 #include "app/mainframe/MainFrame.h"
-#include "common/frame/MainFrameHooks.h"
 #include "app/output/OutputWnd.h"
 #include "common/output/XListBox.h"
 #include "link/model/DeviceModel.h"
 #include "link/model/LivenessSweep.h"
 #include "tests/support/FakeLinkShell.h"
 #include "platform/Dispatcher.h"
+#include "tests/support/FakeMainFrameShell.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -171,7 +171,8 @@ void BM_SweepAllOfflineFrameLog(benchmark::State& state)
     theApp.basePath = dir.path() + QLatin1Char('/');
     g_softsetPath = theApp.basePath + QStringLiteral("softset.ini");
     appreg::SetRegistryFile(dir.path() + QStringLiteral("/user/Ovelta.ini"));
-    FrameHooks().stopWorkerThreads = [] {};
+    testshell::FakeMainFrameShell frameShell;  // without the application's worker threads
+    frameShell.stopWorkerThreads = [] {};
     auto frame = std::make_unique<CMainFrame>();
     if (!frame->LoadFrame()) {
         state.SkipWithError("main frame not created");

@@ -13,7 +13,7 @@
 // printed at the end), resident memory of the program under 250 MB.
 #include "app/LightingApp.h"
 #include "app/commands/DocTemplate.h"
-#include "app/commands/ShellHooks.h"
+#include "tests/support/FakeProgramParts.h"
 #include "app/commands/TestSeam.h"
 #include "common/db/Database.h"
 #include "common/db/ProjectDatabase.h"
@@ -160,18 +160,18 @@ void BM_StartUp(benchmark::State& state)
 
     double treeMs = 0, listMs = 0, total = 0, rss = 0;
     int items = 0;
+    testshell::FakeProgramParts parts;  // the tree's fill and the list's refresh timed
     for (auto _ : state) {
         QDir::setCurrent(folder);
         qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
-        ResetShellHooks();
-        Shell().fillDeviceTree = [&treeMs] {
+        parts.fillDeviceTree = [&treeMs] {
             QElapsedTimer t;
             t.start();
             if (g_mainFrame && g_mainFrame->classView)
                 g_mainFrame->classView->FillDeviceTree();
             treeMs = t.nsecsElapsed() / 1e6;
         };
-        Shell().refreshDeviceList = [&listMs] {
+        parts.refreshDeviceList = [&listMs] {
             QElapsedTimer t;
             t.start();
             if (theApp.deviceListView)
@@ -210,7 +210,6 @@ void BM_StartUp(benchmark::State& state)
         ShutDown();
         state.ResumeTiming();
     }
-    ResetShellHooks();
     QDir::setCurrent(savedCwd);
     platform::SetWindowLookupDirectory({});
     appreg::SetRegistryFile({});
