@@ -18,7 +18,7 @@
 #include "project/ProjectShell.h"
 #include "project/ProjectWindowsOpen.h"
 
-#include "DemoFixture.h"
+#include "PaneWalk.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -29,7 +29,7 @@ namespace {
 
 using namespace e2e;
 
-class DemoLinkEditorTest : public DemoFixture {};
+class DemoLinkEditorTest : public PaneWalkFixture {};
 
 int RowWith(const CXListctrl* list, int column, const QString& text)
 {
@@ -102,14 +102,7 @@ TEST_F(DemoLinkEditorTest, AddSendDeleteAndTheFreedNumberComesBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartDemo());
 
-    ASSERT_TRUE(QDir::setCurrent(folder_));
-    qputenv(TEST_LOGIN_VARIABLE, "admin:vurlo");
-    ASSERT_EQ(theApp.StartUp(), StartResult::Continue);
-    ASSERT_NE(g_mainFrame, nullptr);
-    ASSERT_TRUE(WaitFor([] { return LinkSocket().IsOpen(); }, 10000));
-    // the devices listed in the device tree (root and more)
-    ASSERT_TRUE(WaitFor([] { return ProjectShell().DeviceTreeItemCount() >= 2; },
-                        30000));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
 
     // "Demo links" selected in the project tree
     CFileView* pane = ProjectShell().ProjectTree();
